@@ -119,10 +119,18 @@ void TTextReader::ReadLn() {
   }
 }
 
+bool TTextReader::SeekEof() {
+  while (Pos < Buffer.size() && (IsBlank(Buffer[Pos]) || IsLineEnd(Buffer[Pos]))) ++Pos;
+  return Eof();
+}
+
+void TTextReader::SkipBlanks() {
+  while (Pos < Buffer.size() && IsBlank(Buffer[Pos])) ++Pos;
+}
+
 std::string_view TTextReader::NextToken() {
   if (!CanRead()) return {};
-  while (Pos < Buffer.size() && (IsBlank(Buffer[Pos]) || IsLineEnd(Buffer[Pos]))) ++Pos;
-  if (Pos >= Buffer.size()) {
+  if (SeekEof()) {
     Error = ioReadPastEnd;
     return {};
   }

@@ -32,9 +32,17 @@ class TTextReader {
     return e;
   }
   int PendingError() const { return Error; }
+  // Leaves code pending unless an error is pending already.
+  void SetError(int code) {
+    if (Error == ioOK) Error = code;
+  }
   bool Failed() const { return Error != ioOK; }
 
   bool Eof() const { return Pos >= Buffer.size(); }
+  // Skips blanks and line ends; true when nothing else remains.
+  bool SeekEof();
+  // Skips blanks and tabs on the current line.
+  void SkipBlanks();
   bool Eoln() const { return Eof() || Buffer[Pos] == '\n' || Buffer[Pos] == '\r'; }
 
   // Up to n characters, stopping before the line end.

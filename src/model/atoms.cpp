@@ -10,19 +10,6 @@ namespace {
 constexpr double RadToDeg = 57.29577951308232;
 constexpr double TinySquare = 1.0e-20;  // keeps square roots of zero lengths away from 0
 
-struct TVec {
-  double X, Y, Z;
-};
-TVec operator-(const TVec& a, const TVec& b) { return {a.X - b.X, a.Y - b.Y, a.Z - b.Z}; }
-double Dot(const TVec& a, const TVec& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
-TVec Cross(const TVec& a, const TVec& b) {
-  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
-TVec Unit(const TVec& v) {
-  double len = std::sqrt(Dot(v, v) + TinySquare);
-  return {v.X / len, v.Y / len, v.Z / len};
-}
-
 // Depth-sort keys: the Z of each slot's atom as an unsigned integer that orders like the
 // float, and the atom number. A three-pass radix sort (11 bits a pass) orders a million
 // of them in a few milliseconds, where a comparison sort chasing DrawIndex through the
@@ -198,9 +185,8 @@ double TAtoms::Distance(int i, int j) const {
 double TAtoms::BondLength(int b) const { return Distance(Bonds[b].Atom2, Bonds[b].Atom1); }
 
 double TAtoms::Angle(int i, int j, int k) const {
-  auto at = [this](int n) { return TVec{Atoms[n].X, Atoms[n].Y, Atoms[n].Z}; };
-  TVec u = Unit(at(i) - at(j));
-  TVec w = Unit(at(j) - at(k));
+  TVec3 u = Normalised(Position(i) - Position(j), TinySquare);
+  TVec3 w = Normalised(Position(j) - Position(k), TinySquare);
   double c = -Dot(u, w);
   if (std::fabs(c) < 1.0e-8) return 90.0;
   if (c > 0.99999) return 0.0;
@@ -209,11 +195,10 @@ double TAtoms::Angle(int i, int j, int k) const {
 }
 
 double TAtoms::Torsion(int a, int b, int c, int d) const {
-  auto at = [this](int n) { return TVec{Atoms[n].X, Atoms[n].Y, Atoms[n].Z}; };
-  TVec u1 = Unit(at(a) - at(b));
-  TVec u2 = Unit(at(b) - at(c));
-  TVec u3 = Unit(at(c) - at(d));
-  TVec p = Cross(u1, u2), q = Cross(u2, u3);
+  TVec3 u1 = Normalised(Position(a) - Position(b), TinySquare);
+  TVec3 u2 = Normalised(Position(b) - Position(c), TinySquare);
+  TVec3 u3 = Normalised(Position(c) - Position(d), TinySquare);
+  TVec3 p = Cross(u1, u2), q = Cross(u2, u3);
   double cosPhi = Dot(p, q) / std::sqrt(Dot(p, p) * Dot(q, q) + TinySquare);
   if (cosPhi < -1.0) cosPhi = -1.0;
   if (cosPhi >= 1.0) cosPhi = 1.0;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "model/shortstr.h"
+#include "model/vec3.h"
+
+class THost;
 
 // Flag bits shared by atom and bond records.
 enum TAtomFlags : std::uint8_t {
@@ -92,10 +95,29 @@ class TAtoms {
   // Appends a bond with flags 0 and returns its number.
   int AppendBond(int atom1, int atom2, int order);
 
+  TVec3 Position(int i) const { return {Atoms[i].X, Atoms[i].Y, Atoms[i].Z}; }
+  void SetPosition(int i, const TVec3& p) {
+    Atoms[i].X = p.X;
+    Atoms[i].Y = p.Y;
+    Atoms[i].Z = p.Z;
+  }
+
   // Geometry; the atom numbers are not checked.
   double Distance(int i, int j) const;
   double BondLength(int b) const;
   double Angle(int i, int j, int k) const;           // degrees, 0..180
   double Torsion(int a, int b, int c, int d) const;  // degrees, -180..180
   int EffectiveBondOrder(int b) const;               // 1, 2 or 3
+
+  // Model files (defined with the file code in files/molfile.cpp). The loaders append to
+  // the store and return the I/O error left pending (0 on success); a file that is not
+  // in Vexa's own format is imported as an MDL molfile, with a warning through host.
+  int LoadFromFile(const std::string& name, THost& host);
+  int LoadFromText(std::string text, THost& host);
+  int LoadMDL(const std::string& name, THost& host);
+  // Writes the atoms and bonds sharing no bit with excludeMask. The old file is replaced
+  // only once the new one is complete. Shows message 205 and returns false on failure.
+  bool SaveToFile(const std::string& name, std::uint8_t excludeMask, THost& host) const;
+  // The text SaveToFile writes.
+  std::string FormatMolText(std::uint8_t excludeMask) const;
 };

@@ -11,3 +11,30 @@ std::string MakeTempFolder() {
   if (!mkdtemp(pattern.data())) return {};
   return pattern + "/";
 }
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "model/elemdata.h"
+
+std::string WriteTempFile(const std::string& name, const std::string& text) {
+  std::string path = MakeTempFolder() + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void LoadShippedTables() {
+  static bool loaded = false;
+  if (loaded) return;
+  ASSERT_EQ(ReadFigFile(HomeDataFile("VEXA.FIG")), 0);
+  loaded = true;
+}

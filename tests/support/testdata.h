@@ -9,3 +9,9 @@ std::string TestDataFile(const std::string& name);
 std::string HomeDataFile(const std::string& name);
 // A fresh private folder for files a test writes; removed by the caller if it wishes.
 std::string MakeTempFolder();
+// Writes text to a new file in a fresh temporary folder and returns its path.
+std::string WriteTempFile(const std::string& name, const std::string& text);
+// The whole content of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+// Loads the shipped VEXA.FIG into the application tables (once per test program).
+void LoadShippedTables();

@@ -1,0 +1,181 @@
+#include "build/edit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "model/elemdata.h"
+
+namespace {
+
+constexpr int Hydrogen = 1, Carbon = 6, Nitrogen = 7, Oxygen = 8, Sulphur = 16;
+constexpr int HydrogenType = 15;
+constexpr int MaxCountedNeighbours = 20;
+
+TVec3f AtomPos(const TMolecule& m, int i) {
+  return {float(m.Atoms[i].X), float(m.Atoms[i].Y), float(m.Atoms[i].Z)};
+}
+
+float Length(const TVec3f& v) { return std::sqrt(Dot(v, v) + 1.0e-20f); }
+
+TVec3f Perp(const TVec3f& p) {
+  if (std::fabs(p.X) + std::fabs(p.Y) <= 0.001f) return {0, 0, 1};
+  return {-p.Y, p.X, 0};
+}
+
+// Partners of the atom's bonds that are not deleted, in bond order (at most max).
+std::vector<int> Neighbours(const TMolecule& m, int atom, int max) {
+  std::vector<int> result;
+  for (int b = 1; b <= m.BondCount && static_cast<int>(result.size()) < max; ++b) {
+    const TBondRec& bond = m.Bonds[b];
+    if (IsDeleted(bond.Flags)) continue;
+    if (bond.Atom1 == atom)
+      result.push_back(bond.Atom2);
+    else if (bond.Atom2 == atom)
+      result.push_back(bond.Atom1);
+  }
+  return result;
+}
+
+// Appends a hydrogen at p bonded to atom.
+void AppendHydrogen(TMolecule& m, int atom, const TVec3f& p) {
+  int h = m.AppendAtom();
+  m.Atoms[h].Element = Hydrogen;
+  m.Atoms[h].AtomType = HydrogenType;
+  m.SetPosition(h, {p.X, p.Y, p.Z});
+  m.AppendBond(atom, h, 0);
+}
+
+float HydrogenBondLength(const TMolecule& m, int atom) {
+  return m.Atoms[atom].Element == Carbon ? 1.09f : 1.0f;
+}
+
+}  // namespace
+
+TLocalFrame LocalFrame(const TMolecule& m, int atom) {
+  const std::vector<int> n = Neighbours(m, atom, 3);
+  const TVec3f a = AtomPos(m, atom);
+  TVec3f u{1, 0, 0}, v{0, 1, 0}, w{0, 0, 1};
+  if (n.size() == 1) {
+    u = a - AtomPos(m, n[0]);
+    v = Perp(u);
+    w = Cross(u, v);
+  } else if (n.size() == 2) {
+    const TVec3f n1 = AtomPos(m, n[0]), n2 = AtomPos(m, n[1]);
+    w = n2 - n1;
+    float d1 = Length(a - n1), d2 = Length(a - n2), d12 = Length(n1 - n2);
+    if (d12 >= 0.99f * (d1 + d2))  // nearly in line
+      u = Perp(w);
+    else
+      u = a - (d1 * n2 + d2 * n1) / (d1 + d2);
+    v = Cross(u, w);
+  } else if (n.size() >= 3) {
+    const TVec3f n1 = AtomPos(m, n[0]);
+    v = AtomPos(m, n[2]) - n1;
+    w = AtomPos(m, n[1]) - n1;
+    u = Cross(v, w);
+    w = Cross(u, v);
+  }
+  return {Normalised(u, 1.0e-8f), Normalised(v, 1.0e-8f), Normalised(w, 1.0e-8f)};
+}
+
+int AddAtom(TMolecule& m, int parent, int element, int type) {
+  if (parent == 0) {
+    double maxX = 0;
+    for (int i = 1; i <= m.AtomCount; ++i) maxX = std::max(maxX, m.Atoms[i].X);
+    int a = m.AppendAtom();
+    m.Atoms[a].Element = static_cast<std::uint8_t>(element);
+    m.Atoms[a].AtomType = static_cast<std::int8_t>(type);
+    m.SetPosition(a, {maxX + 1.5, 0, 0});
+    AdjustHydrogens(m, a);
+    return a;
+  }
+  const TLocalFrame f = LocalFrame(m, parent);
+  const int parentElement = m.Atoms[parent].Element;
+  float length;
+  if (element == Hydrogen) {
+    length = HydrogenBondLength(m, parent);
+  } else {
+    auto radius = [](int e) { return float(ElementTable[std::clamp(e, 1, MaxElement)].Radius); };
+    length = (FigData.BondLengthMinFactor + FigData.BondLengthMaxFactor) / 2 *
+             (radius(element) + radius(parentElement));
+  }
+  TVec3f p = AtomPos(m, parent);
+  if (parentElement == Nitrogen || parentElement == Oxygen || parentElement == Sulphur)
+    p = p + 0.5f * length * f.U + 0.866f * length * f.V;
+  else
+    p = p + length * f.U;
+  int a = m.AppendAtom();
+  m.Atoms[a].Element = static_cast<std::uint8_t>(element);
+  m.Atoms[a].AtomType = static_cast<std::int8_t>(type);
+  m.SetPosition(a, {p.X, p.Y, p.Z});
+  m.AppendBond(parent, a, 0);
+  AdjustHydrogens(m, a);
+  m.SetRotationCentre(ExcludeAfterEdit);
+  return a;
+}
+
+void Add2Hydrogens(TMolecule& m, int atom) {
+  if (atom == 0) return;
+  const TLocalFrame f = LocalFrame(m, atom);
+  const float l = HydrogenBondLength(m, atom);
+  const TVec3f a = AtomPos(m, atom);
+  AppendHydrogen(m, atom, a + 0.5773f * l * f.U + 0.8165f * l * f.V);
+  AppendHydrogen(m, atom, a + 0.5773f * l * f.U - 0.8165f * l * f.V);
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+void Add3Hydrogens(TMolecule& m, int atom) {
+  if (atom == 0) return;
+  const TLocalFrame f = LocalFrame(m, atom);
+  const float l = HydrogenBondLength(m, atom);
+  const TVec3f a = AtomPos(m, atom);
+  AppendHydrogen(m, atom, a + 0.3333f * l * f.U + 0.8165f * l * f.V - 0.4714f * l * f.W);
+  AppendHydrogen(m, atom, a + 0.3333f * l * f.U - 0.8165f * l * f.V - 0.4714f * l * f.W);
+  AppendHydrogen(m, atom, a + 0.3333f * l * f.U + 0.9428f * l * f.W);
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+void AdjustHydrogens(TMolecule& m, int atom) {
+  const int type = m.Atoms[atom].AtomType;
+  if (!m.AutoValency || type < 1 || type > 24) return;
+  const std::vector<int> neighbours = Neighbours(m, atom, MaxCountedNeighbours);
+  int missing = AtomTypeTable[type].Valency - static_cast<int>(neighbours.size());
+  switch (missing) {
+    case 0:
+      return;
+    case 1:
+      if (m.Atoms[atom].Element == Hydrogen)
+        DeleteAtom(m, atom);  // an unbonded hydrogen
+      else
+        AddAtom(m, atom, Hydrogen, HydrogenType);
+      return;
+    case 2:
+      Add2Hydrogens(m, atom);
+      return;
+    case 3:
+      Add3Hydrogens(m, atom);
+      return;
+    case 4:
+      AddAtom(m, atom, Hydrogen, HydrogenType);
+      Add3Hydrogens(m, atom);
+      return;
+    default:
+      break;
+  }
+  if (missing > 0) return;  // more than four missing: no valency in the table asks for it
+  for (auto it = neighbours.rbegin(); it != neighbours.rend() && missing < 0; ++it)
+    if (m.Atoms[*it].Element == Hydrogen) {
+      DeleteAtom(m, *it);
+      ++missing;
+    }
+}
+
+void DeleteAtom(TMolecule& m, int i) {
+  if (i == 0) return;
+  m.RememberDeleted();
+  for (int b = 1; b <= m.BondCount; ++b)
+    if (m.Bonds[b].Atom1 == i || m.Bonds[b].Atom2 == i) m.Bonds[b].Flags |= afDeleted;
+  m.Atoms[i].Flags |= afDeleted;
+  m.SetRotationCentre(ExcludeAfterEdit);
+}

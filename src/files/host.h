@@ -1,0 +1,34 @@
+#pragma once
+// What the core asks of the user interface: message boxes, questions, the status bar, the
+// busy cursor and letting pending events through. The desktop program implements it with
+// Qt, the command-line tool prints to stderr, tests script the answers.
+
+#include <string>
+
+enum class TMsgIcon { Information, Warning, Error };
+enum class TAnswer { Yes, No, Cancel };
+
+class THost {
+ public:
+  virtual ~THost() = default;
+  // A box with one OK button. A "\r" in text is a line break.
+  virtual void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) = 0;
+  // Yes/No, or Yes/No/Cancel when withCancel is set.
+  virtual TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) = 0;
+  // Asks for a line of text; false when the user cancels. value holds the default.
+  virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void SetBusy(bool busy) = 0;
+  virtual void ProcessEvents() = 0;
+};
+
+// A host for work that must not interact: messages are dropped, questions answered No.
+class TSilentHost : public THost {
+ public:
+  void ShowMessage(const std::string&, const std::string&, TMsgIcon) override {}
+  TAnswer Ask(const std::string&, const std::string&, bool) override { return TAnswer::No; }
+  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
+  void SetStatusText(const std::string&) override {}
+  void SetBusy(bool) override {}
+  void ProcessEvents() override {}
+};

@@ -1,0 +1,535 @@
+#include "files/molfile.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "files/host.h"
+#include "files/ioerror.h"
+#include "files/msgconst.h"
+#include "files/safewrite.h"
+#include "files/textreader.h"
+#include "model/atoms.h"
+#include "model/elemdata.h"
+
+const char* const NonVexaFormatWarning =
+    "Non-VEXA format .mol file.\rVEXA cannot save changes to this file in its original format. \r"
+    "You are advised to save it under a new name.";
+
+namespace {
+
+constexpr double DegToRad = M_PI / 180.0;
+constexpr std::size_t TitleSkip = 38;       // columns before the cell lengths on line 1
+constexpr std::size_t AnglesSkip = 21;      // columns before the cell angles on line 2
+constexpr std::size_t MaxRestOfLine = 120;  // what is read after the coordinates
+constexpr int MaxConnectionFields = 20;
+// The shortest atom line a .mol file can hold: it bounds how many records a claimed
+// atom count may reserve before the atoms are actually read.
+constexpr std::size_t MinAtomLineLength = 16;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::uint16_t SymbolKey(std::string_view s) {
+  if (s.empty() || s.size() > 2) return 0;
+  auto c1 = static_cast<unsigned char>(Upper(s[0]));
+  auto c2 = static_cast<unsigned char>(s.size() == 2 ? Upper(s[1]) : 0);
+  return static_cast<std::uint16_t>(c1 << 8 | c2);
+}
+
+// Columns col..col+width-1 (1-based) of a line, clipped to what the line holds.
+std::string_view Columns(std::string_view line, std::size_t col, std::size_t width) {
+  if (col - 1 >= line.size()) return {};
+  return line.substr(col - 1, width);
+}
+
+// Orders outside 0..3 are not bond orders: they become automatic.
+int SaneOrder(int order) { return (order >= 0 && order <= 3) ? order : 0; }
+
+std::int8_t SaneType(int type) { return (type >= -128 && type <= 127) ? static_cast<std::int8_t>(type) : 0; }
+
+// Fractional to Cartesian coordinates, in single precision.
+struct TCellTransform {
+  float M11, M21, M22, M31, M32, M33;
+
+  TCellTransform(float a, float b, float c, float alpha, float beta, float gamma) {
+    float ca = std::cos(alpha * float(DegToRad)), sa = std::sin(alpha * float(DegToRad));
+    float cb = std::cos(beta * float(DegToRad)), sb = std::sin(beta * float(DegToRad));
+    float cg = std::cos(gamma * float(DegToRad));
+    float t = (ca * cb - cg) / (sa * sb);
+    float u = std::sqrt(1 - t * t);
+    M11 = a * sb * u;
+    M21 = -a * sb * t;
+    M22 = b * sa;
+    M31 = a * cb;
+    M32 = b * ca;
+    M33 = c;
+  }
+  static TCellTransform Identity() { return TCellTransform(1, 1, 1, 90, 90, 90); }
+
+  // False when the result is not a finite point (a degenerate cell or absurd numbers).
+  bool Apply(float f1, float f2, float f3, TAtomRec& atom) const {
+    float x = M11 * f1, y = M21 * f1 + M22 * f2, z = M31 * f1 + M32 * f2 + M33 * f3;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+    atom.X = x;
+    atom.Y = y;
+    atom.Z = z;
+    return true;
+  }
+};
+
+void ResetBoundingBox(TAtoms& atoms) {
+  atoms.MinX = atoms.MinY = atoms.MinZ = 1.0e20;
+  atoms.MaxX = atoms.MaxY = atoms.MaxZ = -1.0e20;
+}
+
+void WidenBoundingBox(TAtoms& atoms, const TAtomRec& a) {
+  atoms.MinX = std::min(atoms.MinX, a.X);
+  atoms.MaxX = std::max(atoms.MaxX, a.X);
+  atoms.MinY = std::min(atoms.MinY, a.Y);
+  atoms.MaxY = std::max(atoms.MaxY, a.Y);
+  atoms.MinZ = std::min(atoms.MinZ, a.Z);
+  atoms.MaxZ = std::max(atoms.MaxZ, a.Z);
+}
+
+// Up to three reals on the rest of the current line; missing ones keep their defaults.
+void ReadOptionalReals(TTextReader& r, float (&values)[3]) {
+  for (float& v : values) {
+    r.SkipBlanks();
+    if (r.Eoln()) break;
+    v = static_cast<float>(r.ReadReal());
+  }
+  r.ReadLn();
+}
+
+// Prepares atom i: all fields zero, DrawIndex its own number.
+TAtomRec& ClearedAtom(TAtoms& atoms, int i) {
+  atoms.EnsureAtomCapacity(i);
+  TAtomRec& a = atoms.Atoms[i];
+  a = TAtomRec{};
+  a.DrawIndex = i;
+  return a;
+}
+
+// The records after the connection fields: ";P", ";T", ";C" and ";B".
+struct TAtomRecords {
+  bool HasOrders = false;
+  std::string_view OrderPairs;  // the value of the last record on the line
+};
+
+TAtomRecords ReadRecords(std::string_view text, TAtomRec& atom) {
+  TAtomRecords result;
+  while (!text.empty() && text.front() == ';') {
+    std::size_t next = text.find(';', 1);
+    std::string_view record = text.substr(0, next);
+    text = next == std::string_view::npos ? std::string_view() : text.substr(next);
+    char key = record.size() > 1 ? Upper(record[1]) : ' ';
+    std::string_view value = record.size() > 2 ? record.substr(2) : std::string_view();
+    result.OrderPairs = value;
+    switch (key) {
+      case 'B':
+        result.HasOrders = true;
+        break;
+      case 'C': {
+        double charge = 0;
+        atom.Charge = ParseReal(value, charge) && std::isfinite(charge) ? charge : 0.0;
+        break;
+      }
+      case 'P': {
+        int number = 0;
+        if (value.size() > 1) atom.ResidueCode = Upper(value[1]);
+        atom.ResidueNumber = value.size() > 2 && ParseInt(value.substr(2), number) ? number : 0;
+        break;
+      }
+      case 'T': {
+        int type = 0;
+        atom.AtomType = ParseInt(value, type) ? SaneType(type) : 0;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return result;
+}
+
+// The forced order that the bond-order pairs give partner p, or 0.
+int OrderForPartner(std::string_view pairs, int partner) {
+  for (std::size_t k = 0; k + 8 <= pairs.size(); k += 8) {
+    int p = 0, order = 0;
+    if (ParseInt(pairs.substr(k, 4), p) && p == partner && ParseInt(pairs.substr(k + 4, 4), order))
+      return SaneOrder(order);
+  }
+  return 0;
+}
+
+// Bonds from atom i to later atoms of this file, from its connection fields.
+void ReadConnections(TAtoms& atoms, std::string_view text, int i, int s, int n, const TAtomRecords& records) {
+  for (int field = 0; !text.empty() && field < MaxConnectionFields; ++field) {
+    std::string_view f = text.substr(0, 4);
+    text.remove_prefix(f.size());
+    if (f == "    ") continue;  // no partner in this field
+    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+    int p = 0;
+    if (!ParseInt(f, p)) return;
+    long long q = static_cast<long long>(s) + p;
+    if (q > i && q <= static_cast<long long>(s) + n) {
+      int order = records.HasOrders ? OrderForPartner(records.OrderPairs, p) : 0;
+      atoms.AppendBond(i, static_cast<int>(q), order);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Symbols
+
+int ElementOfNumericType(int type) {
+  switch (type) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      return 6;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 23:
+      return 7;
+    case 10:
+    case 11:
+    case 22:
+    case 24:
+      return 8;
+    case 12:
+    case 13:
+      return 16;
+    case 14:
+      return 15;
+    case 15:
+      return 1;
+    case 16:
+      return 9;
+    case 17:
+      return 17;
+    case 18:
+      return 35;
+    case 19:
+      return 53;
+    default:
+      return 100;
+  }
+}
+
+TElementLookup::TElementLookup() {
+  std::memset(ByKey, 0, sizeof ByKey);
+  for (int k = 99; k >= 1; --k)  // downwards, so that the first equal symbol wins
+    if (std::uint16_t key = SymbolKey(ElementTable[k].Symbol.View()))
+      ByKey[key] = static_cast<std::uint8_t>(k);
+}
+
+void TElementLookup::Resolve(std::string_view symbol, std::uint8_t& element, std::int8_t& atomType) const {
+  int type = 0;
+  if (!symbol.empty() && symbol.back() != ' ' && ParseInt(symbol, type)) {
+    atomType = SaneType(type);
+    element = static_cast<std::uint8_t>(ElementOfNumericType(type));
+    return;
+  }
+  atomType = 0;
+  std::uint8_t found = ByKey[SymbolKey(symbol)];
+  element = found ? found : 100;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading .mol
+
+bool ReadMolPass(TAtoms& atoms, TTextReader& r) {
+  ResetBoundingBox(atoms);
+  float cell[3] = {1, 1, 1}, angles[3] = {90, 90, 90};
+  r.ReadChars(TitleSkip);
+  ReadOptionalReals(r, cell);
+  r.ReadChars(AnglesSkip);
+  ReadOptionalReals(r, angles);
+  if (r.Failed()) return false;
+  const TCellTransform transform(cell[0], cell[1], cell[2], angles[0], angles[1], angles[2]);
+
+  int n = r.ReadInt();
+  r.ReadLn();
+  if (r.Failed()) return false;
+  if (n < 0) return false;
+  const int s = atoms.AtomCount;
+  // Reserve for the claimed count, but never for more atoms than the file can hold.
+  std::size_t room = (r.Text().size() - r.Position()) / MinAtomLineLength + 1;
+  atoms.EnsureAtomCapacity(s + static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), room)));
+
+  const TElementLookup lookup;
+  for (int i = s + 1; i <= s + n; ++i) {
+    TAtomRec& atom = ClearedAtom(atoms, i);
+    r.ReadLn();
+    std::string_view number = r.ReadChars(4);
+    std::string_view symbol = r.ReadChars(2);
+    atom.AtomName = r.ReadChars(4);
+    if (!symbol.empty() && symbol[0] == ' ') symbol.remove_prefix(1);
+    lookup.Resolve(symbol, atom.Element, atom.AtomType);
+    int seq = 0;
+    atom.SeqNumber = ParseInt(number, seq) ? seq : 0;
+
+    float f1 = static_cast<float>(r.ReadReal());
+    float f2 = static_cast<float>(r.ReadReal());
+    float f3 = static_cast<float>(r.ReadReal());
+    r.ReadChars(1);
+    if (r.Failed()) return false;
+    if (!transform.Apply(f1, f2, f3, atom)) return false;
+    WidenBoundingBox(atoms, atom);
+
+    std::string_view rest = r.ReadRest(MaxRestOfLine);
+    atom.ResidueCode = ' ';
+    atom.ResidueNumber = 0;
+    atom.Charge = 0;
+    std::size_t semicolon = rest.find(';');
+    TAtomRecords records;
+    if (semicolon != std::string_view::npos) records = ReadRecords(rest.substr(semicolon), atom);
+    ReadConnections(atoms, rest.substr(0, semicolon), i, s, n, records);
+    atoms.AtomCount = i;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// MDL import
+
+namespace {
+
+bool ParseField(std::string_view text, int& value) { return ParseInt(text, value); }
+
+// Charges from "M  CHG" lines (also the one-blank form "M CHG"): a count and that many
+// pairs of atom number and charge. The first such line replaces the charges of the atom
+// block; later lines add to it, as molfiles spread many charges over several lines.
+// Reading stops at "M  END", so a second molecule of an SD file cannot touch the first.
+void ReadChargeLines(TAtoms& atoms, TTextReader& r, int s, int na) {
+  bool first = true;
+  while (!r.Eof()) {
+    std::string_view line = r.ReadChars(80);
+    r.ReadLn();
+    if (line.substr(0, 6) == "M  END") break;
+    std::size_t countColumn;
+    if (line.substr(0, 6) == "M  CHG")
+      countColumn = 7;
+    else if (line.substr(0, 5) == "M CHG")
+      countColumn = 6;
+    else
+      continue;
+    int count = 0;
+    if (!ParseField(Columns(line, countColumn, 3), count)) continue;
+    if (first) {
+      for (int i = s + 1; i <= s + na; ++i) atoms.Atoms[i].Charge = 0;
+      first = false;
+    }
+    TTextReader pairs(std::string(line.substr(std::min(line.size(), countColumn + 2))));
+    for (int k = 0; k < count; ++k) {
+      int atom = pairs.ReadInt();
+      int charge = pairs.ReadInt();
+      if (pairs.Failed()) break;
+      if (atom >= 1 && atom <= na) atoms.Atoms[s + atom].Charge = charge;
+    }
+  }
+}
+
+}  // namespace
+
+void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
+  ResetBoundingBox(atoms);
+  const TCellTransform transform = TCellTransform::Identity();
+  r.SkipLines(3);
+  std::string_view counts = r.ReadChars(80);
+  r.ReadLn();
+  if (r.Failed()) return;
+  int na = 0, nb = 0;
+  if (!ParseField(Columns(counts, 1, 3), na) || !ParseField(Columns(counts, 4, 3), nb) || na < 0 || nb < 0) {
+    r.SetError(ioInvalidNumber);
+    return;
+  }
+  const int s = atoms.AtomCount;
+  atoms.EnsureAtomCapacity(s + na);
+  atoms.EnsureBondCapacity(atoms.BondCount + nb);
+
+  const TElementLookup lookup;
+  for (int i = s + 1; i <= s + na; ++i) {
+    std::string_view line = r.ReadChars(80);
+    r.ReadLn();
+    if (r.Failed()) return;
+    TAtomRec& atom = ClearedAtom(atoms, i);
+    double x = 0, y = 0, z = 0;
+    if (!ParseReal(Columns(line, 1, 10), x) || !ParseReal(Columns(line, 11, 10), y) ||
+        !ParseReal(Columns(line, 21, 10), z) ||
+        !transform.Apply(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), atom)) {
+      r.SetError(ioInvalidNumber);
+      return;
+    }
+    std::string_view symbol = Columns(line, 32, 3).substr(0, 2);
+    if (symbol.size() == 2 && symbol[1] == ' ') symbol.remove_suffix(1);
+    if (!symbol.empty() && symbol[0] == ' ') symbol.remove_prefix(1);
+    lookup.Resolve(symbol, atom.Element, atom.AtomType);
+    int chargeCode = 0, hydrogens = 0;
+    ParseField(Columns(line, 37, 3), chargeCode);
+    ParseField(Columns(line, 43, 3), hydrogens);
+    atom.Charge = chargeCode != 0 ? 4 - chargeCode : 0;
+    // Hydrogens to add wait in Flags until the molecule layer adds them.
+    if (hydrogens - 1 > 0) atom.Flags = static_cast<std::uint8_t>(std::min(hydrogens - 1, 255));
+    atom.AtomName = "    ";
+    atom.ResidueCode = ' ';
+    atom.SeqNumber = i;
+    WidenBoundingBox(atoms, atom);
+  }
+
+  int bonds = atoms.BondCount;
+  for (int k = 0; k < nb; ++k) {
+    std::string_view line = r.ReadChars(80);
+    r.ReadLn();
+    if (r.Failed()) return;
+    int a1 = 0, a2 = 0, order = 0;
+    if (!ParseField(Columns(line, 1, 3), a1) || !ParseField(Columns(line, 4, 3), a2) ||
+        !ParseField(Columns(line, 7, 3), order)) {
+      r.SetError(ioInvalidNumber);
+      return;
+    }
+    // A bond naming an atom outside this molecule, or one atom twice, is dropped.
+    if (a1 < 1 || a1 > na || a2 < 1 || a2 > na || a1 == a2) continue;
+    atoms.Bonds[++bonds] = TBondRec{s + a1, s + a2, 0, order > 2 ? 0 : SaneOrder(order)};
+  }
+  ReadChargeLines(atoms, r, s, na);
+  atoms.AtomCount = s + na;
+  atoms.BondCount = bonds;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing .mol
+
+std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
+  // File numbers of the written atoms, and each atom's written bonds in bond order.
+  std::vector<int> fileNumber(static_cast<std::size_t>(AtomCount) + 1, 0);
+  int n = 0;
+  for (int i = 1; i <= AtomCount; ++i)
+    if ((Atoms[i].Flags & excludeMask) == 0) fileNumber[i] = ++n;
+  auto written = [&](const TBondRec& b) {
+    return (b.Flags & excludeMask) == 0 && fileNumber[b.Atom1] != 0 && fileNumber[b.Atom2] != 0;
+  };
+  std::vector<int> firstBond(static_cast<std::size_t>(AtomCount) + 2, 0);  // offsets into bondsOf
+  for (int b = 1; b <= BondCount; ++b)
+    if (written(Bonds[b])) {
+      ++firstBond[Bonds[b].Atom1 + 1];
+      ++firstBond[Bonds[b].Atom2 + 1];
+    }
+  for (int i = 1; i <= AtomCount + 1; ++i) firstBond[i] += firstBond[i - 1];
+  std::vector<int> bondsOf(static_cast<std::size_t>(firstBond[AtomCount + 1]));
+  std::vector<int> fill(firstBond.begin(), firstBond.end() - 1);
+  for (int b = 1; b <= BondCount; ++b)
+    if (written(Bonds[b])) {
+      bondsOf[fill[Bonds[b].Atom1]++] = b;
+      bondsOf[fill[Bonds[b].Atom2]++] = b;
+    }
+
+  fmt::memory_buffer out;
+  out.reserve(static_cast<std::size_t>(n) * 110 + 128);
+  auto text = [&out](std::string_view s) { out.append(s.data(), s.data() + s.size()); };
+  text("                                         1.000   1.000   1.000\r\n");
+  text("                       90.000  90.000  90.000\r\n");
+  fmt::format_to(std::back_inserter(out), "{:4d}\r\n\r\n", n);
+  for (int i = 1; i <= AtomCount; ++i) {
+    if (!fileNumber[i]) continue;
+    const TAtomRec& a = Atoms[i];
+    int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
+    fmt::format_to(std::back_inserter(out), "{:4d}{:>2}{:>4}{:10.5f}{:10.5f}{:10.5f} ", fileNumber[i],
+                   ElementTable[element].Symbol.View(), a.AtomName.View(), a.X, a.Y, a.Z);
+    int fields = 0;
+    for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields) {
+      const TBondRec& b = Bonds[bondsOf[k]];
+      fmt::format_to(std::back_inserter(out), "{:4d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1]);
+    }
+    for (; fields < 4; ++fields) text("    ");
+    if (a.ResidueNumber > 0)
+      fmt::format_to(std::back_inserter(out), " ;P {}{:4d}", a.ResidueCode, a.ResidueNumber);
+    if (a.AtomType != 0) fmt::format_to(std::back_inserter(out), " ;T {:2d}", std::abs(int(a.AtomType)));
+    if (std::fabs(a.Charge) > 1.0e-20) fmt::format_to(std::back_inserter(out), " ;C {:6.3f}", a.Charge);
+    text(" ;B");
+    for (int k = firstBond[i]; k < firstBond[i + 1]; ++k) {
+      const TBondRec& b = Bonds[bondsOf[k]];
+      if (b.Order > 0)
+        fmt::format_to(std::back_inserter(out), "{:4d}{:4d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1],
+                       b.Order);
+    }
+    text("\r\n");
+  }
+  return fmt::to_string(out);
+}
+
+bool TAtoms::SaveToFile(const std::string& name, std::uint8_t excludeMask, THost& host) const {
+  if (WriteFileSafely(name, FormatMolText(excludeMask)) == ioOK) return true;
+  ShowMessageNumber(host, msgWriteFailed);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+void RecomputeBoundingBox(TAtoms& atoms, int from) {
+  ResetBoundingBox(atoms);
+  for (int i = from; i <= atoms.AtomCount; ++i) WidenBoundingBox(atoms, atoms.Atoms[i]);
+}
+
+int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host) {
+  const int s = atoms.AtomCount, b0 = atoms.BondCount;
+  if (ReadMolPass(atoms, r)) return ioOK;
+
+  // Not in Vexa's format. What the pass completed is set aside, so that an MDL import
+  // does not land behind half-read atoms; it comes back if the import fails as well.
+  std::vector<TAtomRec> partAtoms(atoms.Atoms.begin() + s + 1, atoms.Atoms.begin() + atoms.AtomCount + 1);
+  std::vector<TBondRec> partBonds(atoms.Bonds.begin() + b0 + 1, atoms.Bonds.begin() + atoms.BondCount + 1);
+  atoms.AtomCount = s;
+  atoms.BondCount = b0;
+  r.IOResult();
+  r.Seek(0);
+  ReadMDLPass(atoms, r);
+  host.ShowMessage("Warning", NonVexaFormatWarning, TMsgIcon::Warning);
+  int error = r.IOResult();
+  if (error && atoms.AtomCount == s && !partAtoms.empty()) {
+    atoms.EnsureAtomCapacity(s + static_cast<int>(partAtoms.size()));
+    atoms.EnsureBondCapacity(b0 + static_cast<int>(partBonds.size()));
+    std::copy(partAtoms.begin(), partAtoms.end(), atoms.Atoms.begin() + s + 1);
+    std::copy(partBonds.begin(), partBonds.end(), atoms.Bonds.begin() + b0 + 1);
+    atoms.AtomCount = s + static_cast<int>(partAtoms.size());
+    atoms.BondCount = b0 + static_cast<int>(partBonds.size());
+    RecomputeBoundingBox(atoms, s + 1);
+  }
+  return error;
+}
+
+}  // namespace
+
+int TAtoms::LoadFromText(std::string text, THost& host) {
+  TTextReader r(std::move(text));
+  return LoadFromReader(*this, r, host);
+}
+
+int TAtoms::LoadFromFile(const std::string& name, THost& host) {
+  TTextReader r;
+  // A file that cannot be opened at all is reported as it is, not imported as MDL.
+  if (int error = r.Open(name)) return error;
+  return LoadFromReader(*this, r, host);
+}
+
+int TAtoms::LoadMDL(const std::string& name, THost& host) {
+  TTextReader r;
+  if (int error = r.Open(name)) return error;
+  ReadMDLPass(*this, r);
+  host.ShowMessage("Warning", NonVexaFormatWarning, TMsgIcon::Warning);
+  return r.IOResult();
+}

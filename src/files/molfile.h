@@ -1,0 +1,32 @@
+#pragma once
+// Vexa's own .mol model files and the MDL molfile import, on the shared text reader.
+
+#include <cstdint>
+#include <string_view>
+
+class TAtoms;
+class TTextReader;
+
+// The text of the warning shown after every MDL import.
+extern const char* const NonVexaFormatWarning;
+
+// One pass over a .mol file, appending to atoms. False when the file is not in the
+// format (the atoms completed before the failure stay).
+bool ReadMolPass(TAtoms& atoms, TTextReader& r);
+// The MDL import pass; errors are left pending in r, and the counts only grow when the
+// whole atom and bond blocks were read.
+void ReadMDLPass(TAtoms& atoms, TTextReader& r);
+
+// The element and atom type a symbol field names: a whole number is an atom type whose
+// element follows from it; otherwise the first element whose symbol matches, ignoring
+// case, or 100 when none of 1..99 does.
+struct TElementLookup {
+  TElementLookup();  // indexes the current ElementTable
+  void Resolve(std::string_view symbol, std::uint8_t& element, std::int8_t& atomType) const;
+
+ private:
+  std::uint8_t ByKey[65536];  // two upper-case characters -> element, 0 when none
+};
+
+// The element of an atom type given as a number in a symbol field.
+int ElementOfNumericType(int type);

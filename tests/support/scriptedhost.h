@@ -1,0 +1,39 @@
+#pragma once
+// A host for tests: records every message and question, and answers from a script.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "files/host.h"
+
+struct TRecordedMessage {
+  std::string Caption, Text;
+  TMsgIcon Icon;
+};
+
+class TScriptedHost : public THost {
+ public:
+  std::vector<TRecordedMessage> Messages;
+  std::vector<std::string> Questions;
+  std::deque<TAnswer> Answers;  // answered in order; No when the script runs out
+  std::string StatusText;
+
+  void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
+    Messages.push_back({caption, text, icon});
+  }
+  TAnswer Ask(const std::string&, const std::string& text, bool) override {
+    Questions.push_back(text);
+    if (Answers.empty()) return TAnswer::No;
+    TAnswer a = Answers.front();
+    Answers.pop_front();
+    return a;
+  }
+  bool InputQuery(const std::string&, const std::string& prompt, std::string&) override {
+    Questions.push_back(prompt);
+    return false;
+  }
+  void SetStatusText(const std::string& text) override { StatusText = text; }
+  void SetBusy(bool) override {}
+  void ProcessEvents() override {}
+};
