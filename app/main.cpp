@@ -6,6 +6,7 @@
 
 #include "files/homedir.h"
 #include "files/ioerror.h"
+#include "files/msgconst.h"
 #include "model/elemdata.h"
 #include "ui/VEXAMain.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Vexa");
 
   InitHomeDirectory();
+  MessageFileName = HomeFile("VEXA.MSG");
   const std::string fig = HomeFile("VEXA.FIG");
   if (int err = ReadFigFile(fig)) {
     QMessageBox::critical(nullptr, "Vexa",

@@ -7,10 +7,13 @@
 
 #include <fmt/core.h>
 
+#include "consolehost.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
-#include "files/textreader.h"
+#include "files/msgconst.h"
 #include "model/elemdata.h"
+#include "model/formula.h"
+#include "model/molecule.h"
 
 namespace {
 
@@ -22,7 +25,8 @@ const char* const Usage =
     "Usage: vexa-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
-    "  info FILE      describe FILE and the program's data tables\n"
+    "  info FILE      describe the model in FILE (.mol or MDL molfile)\n"
+    "  convert IN OUT read a .mol or MDL file and write it as a .mol file\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -36,6 +40,7 @@ int UsageError(const std::string& message) {
 // Reads VEXA.FIG from the home directory; false (after a message) when it cannot.
 bool LoadDataTables() {
   InitHomeDirectory();
+  MessageFileName = HomeFile("VEXA.MSG");
   std::string fig = HomeFile("VEXA.FIG");
   if (int err = ReadFigFile(fig)) {
     fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", fig, IOErrorText(err));
@@ -44,35 +49,43 @@ bool LoadDataTables() {
   return true;
 }
 
-void PrintDataSummary() {
-  int elements = 0, residues = 0, types = 0;
-  for (int n = 1; n <= MaxElement; ++n)
-    if (ElementTable[n].Symbol.View() != "--") ++elements;
-  for (const TResidueRec& r : ResidueTable.Records)
-    if (r.Letter != ' ') ++residues;
-  for (int t = 1; t <= MaxAtomType; ++t)
-    if (!AtomTypeTable[t].TypeName.Empty()) ++types;
-  fmt::print("Data tables ({}):\n", HomeFile("VEXA.FIG"));
-  fmt::print("  elements:   {}\n", elements);
-  fmt::print("  residues:   {}\n", residues);
-  fmt::print("  atom types: {}\n", types);
-  fmt::print("  extras:     {}\n", ExtrasList.Count);
-  fmt::print("  radius factors A/B: {:.2f} {:.2f}; bond length factors min/max: {:.2f} {:.2f}\n",
-             FigData.RadiusFactorA, FigData.RadiusFactorB, FigData.BondLengthMinFactor,
-             FigData.BondLengthMaxFactor);
+// Loads FILE as the desktop program would, keeping the file's coordinates. False (after
+// a message naming the file) when nothing could be read.
+bool LoadModel(const std::string& file, TMolecule& model, TConsoleHost& host) {
+  if (int err = model.LoadAtoms(file, host)) {
+    fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", file, IOErrorText(err));
+    return false;
+  }
+  return true;
 }
 
 int Info(const std::vector<std::string>& args) {
   if (args.size() != 1) return UsageError("info takes one FILE");
   if (!LoadDataTables()) return ExitFileError;
-  const std::string& file = args[0];
-  TTextReader reader;
-  if (int err = reader.Open(file)) {
-    fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", file, IOErrorText(err));
+  TConsoleHost host;
+  TMolecule model;
+  if (!LoadModel(args[0], model, host)) return ExitFileError;
+  fmt::print("File:    {}\n", args[0]);
+  fmt::print("Atoms:   {}\n", model.AtomCount);
+  fmt::print("Bonds:   {}\n", model.BondCount);
+  fmt::print("Formula: {}\n", MolecularFormula(model));
+  if (model.AtomCount > 0)
+    fmt::print("Box:     x {:.3f} .. {:.3f}, y {:.3f} .. {:.3f}, z {:.3f} .. {:.3f} (angstrom, as read)\n",
+               model.MinX, model.MaxX, model.MinY, model.MaxY, model.MinZ, model.MaxZ);
+  return ExitOK;
+}
+
+int Convert(const std::vector<std::string>& args) {
+  if (args.size() != 2) return UsageError("convert takes IN and OUT");
+  if (!LoadDataTables()) return ExitFileError;
+  TConsoleHost host;
+  TMolecule model;
+  if (!LoadModel(args[0], model, host)) return ExitFileError;
+  if (!model.SaveToFile(args[1], host)) {
+    fmt::print(stderr, "vexa-cli: cannot write {}\n", args[1]);
     return ExitFileError;
   }
-  fmt::print("File: {} ({} bytes)\n", file, reader.Text().size());
-  PrintDataSummary();
+  fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, args[1]);
   return ExitOK;
 }
 
@@ -92,5 +105,6 @@ int main(int argc, char** argv) {
     return ExitOK;
   }
   if (command == "info") return Info(rest);
+  if (command == "convert") return Convert(rest);
   return UsageError("unknown command '" + command + "'");
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,29 @@ std::string_view Columns(std::string_view line, std::size_t col, std::size_t wid
   return line.substr(col - 1, width);
 }
 
+}  // namespace
+
+// Atom numbers (the number, connection fields and bond-order partners) take four columns.
+// With 10 000 atoms or more they cannot, so such files widen those fields to the digits
+// of the atom count, which line 3 gives before any atom line is read. Files of up to
+// 9 999 atoms are unaffected.
+int AtomNumberWidth(long long atomCount) {
+  int digits = 1;
+  for (long long n = atomCount; n >= 10; n /= 10) ++digits;
+  return std::max(4, digits);
+}
+
+namespace {
+
 // Orders outside 0..3 are not bond orders: they become automatic.
 int SaneOrder(int order) { return (order >= 0 && order <= 3) ? order : 0; }
+
+// A real in single precision; beyond its range the result is infinite, which the
+// coordinate check then refuses (a plain conversion would be undefined).
+float ToSingle(double v) {
+  if (std::fabs(v) <= std::numeric_limits<float>::max()) return static_cast<float>(v);
+  return v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+}
 
 std::int8_t SaneType(int type) { return (type >= -128 && type <= 127) ? static_cast<std::int8_t>(type) : 0; }
 
@@ -100,7 +122,7 @@ void ReadOptionalReals(TTextReader& r, float (&values)[3]) {
   for (float& v : values) {
     r.SkipBlanks();
     if (r.Eoln()) break;
-    v = static_cast<float>(r.ReadReal());
+    v = ToSingle(r.ReadReal());
   }
   r.ReadLn();
 }
@@ -156,28 +178,30 @@ TAtomRecords ReadRecords(std::string_view text, TAtomRec& atom) {
   return result;
 }
 
-// The forced order that the bond-order pairs give partner p, or 0.
-int OrderForPartner(std::string_view pairs, int partner) {
-  for (std::size_t k = 0; k + 8 <= pairs.size(); k += 8) {
+// The forced order that the bond-order pairs (partner in width columns, order in four)
+// give partner p, or 0.
+int OrderForPartner(std::string_view pairs, int partner, std::size_t width) {
+  for (std::size_t k = 0; k + width + 4 <= pairs.size(); k += width + 4) {
     int p = 0, order = 0;
-    if (ParseInt(pairs.substr(k, 4), p) && p == partner && ParseInt(pairs.substr(k + 4, 4), order))
+    if (ParseInt(pairs.substr(k, width), p) && p == partner && ParseInt(pairs.substr(k + width, 4), order))
       return SaneOrder(order);
   }
   return 0;
 }
 
 // Bonds from atom i to later atoms of this file, from its connection fields.
-void ReadConnections(TAtoms& atoms, std::string_view text, int i, int s, int n, const TAtomRecords& records) {
+void ReadConnections(TAtoms& atoms, std::string_view text, int i, int s, int n, std::size_t width,
+                     const TAtomRecords& records) {
   for (int field = 0; !text.empty() && field < MaxConnectionFields; ++field) {
-    std::string_view f = text.substr(0, 4);
+    std::string_view f = text.substr(0, width);
     text.remove_prefix(f.size());
-    if (f == "    ") continue;  // no partner in this field
+    if (f.size() == width && f.find_first_not_of(' ') == std::string_view::npos) continue;  // no partner
     while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
     int p = 0;
     if (!ParseInt(f, p)) return;
     long long q = static_cast<long long>(s) + p;
     if (q > i && q <= static_cast<long long>(s) + n) {
-      int order = records.HasOrders ? OrderForPartner(records.OrderPairs, p) : 0;
+      int order = records.HasOrders ? OrderForPartner(records.OrderPairs, p, width) : 0;
       atoms.AppendBond(i, static_cast<int>(q), order);
     }
   }
@@ -249,6 +273,54 @@ void TElementLookup::Resolve(std::string_view symbol, std::uint8_t& element, std
 // ---------------------------------------------------------------------------------------
 // Reading .mol
 
+namespace {
+
+// The atom lines of a .mol file whose header claimed n atoms.
+bool ReadAtomLines(TAtoms& atoms, TTextReader& r, const TCellTransform& transform, int n) {
+  const int s = atoms.AtomCount;
+  // Reserve for the claimed count, but never for more atoms than the file can hold.
+  std::size_t room = (r.Text().size() - r.Position()) / MinAtomLineLength + 1;
+  atoms.EnsureAtomCapacity(s + static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), room)));
+
+  const TElementLookup lookup;
+  const std::size_t width = static_cast<std::size_t>(AtomNumberWidth(n));
+  // Standard files keep the classic limit on what follows the coordinates; wide ones
+  // have wider fields, so their lines are taken whole.
+  const std::size_t restLimit = width == 4 ? MaxRestOfLine : std::string_view::npos;
+  for (int i = s + 1; i <= s + n; ++i) {
+    TAtomRec& atom = ClearedAtom(atoms, i);
+    r.ReadLn();
+    std::string_view number = r.ReadChars(width);
+    std::string_view symbol = r.ReadChars(2);
+    atom.AtomName = r.ReadChars(4);
+    if (!symbol.empty() && symbol[0] == ' ') symbol.remove_prefix(1);
+    lookup.Resolve(symbol, atom.Element, atom.AtomType);
+    int seq = 0;
+    atom.SeqNumber = ParseInt(number, seq) ? seq : 0;
+
+    float f1 = ToSingle(r.ReadReal());
+    float f2 = ToSingle(r.ReadReal());
+    float f3 = ToSingle(r.ReadReal());
+    r.ReadChars(1);
+    if (r.Failed()) return false;
+    if (!transform.Apply(f1, f2, f3, atom)) return false;
+    WidenBoundingBox(atoms, atom);
+
+    std::string_view rest = r.ReadRest(restLimit);
+    atom.ResidueCode = ' ';
+    atom.ResidueNumber = 0;
+    atom.Charge = 0;
+    std::size_t semicolon = rest.find(';');
+    TAtomRecords records;
+    if (semicolon != std::string_view::npos) records = ReadRecords(rest.substr(semicolon), atom);
+    ReadConnections(atoms, rest.substr(0, semicolon), i, s, n, width, records);
+    atoms.AtomCount = i;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadMolPass(TAtoms& atoms, TTextReader& r) {
   ResetBoundingBox(atoms);
   float cell[3] = {1, 1, 1}, angles[3] = {90, 90, 90};
@@ -261,44 +333,16 @@ bool ReadMolPass(TAtoms& atoms, TTextReader& r) {
 
   int n = r.ReadInt();
   r.ReadLn();
-  if (r.Failed()) return false;
-  if (n < 0) return false;
-  const int s = atoms.AtomCount;
-  // Reserve for the claimed count, but never for more atoms than the file can hold.
-  std::size_t room = (r.Text().size() - r.Position()) / MinAtomLineLength + 1;
-  atoms.EnsureAtomCapacity(s + static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), room)));
-
-  const TElementLookup lookup;
-  for (int i = s + 1; i <= s + n; ++i) {
-    TAtomRec& atom = ClearedAtom(atoms, i);
-    r.ReadLn();
-    std::string_view number = r.ReadChars(4);
-    std::string_view symbol = r.ReadChars(2);
-    atom.AtomName = r.ReadChars(4);
-    if (!symbol.empty() && symbol[0] == ' ') symbol.remove_prefix(1);
-    lookup.Resolve(symbol, atom.Element, atom.AtomType);
-    int seq = 0;
-    atom.SeqNumber = ParseInt(number, seq) ? seq : 0;
-
-    float f1 = static_cast<float>(r.ReadReal());
-    float f2 = static_cast<float>(r.ReadReal());
-    float f3 = static_cast<float>(r.ReadReal());
-    r.ReadChars(1);
-    if (r.Failed()) return false;
-    if (!transform.Apply(f1, f2, f3, atom)) return false;
-    WidenBoundingBox(atoms, atom);
-
-    std::string_view rest = r.ReadRest(MaxRestOfLine);
-    atom.ResidueCode = ' ';
-    atom.ResidueNumber = 0;
-    atom.Charge = 0;
-    std::size_t semicolon = rest.find(';');
-    TAtomRecords records;
-    if (semicolon != std::string_view::npos) records = ReadRecords(rest.substr(semicolon), atom);
-    ReadConnections(atoms, rest.substr(0, semicolon), i, s, n, records);
-    atoms.AtomCount = i;
-  }
-  return true;
+  if (r.Failed() || n < 0) return false;
+  const int b0 = atoms.BondCount;
+  if (ReadAtomLines(atoms, r, transform, n)) return true;
+  // Bonds to atoms that the pass never reached would point past the store.
+  int kept = b0;
+  for (int b = b0 + 1; b <= atoms.BondCount; ++b)
+    if (atoms.Bonds[b].Atom1 <= atoms.AtomCount && atoms.Bonds[b].Atom2 <= atoms.AtomCount)
+      atoms.Bonds[++kept] = atoms.Bonds[b];
+  atoms.BondCount = kept;
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -368,7 +412,7 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
     double x = 0, y = 0, z = 0;
     if (!ParseReal(Columns(line, 1, 10), x) || !ParseReal(Columns(line, 11, 10), y) ||
         !ParseReal(Columns(line, 21, 10), z) ||
-        !transform.Apply(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), atom)) {
+        !transform.Apply(ToSingle(x), ToSingle(y), ToSingle(z), atom)) {
       r.SetError(ioInvalidNumber);
       return;
     }
@@ -441,18 +485,29 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
   text("                                         1.000   1.000   1.000\r\n");
   text("                       90.000  90.000  90.000\r\n");
   fmt::format_to(std::back_inserter(out), "{:4d}\r\n\r\n", n);
+  const int width = AtomNumberWidth(n);
+  const std::string blankField(static_cast<std::size_t>(width), ' ');
   for (int i = 1; i <= AtomCount; ++i) {
     if (!fileNumber[i]) continue;
     const TAtomRec& a = Atoms[i];
     int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
-    fmt::format_to(std::back_inserter(out), "{:4d}{:>2}{:>4}{:10.5f}{:10.5f}{:10.5f} ", fileNumber[i],
-                   ElementTable[element].Symbol.View(), a.AtomName.View(), a.X, a.Y, a.Z);
+    fmt::format_to(std::back_inserter(out), "{:{}d}{:>2}{:>4}{:10.5f}", fileNumber[i], width,
+                   ElementTable[element].Symbol.View(), a.AtomName.View(), a.X);
+    // Coordinates are read in free format: one that fills its ten columns (-100 and
+    // below) gets a blank of its own, or it would run into the one before.
+    for (double c : {a.Y, a.Z}) {
+      char field[64];
+      auto written = fmt::format_to_n(field, sizeof field, "{:10.5f}", c).size;
+      if (field[0] != ' ') out.push_back(' ');
+      out.append(field, field + std::min(written, sizeof field));
+    }
+    out.push_back(' ');
     int fields = 0;
     for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields) {
       const TBondRec& b = Bonds[bondsOf[k]];
-      fmt::format_to(std::back_inserter(out), "{:4d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1]);
+      fmt::format_to(std::back_inserter(out), "{:{}d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1], width);
     }
-    for (; fields < 4; ++fields) text("    ");
+    for (; fields < 4; ++fields) text(blankField);
     if (a.ResidueNumber > 0)
       fmt::format_to(std::back_inserter(out), " ;P {}{:4d}", a.ResidueCode, a.ResidueNumber);
     if (a.AtomType != 0) fmt::format_to(std::back_inserter(out), " ;T {:2d}", std::abs(int(a.AtomType)));
@@ -461,8 +516,8 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
     for (int k = firstBond[i]; k < firstBond[i + 1]; ++k) {
       const TBondRec& b = Bonds[bondsOf[k]];
       if (b.Order > 0)
-        fmt::format_to(std::back_inserter(out), "{:4d}{:4d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1],
-                       b.Order);
+        fmt::format_to(std::back_inserter(out), "{:{}d}{:4d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1],
+                       width, b.Order);
     }
     text("\r\n");
   }
@@ -491,8 +546,12 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host) {
 
   // Not in Vexa's format. What the pass completed is set aside, so that an MDL import
   // does not land behind half-read atoms; it comes back if the import fails as well.
-  std::vector<TAtomRec> partAtoms(atoms.Atoms.begin() + s + 1, atoms.Atoms.begin() + atoms.AtomCount + 1);
-  std::vector<TBondRec> partBonds(atoms.Bonds.begin() + b0 + 1, atoms.Bonds.begin() + atoms.BondCount + 1);
+  std::vector<TAtomRec> partAtoms;
+  std::vector<TBondRec> partBonds;
+  if (atoms.AtomCount > s) {
+    partAtoms.assign(atoms.Atoms.begin() + s + 1, atoms.Atoms.begin() + atoms.AtomCount + 1);
+    partBonds.assign(atoms.Bonds.begin() + b0 + 1, atoms.Bonds.begin() + atoms.BondCount + 1);
+  }
   atoms.AtomCount = s;
   atoms.BondCount = b0;
   r.IOResult();

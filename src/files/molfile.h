@@ -28,5 +28,9 @@ struct TElementLookup {
   std::uint8_t ByKey[65536];  // two upper-case characters -> element, 0 when none
 };
 
+// Columns of the atom-number fields in a file of atomCount atoms: 4, or the digits of the
+// count for files of 10 000 atoms and more.
+int AtomNumberWidth(long long atomCount);
+
 // The element of an atom type given as a number in a symbol field.
 int ElementOfNumericType(int type);

@@ -305,11 +305,16 @@ int TMolecule::LoadFromFile(const std::string& name, THost& host) {
       }
     }
   }
+  int error = LoadAtoms(name, host);
+  if (error == 0 && AtomCount > s) PlaceMergedAtoms(s, oldBox);
+  return error;
+}
+
+int TMolecule::LoadAtoms(const std::string& name, THost& host) {
+  const int s = AtomCount;
   int error = TAtoms::LoadFromFile(name, host);
   if (ReportIOError(host, error)) return error;
-  if (AtomCount == s) return 0;
-  AddRequestedHydrogens(s);
-  PlaceMergedAtoms(s, oldBox);
+  if (AtomCount > s) AddRequestedHydrogens(s);
   return 0;
 }
 

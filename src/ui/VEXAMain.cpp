@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QLabel>
 
-#include "model/elemdata.h"
+#include "model/formula.h"
+#include "model/molecule.h"
+#include "ui/qthost.h"
 
 TVEXAFront::TVEXAFront(QWidget* parent) : QMainWindow(parent), Content(new QLabel(this)) {
   setWindowTitle("Vexa");
@@ -14,10 +16,15 @@ TVEXAFront::TVEXAFront(QWidget* parent) : QMainWindow(parent), Content(new QLabe
 }
 
 void TVEXAFront::OpenModelFile(const QString& fileName) {
-  QFileInfo info(fileName);
-  if (!info.isReadable()) {
-    Content->setText(tr("Cannot read %1").arg(fileName));
+  TQtHost host(this);
+  TMolecule model;
+  if (model.LoadFromFile(fileName.toStdString(), host) != 0) {
+    Content->setText(tr("%1 could not be opened").arg(QFileInfo(fileName).fileName()));
     return;
   }
-  Content->setText(tr("%1\n%2 bytes").arg(info.fileName()).arg(info.size()));
+  Content->setText(tr("%1\n%2 atoms, %3 bonds\n%4")
+                       .arg(QFileInfo(fileName).fileName())
+                       .arg(model.AtomCount)
+                       .arg(model.BondCount)
+                       .arg(QString::fromStdString(MolecularFormula(model))));
 }

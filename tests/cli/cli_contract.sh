@@ -26,8 +26,16 @@ expect 2 "info takes one FILE" -- info
 expect 1 "cannot read /nonexistent/x.mol: file not found" -- info /nonexistent/x.mol
 expect 1 "access denied" -- info /
 for f in "$examples"/*.mol; do
-  expect 0 "elements:   99" -- info "$f"
+  expect 0 "Formula: " -- info "$f"
 done
+expect 0 "Formula: C8H10N4O2" -- info "$examples/caffeine.mol"
+expect 1 "cannot read /etc/hostname" -- info /etc/hostname
+expect 2 "convert takes IN and OUT" -- convert "$examples/caffeine.mol"
+out=$(mktemp -d)
+expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.mol"
+cmp -s "$examples/caffeine.mol" "$out/c.mol" || { echo "FAIL: convert changed a .mol file"; fail=1; }
+expect 1 "cannot write /nonexistent-vexa/c.mol" -- convert "$examples/caffeine.mol" /nonexistent-vexa/c.mol
+rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi
 exit $fail

@@ -342,6 +342,55 @@ INSTANTIATE_TEST_SUITE_P(All, ReferenceMolecules, testing::ValuesIn(ReferenceNam
   return n;
 });
 
+// Coordinates of -100 and below fill their ten columns; they must not run together.
+TEST_F(MolFile, WideCoordinatesStaySeparate) {
+  int a = store.AppendAtom();
+  store.Atoms[a].Element = 6;
+  store.SetPosition(a, {-123.45678, -999.5, 123456.25});
+  std::string text = store.FormatMolText(ExcludeForSave);
+  EXPECT_NE(text.find(" -123.45678 -999.50000 123456.25000 "), std::string::npos) << text;
+  TAtoms back;
+  ASSERT_EQ(back.LoadFromText(text, host), ioOK);
+  EXPECT_NEAR(back.Atoms[1].X, -123.45678, 1e-4);
+  EXPECT_NEAR(back.Atoms[1].Y, -999.5, 1e-4);
+  EXPECT_NEAR(back.Atoms[1].Z, 123456.25, 1e-2);
+}
+
+TEST(AtomNumberWidth, FourColumnsUpTo9999Atoms) {
+  EXPECT_EQ(AtomNumberWidth(0), 4);
+  EXPECT_EQ(AtomNumberWidth(9999), 4);
+  EXPECT_EQ(AtomNumberWidth(10000), 5);
+  EXPECT_EQ(AtomNumberWidth(123456), 6);
+}
+
+// Past 9 999 atoms the number fields widen, and everything still comes back.
+TEST_F(MolFile, LargeModelsRoundTrip) {
+  const int n = 10500;
+  for (int i = 1; i <= n; ++i) {
+    int a = store.AppendAtom();
+    store.Atoms[a].Element = 6;
+    store.Atoms[a].X = i * 1.5;
+    if (i > 1) store.AppendBond(i - 1, i, i % 3);
+  }
+  store.AppendBond(1, n, 2);  // a partner far away
+  std::string text = store.FormatMolText(ExcludeForSave);
+  TAtoms back;
+  ASSERT_EQ(back.LoadFromText(text, host), ioOK);
+  EXPECT_TRUE(host.Messages.empty());
+  ASSERT_EQ(back.AtomCount, n);
+  ASSERT_EQ(back.BondCount, n);
+  EXPECT_EQ(back.Atoms[n].Element, 6);
+  EXPECT_NEAR(back.Atoms[n].X, n * 1.5, 1e-2);
+  EXPECT_EQ(back.Atoms[n].SeqNumber, n);
+  // Orders survive wherever the bond is written from.
+  std::set<std::tuple<int, int, int>> want, got;
+  for (int b = 1; b <= n; ++b) {
+    want.insert({store.Bonds[b].Atom1, store.Bonds[b].Atom2, store.Bonds[b].Order});
+    got.insert({back.Bonds[b].Atom1, back.Bonds[b].Atom2, back.Bonds[b].Order});
+  }
+  EXPECT_EQ(want, got);
+}
+
 TEST_F(MolFile, FailedSaveKeepsTheOldFileAndSays205) {
   std::string path = WriteTempFile("model.mol", "precious");
   for (int i = 0; i < 100; ++i) store.AppendAtom();
