@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "files/host.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
 #include "files/safewrite.h"
+#include "files/textbuilder.h"
 #include "files/textreader.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
@@ -479,49 +478,53 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
       bondsOf[fill[Bonds[b].Atom2]++] = b;
     }
 
-  fmt::memory_buffer out;
-  out.reserve(static_cast<std::size_t>(n) * 110 + 128);
-  auto text = [&out](std::string_view s) { out.append(s.data(), s.data() + s.size()); };
-  text("                                         1.000   1.000   1.000\r\n");
-  text("                       90.000  90.000  90.000\r\n");
-  fmt::format_to(std::back_inserter(out), "{:4d}\r\n\r\n", n);
+  TTextBuilder out;
+  out.Reserve(static_cast<std::size_t>(n) * 110 + 128);
+  out.Text("                                         1.000   1.000   1.000\r\n");
+  out.Text("                       90.000  90.000  90.000\r\n");
+  out.Int(n, 4);
+  out.Text("\r\n\r\n");
   const int width = AtomNumberWidth(n);
-  const std::string blankField(static_cast<std::size_t>(width), ' ');
   for (int i = 1; i <= AtomCount; ++i) {
     if (!fileNumber[i]) continue;
     const TAtomRec& a = Atoms[i];
-    int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
-    fmt::format_to(std::back_inserter(out), "{:{}d}{:>2}{:>4}{:10.5f}", fileNumber[i], width,
-                   ElementTable[element].Symbol.View(), a.AtomName.View(), a.X);
+    const int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
+    auto partner = [&](const TBondRec& b) { return fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1]; };
+    out.Int(fileNumber[i], width);
+    out.Right(ElementTable[element].Symbol.View(), 2);
+    out.Right(a.AtomName.View(), 4);
+    out.Fixed(a.X, 5, 10);
     // Coordinates are read in free format: one that fills its ten columns (-100 and
     // below) gets a blank of its own, or it would run into the one before.
-    for (double c : {a.Y, a.Z}) {
-      char field[64];
-      auto written = fmt::format_to_n(field, sizeof field, "{:10.5f}", c).size;
-      if (field[0] != ' ') out.push_back(' ');
-      out.append(field, field + std::min(written, sizeof field));
-    }
-    out.push_back(' ');
+    out.Fixed(a.Y, 5, 10, true);
+    out.Fixed(a.Z, 5, 10, true);
+    out.Char(' ');
     int fields = 0;
-    for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields) {
-      const TBondRec& b = Bonds[bondsOf[k]];
-      fmt::format_to(std::back_inserter(out), "{:{}d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1], width);
+    for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields) out.Int(partner(Bonds[bondsOf[k]]), width);
+    out.Blanks((4 - fields) * width);
+    if (a.ResidueNumber > 0) {
+      out.Text(" ;P ");
+      out.Char(a.ResidueCode);
+      out.Int(a.ResidueNumber, 4);
     }
-    for (; fields < 4; ++fields) text(blankField);
-    if (a.ResidueNumber > 0)
-      fmt::format_to(std::back_inserter(out), " ;P {}{:4d}", a.ResidueCode, a.ResidueNumber);
-    if (a.AtomType != 0) fmt::format_to(std::back_inserter(out), " ;T {:2d}", std::abs(int(a.AtomType)));
-    if (std::fabs(a.Charge) > 1.0e-20) fmt::format_to(std::back_inserter(out), " ;C {:6.3f}", a.Charge);
-    text(" ;B");
+    if (a.AtomType != 0) {
+      out.Text(" ;T ");
+      out.Int(std::abs(int(a.AtomType)), 2);
+    }
+    if (std::fabs(a.Charge) > 1.0e-20) {
+      out.Text(" ;C ");
+      out.Fixed(a.Charge, 3, 6);
+    }
+    out.Text(" ;B");
     for (int k = firstBond[i]; k < firstBond[i + 1]; ++k) {
       const TBondRec& b = Bonds[bondsOf[k]];
-      if (b.Order > 0)
-        fmt::format_to(std::back_inserter(out), "{:{}d}{:4d}", fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1],
-                       width, b.Order);
+      if (b.Order <= 0) continue;
+      out.Int(partner(b), width);
+      out.Int(b.Order, 4);
     }
-    text("\r\n");
+    out.Text("\r\n");
   }
-  return fmt::to_string(out);
+  return std::move(out.Str());
 }
 
 bool TAtoms::SaveToFile(const std::string& name, std::uint8_t excludeMask, THost& host) const {
@@ -548,10 +551,10 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host) {
   // does not land behind half-read atoms; it comes back if the import fails as well.
   std::vector<TAtomRec> partAtoms;
   std::vector<TBondRec> partBonds;
-  if (atoms.AtomCount > s) {
+  if (atoms.AtomCount > s)
     partAtoms.assign(atoms.Atoms.begin() + s + 1, atoms.Atoms.begin() + atoms.AtomCount + 1);
+  if (atoms.BondCount > b0)
     partBonds.assign(atoms.Bonds.begin() + b0 + 1, atoms.Bonds.begin() + atoms.BondCount + 1);
-  }
   atoms.AtomCount = s;
   atoms.BondCount = b0;
   r.IOResult();
@@ -562,8 +565,8 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host) {
   if (error && atoms.AtomCount == s && !partAtoms.empty()) {
     atoms.EnsureAtomCapacity(s + static_cast<int>(partAtoms.size()));
     atoms.EnsureBondCapacity(b0 + static_cast<int>(partBonds.size()));
-    std::copy(partAtoms.begin(), partAtoms.end(), atoms.Atoms.begin() + s + 1);
-    std::copy(partBonds.begin(), partBonds.end(), atoms.Bonds.begin() + b0 + 1);
+    for (std::size_t k = 0; k < partAtoms.size(); ++k) atoms.Atoms[s + 1 + k] = partAtoms[k];
+    for (std::size_t k = 0; k < partBonds.size(); ++k) atoms.Bonds[b0 + 1 + k] = partBonds[k];
     atoms.AtomCount = s + static_cast<int>(partAtoms.size());
     atoms.BondCount = b0 + static_cast<int>(partBonds.size());
     RecomputeBoundingBox(atoms, s + 1);
