@@ -11,6 +11,7 @@
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
+#include "files/protinfunc.h"
 #include "model/elemdata.h"
 #include "model/formula.h"
 #include "model/molecule.h"
@@ -25,8 +26,8 @@ const char* const Usage =
     "Usage: vexa-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
-    "  info FILE      describe the model in FILE (.mol or MDL molfile)\n"
-    "  convert IN OUT read a .mol or MDL file and write it as a .mol file\n"
+    "  info FILE      describe the model in FILE (.mol, MDL molfile or .pdb)\n"
+    "  convert IN OUT read a .mol, MDL or PDB file and write it as a .mol file\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -49,10 +50,23 @@ bool LoadDataTables() {
   return true;
 }
 
-// Loads FILE as the desktop program would, keeping the file's coordinates. False (after
-// a message naming the file) when nothing could be read.
+// Loads FILE as the desktop program would, keeping the file's coordinates; PDB files go
+// through the import first. False (after a message naming the file) when nothing could be
+// read.
 bool LoadModel(const std::string& file, TMolecule& model, TConsoleHost& host) {
-  if (int err = model.LoadAtoms(file, host)) {
+  std::string molFile = file;
+  if (IsPdbFileName(file)) {
+    TProtin import;
+    import.PdbFileName = file;
+    if (!import.ImportPdb(host)) {
+      fmt::print(stderr, "vexa-cli: cannot import {}\n", file);
+      return false;
+    }
+    molFile = import.OutputName;
+  }
+  int err = model.LoadAtoms(molFile, host);
+  if (molFile != file) std::remove(molFile.c_str());
+  if (err) {
     fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", file, IOErrorText(err));
     return false;
   }

@@ -1,0 +1,146 @@
+#pragma once
+// PDB ("Brookhaven") import: a scan collects chains, secondary structure and hetero groups
+// into the import tables, and a conversion writes the chosen atoms as a .mol model file,
+// with one-letter residue codes and force-field atom types. The PDB header text goes to a
+// remarks file beside the PDB file.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class THost;
+
+// A list with a fixed capacity, as the import tables have; Add refuses what does not fit.
+template <typename T, std::size_t Capacity>
+struct TBoundedList {
+  std::vector<T> Items;
+  bool Add(const T& item) {
+    if (Items.size() >= Capacity) return false;
+    Items.push_back(item);
+    return true;
+  }
+  std::size_t Count() const { return Items.size(); }
+  static constexpr std::size_t Limit = Capacity;
+};
+
+constexpr int MaxPdbChains = 7;
+constexpr int MaxChainResidues = 800;
+constexpr int MaxHelices = 24;
+constexpr int MaxSheets = 15;
+constexpr int MaxStrands = 5;
+constexpr int MaxSSBonds = 15;
+constexpr int MaxSegments = 60;
+constexpr int MaxHetGroups = 20;
+
+// Residue identifiers are PDB columns 24-27 (insertion code included), kept as text.
+using TResidueId = std::string;
+
+struct TResidueRange {
+  TResidueId Start, End;
+};
+
+struct TStrand {
+  TResidueId Start, End;
+  int StartPosition = 0, EndPosition = 0;  // in AtomResidueIds, 1-based; set by the dialog
+};
+
+struct TSheet {
+  TBoundedList<TStrand, MaxStrands> Strands;
+};
+
+struct TSegment {
+  int First, Last;  // residue numbers, inclusive
+};
+
+enum TChainMode { cmAllAtoms = 1, cmBackbone = 2 };
+
+struct TPdbChain {
+  char ChainId = ' ';
+  int ChainAtomCount = 0;
+  TBoundedList<std::string, MaxChainResidues> SeqResidues;  // three-letter names from SEQRES
+  TBoundedList<TResidueId, MaxChainResidues> AtomResidueIds;
+  TBoundedList<TResidueRange, MaxHelices> Helices;
+  TBoundedList<TSheet, MaxSheets> ChainSheets;
+  TBoundedList<TResidueRange, MaxSSBonds> SSBonds;
+  TBoundedList<TSegment, MaxSegments> Segments;
+  int ChainMode = cmAllAtoms;
+  std::uint32_t ResidueTypeSet = 0;  // bit i: residue code position i is taken whole
+};
+
+struct THetGroup {
+  std::string Id;           // three characters
+  std::string Description;  // forty characters
+  bool Selected = false;
+};
+
+// What did not fit the tables, counted so the user can be told once.
+struct TPdbOverflow {
+  int Chains = 0, SeqResidues = 0, AtomResidueIds = 0, Helices = 0, Sheets = 0, Strands = 0, SSBonds = 0,
+      HetGroups = 0;
+  bool Any() const {
+    return Chains + SeqResidues + AtomResidueIds + Helices + Sheets + Strands + SSBonds + HetGroups > 0;
+  }
+  std::string Describe() const;
+};
+
+struct TPdbTables {
+  std::array<TPdbChain, MaxPdbChains> Chains;  // chain k is Chains[k - 1]
+  int SeqChainCount = 0;
+  TBoundedList<THetGroup, MaxHetGroups> HetGroups;
+  int HetAtomCount = 0;
+  bool AnyHetSelected = false;
+  bool IsNucleic = false;
+  std::string CompoundLine;
+  TPdbOverflow Overflow;
+};
+
+// The 21 residues with a one-letter code; position -1 and code '#' for any other name.
+int ResidueCodePosition(std::string_view residueName);
+char ResidueCode(std::string_view residueName);
+bool IsNucleicResidue(std::string_view residueName);
+
+// Columns 13-14 of an atom name as the .mol symbol field: a leading digit becomes a blank,
+// a leading blank stays, otherwise the second letter goes to lower case ("FE" -> "Fe").
+// When the record's element column (77-78) names a different element, that element wins,
+// and a four-character name starting in column 13 ("HG21") gives its next two characters.
+struct TPdbAtomName {
+  std::string ElementPart;  // two characters
+  std::string NameRest;     // two characters
+};
+TPdbAtomName SplitAtomName(std::string_view record);
+
+// The atom-type record ("T 9;") for a protein or nucleic-acid atom, "" when no rule fits.
+std::string AtomTypeRecord(std::string_view atomName4, char code, bool nucleic);
+
+class TProtin {
+ public:
+  std::string PdbFileName;
+  std::string OutputName;  // the .mol file to write
+  bool Failed = false;
+  TPdbTables Tables;
+
+  // Scans, takes everything, and converts. Failures end with "Error converting pdb file"
+  // (or the no-data message) through host. Returns success.
+  bool ImportPdb(THost& host);
+
+  // The steps, for tests and the options dialog.
+  bool Scan(std::string_view text);  // false on a broken SHEET strand count
+  void SelectEverything();
+  // The .mol text of the chosen atoms; false on an unreadable coordinate.
+  bool Convert(std::string_view text, std::string& molText, int& atomCount);
+  // The header text collected for the remarks file.
+  const std::string& Remarks() const { return RemarksText; }
+
+ private:
+  std::string RemarksText;
+};
+
+// True for a name ending in ".pdb" (in any case): such files go through the import.
+bool IsPdbFileName(const std::string& fileName);
+// The caption of a model window showing a fresh import.
+inline const char* const PdbTempCaption = "$temp.mol";
+
+// The remarks file of a PDB file: its path with the extension replaced by ".rem".
+std::string RemarksFileName(const std::string& pdbFileName);

@@ -1,0 +1,481 @@
+#include "files/protinfunc.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include <fmt/core.h>
+
+#include "files/ioerror.h"
+#include "files/molfile.h"
+#include "model/molecule.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+
+namespace {
+
+// One ATOM or HETATM record in PDB columns.
+// seq is a residue number with an optional insertion code ("52A").
+std::string Atom(int serial, const std::string& name, const std::string& residue, char chain,
+                 const std::string& seq, double x = 1, double y = 2, double z = 3,
+                 const std::string& element = "", const std::string& type = "ATOM") {
+  std::string number = seq, insertion = " ";
+  if (!seq.empty() && std::isalpha(static_cast<unsigned char>(seq.back()))) {
+    number = seq.substr(0, seq.size() - 1);
+    insertion = seq.substr(seq.size() - 1);
+  }
+  return fmt::format("{:<6}{:>5} {:<4} {:>3} {}{:>4}{}   {:8.3f}{:8.3f}{:8.3f}  1.00  0.00          {:>2}\n",
+                     type, serial, name, residue, chain, number, insertion, x, y, z, element);
+}
+
+std::string Seqres(int line, char chain, int count, const std::vector<std::string>& names) {
+  std::string s = fmt::format("SEQRES {:>3} {} {:>4}  ", line, chain, count);
+  for (const auto& n : names) s += n + " ";
+  return s + "\n";
+}
+
+// The atom lines of converted text, without the four header lines.
+std::vector<std::string> AtomLines(const std::string& mol) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  for (int k = 0; pos < mol.size(); ++k) {
+    std::size_t end = mol.find("\r\n", pos);
+    if (k >= 4) lines.push_back(mol.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+struct TConverted {
+  TProtin import;
+  std::string mol;
+  int atoms = 0;
+};
+
+TConverted ScanAndConvert(const std::string& pdb) {
+  TConverted c;
+  EXPECT_TRUE(c.import.Scan(pdb));
+  c.import.SelectEverything();
+  EXPECT_TRUE(c.import.Convert(pdb, c.mol, c.atoms));
+  return c;
+}
+
+TEST(PdbScan, CollectsChainsStructureAndHeteroGroups) {
+  std::string pdb =
+      "HEADER    PROTEIN                                 01-JAN-00   1ABC              \n"
+      "COMPND    MOL_ID: 1; A TEST PROTEIN                                            \n" +
+      Seqres(1, 'A', 3, {"ALA", "GLY", "SER"}) + Seqres(1, 'B', 2, {"LYS", "HIS"}) +
+      "HET     ZN  A 301       1                                                       \n"
+      "HET    HEM  B 302      43     HEME                                              \n"
+      "HELIX    1   1 ALA A    1  GLY A    2  1                                   2    \n"
+      "SHEET    1   A 2 LYS B   1  HIS B   2  0                                        \n"
+      "SHEET    2   A 2 ALA B   1  SER B   1 -1                                        \n"
+      "SSBOND   1 CYS B    1    CYS B    2                                             \n" +
+      Atom(1, " N", "ALA", 'A', "1") + Atom(2, " CA", "ALA", 'A', "1") + Atom(3, " CA", "GLY", 'A', "2") +
+      "TER       4      GLY A   2\n" + Atom(5, " CA", "LYS", 'B', "1") + Atom(6, " CA", "  A", 'B', "2") +
+      "TER       7        A B   2\n" + Atom(8, "ZN", " ZN", 'A', "301", 0, 0, 0, "ZN", "HETATM") +
+      Atom(9, " O", "HOH", 'A', "401", 0, 0, 0, "O", "HETATM");
+  TProtin p;
+  ASSERT_TRUE(p.Scan(pdb));
+  const TPdbTables& t = p.Tables;
+  EXPECT_EQ(t.SeqChainCount, 2);
+  EXPECT_EQ(t.Chains[0].ChainId, 'A');
+  EXPECT_EQ(t.Chains[0].SeqResidues.Items, (std::vector<std::string>{"ALA", "GLY", "SER"}));
+  EXPECT_EQ(t.Chains[1].ChainId, 'B');
+  EXPECT_EQ(t.Chains[0].ChainAtomCount, 3);
+  EXPECT_EQ(t.Chains[0].AtomResidueIds.Items, (std::vector<std::string>{"  1 ", "  2 "}));
+  EXPECT_EQ(t.Chains[1].ChainAtomCount, 2);
+  ASSERT_EQ(t.Chains[0].Helices.Count(), 1u);
+  EXPECT_EQ(t.Chains[0].Helices.Items[0].Start, "  1 ");  // columns 23-26
+  EXPECT_EQ(t.Chains[0].Helices.Items[0].End, "  2 ");
+  ASSERT_EQ(t.Chains[1].ChainSheets.Count(), 1u);
+  EXPECT_EQ(t.Chains[1].ChainSheets.Items[0].Strands.Count(), 2u);
+  EXPECT_EQ(t.Chains[1].SSBonds.Count(), 1u);
+  EXPECT_EQ(t.Chains[0].SSBonds.Count(), 0u);
+  ASSERT_EQ(t.HetGroups.Count(), 2u);
+  EXPECT_EQ(t.HetGroups.Items[1].Id, "HEM");
+  EXPECT_EQ(t.HetGroups.Items[1].Description.substr(0, 4), "HEME");
+  EXPECT_EQ(t.HetAtomCount, 1);  // water is not counted
+  EXPECT_TRUE(t.IsNucleic);      // "  A" in an ATOM record
+  EXPECT_EQ(t.CompoundLine.substr(0, 9), "MOL_ID: 1");
+  EXPECT_NE(p.Remarks().find("PROTEIN"), std::string::npos);
+}
+
+TEST(PdbScan, OneSeqresChainTakesEveryStructureRecord) {
+  std::string pdb = Seqres(1, 'A', 2, {"ALA", "GLY"}) +
+                    "HELIX    1   1 ALA X    1  GLY X    2  1                                   2    \n"
+                    "SSBOND   1 CYS Q    1    CYS Q    2                                             \n";
+  TProtin p;
+  ASSERT_TRUE(p.Scan(pdb));
+  EXPECT_EQ(p.Tables.Chains[0].Helices.Count(), 1u);
+  EXPECT_EQ(p.Tables.Chains[0].SSBonds.Count(), 1u);
+}
+
+TEST(PdbScan, SingleSeqresNameIsRepeatedToItsCount) {
+  TProtin p;
+  ASSERT_TRUE(p.Scan(Seqres(1, 'A', 20, {"GLY"})));
+  EXPECT_EQ(p.Tables.Chains[0].SeqResidues.Count(), 20u);
+  EXPECT_EQ(p.Tables.Chains[0].SeqResidues.Items[19], "GLY");
+}
+
+TEST(PdbConvert, WithoutSeqresEveryAtomRecordIsWritten) {
+  std::string pdb = Atom(1, " N", "ALA", 'A', "1") + Atom(2, " CA", "ALA", 'A', "1") + "TER\n" +
+                    Atom(3, " CA", "GLY", 'B', "7") + Atom(4, " CA", "GLY", 'B', "7") +
+                    Atom(5, " CA", "SER", 'B', "7A");
+  TConverted c = ScanAndConvert(pdb);
+  ASSERT_EQ(c.atoms, 5);
+  auto lines = AtomLines(c.mol);
+  // A repeated residue identifier keeps the number; an insertion code starts a residue.
+  EXPECT_NE(lines[2].find(";P G    2;"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find(";P G    2;"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find(";P S    3;"), std::string::npos) << lines[4];
+}
+
+TEST(PdbConvert, AtomLinesInTheModelFormat) {
+  std::string pdb = Seqres(1, 'A', 2, {"ALA", "MSE"}) + Atom(1, " N", "ALA", 'A', "1", 11.5, -2.25, 3) +
+                    Atom(2, " CA", "ALA", 'A', "1", -123.456, 0, 1000) + Atom(3, " CB", "MSE", 'A', "2") +
+                    "TER\n";
+  TConverted c = ScanAndConvert(pdb);
+  auto lines = AtomLines(c.mol);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "   1 N      11.50000  -2.25000   3.00000 ;P A    1;T 9;");
+  EXPECT_EQ(lines[1], "   2 CA   -123.45600   0.00000 1000.00000 ;P A    1;T 1;");
+  EXPECT_EQ(lines[2], "   3 CB      1.00000   2.00000   3.00000 ;P MSE    2; T 1;");
+  EXPECT_EQ(c.mol.substr(0, 63), "                                         1.000   1.000   1.000\r");
+}
+
+TEST(PdbConvert, WrittenFileReadsBackAsAModel) {
+  std::string pdb = Seqres(1, 'A', 1, {"SER"}) + Atom(1, " OG", "SER", 'A', "1", 1, 2, 3) + "TER\n";
+  TConverted c = ScanAndConvert(pdb);
+  LoadShippedTables();
+  TScriptedHost host;
+  TAtoms model;
+  ASSERT_EQ(model.LoadFromText(c.mol, host), ioOK);
+  EXPECT_TRUE(host.Messages.empty());
+  ASSERT_EQ(model.AtomCount, 1);
+  EXPECT_EQ(model.Atoms[1].Element, 8);
+  EXPECT_EQ(model.Atoms[1].AtomName, "G   ");
+  EXPECT_EQ(model.Atoms[1].ResidueCode, 'S');
+  EXPECT_EQ(model.Atoms[1].ResidueNumber, 1);
+  EXPECT_EQ(model.Atoms[1].AtomType, 10);
+}
+
+TEST(PdbConvert, WaterOnlyWhenAHetRecordNamesIt) {
+  std::string atoms = Atom(1, " CA", "GLY", 'A', "1") + "TER\n" +
+                      Atom(2, " O", "HOH", 'A', "101", 0, 0, 0, "O", "HETATM") +
+                      Atom(3, " C1", "LIG", 'A', "201", 0, 0, 0, "C", "HETATM");
+  // A ligand without a HET record still comes along; water does not.
+  EXPECT_EQ(ScanAndConvert(atoms).atoms, 2);
+  EXPECT_EQ(ScanAndConvert("HET    HOH  A 101       1\n" + atoms).atoms, 3);
+}
+
+TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
+  std::string pdb = Seqres(1, 'A', 3, {"ALA", "GLY", "PHE"}) + Atom(1, " N", "ALA", 'A', "1") +
+                    Atom(2, " CA", "ALA", 'A', "1") + Atom(3, " N", "GLY", 'A', "2") +
+                    Atom(4, " CA", "GLY", 'A', "2") + Atom(5, " O", "GLY", 'A', "2") +
+                    Atom(6, " CB", "GLY", 'A', "2") + Atom(7, " N", "PHE", 'A', "3") +
+                    Atom(8, " CB", "PHE", 'A', "3") + Atom(9, " CG", "PHE", 'A', "3") + "TER\n";
+  TProtin p;
+  ASSERT_TRUE(p.Scan(pdb));
+  p.SelectEverything();
+  TPdbChain& chain = p.Tables.Chains[0];
+  chain.Segments = {};
+  chain.Segments.Add({2, 3});
+  chain.ChainMode = cmBackbone;
+  chain.ResidueTypeSet = 1u << ResidueCodePosition("PHE");
+  std::string mol;
+  int atoms = 0;
+  ASSERT_TRUE(p.Convert(pdb, mol, atoms));
+  // Residue 1 is outside the segment; in residue 2 the carbonyl O and CB are not backbone;
+  // PHE is taken whole.
+  auto lines = AtomLines(mol);
+  ASSERT_EQ(atoms, 5);
+  std::vector<int> serials;
+  for (auto& l : lines) serials.push_back(std::stoi(l.substr(0, 4)));
+  EXPECT_EQ(serials, (std::vector<int>{3, 4, 7, 8, 9}));
+
+  chain.Segments = {};  // no segment: the chain contributes nothing
+  ASSERT_TRUE(p.Convert(pdb, mol, atoms));
+  EXPECT_EQ(atoms, 0);
+}
+
+TEST(PdbConvert, OnlyTheFirstModelOfAnEnsemble) {
+  std::string model = Atom(1, " CA", "GLY", 'A', "1") + Atom(2, " CA", "ALA", 'A', "2") + "TER\n" +
+                      Atom(3, " C1", "LIG", 'A', "9", 0, 0, 0, "C", "HETATM");
+  std::string pdb = "MODEL        1\n" + model + "ENDMDL\nMODEL        2\n" + model + "ENDMDL\nEND\n";
+  TConverted c = ScanAndConvert(pdb);
+  EXPECT_EQ(c.atoms, 3);
+  EXPECT_EQ(c.import.Tables.Chains[1].ChainAtomCount, 0);
+}
+
+TEST(PdbConvert, SerialsThatDoNotFitAreReplacedByThePlaceInTheFile) {
+  std::string pdb =
+      Atom(99999, " CA", "GLY", 'A', "1") + "ATOM  A0000  CA  GLY A   2       1.000   2.000   3.000\n";
+  TConverted c = ScanAndConvert(pdb);
+  auto lines = AtomLines(c.mol);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, 4), "   1");
+  EXPECT_EQ(lines[1].substr(0, 4), "   2");
+}
+
+TEST(PdbConvert, UnreadableCoordinateFails) {
+  TProtin p;
+  std::string pdb = "ATOM      1  CA  GLY A   1       1.000   x.000   3.000\n";
+  ASSERT_TRUE(p.Scan(pdb));
+  p.SelectEverything();
+  std::string mol;
+  int atoms = 0;
+  EXPECT_FALSE(p.Convert(pdb, mol, atoms));
+}
+
+struct TNameCase {
+  const char* name;
+  std::string record;
+  const char* elementPart;
+  const char* nameRest;
+};
+
+class PdbAtomNames : public testing::TestWithParam<TNameCase> {};
+
+TEST_P(PdbAtomNames, ElementPartAndNameRest) {
+  TPdbAtomName n = SplitAtomName(GetParam().record);
+  EXPECT_EQ(n.ElementPart, GetParam().elementPart);
+  EXPECT_EQ(n.NameRest, GetParam().nameRest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PdbAtomNames,
+    testing::Values(TNameCase{"alpha_carbon", Atom(1, " CA", "ALA", 'A', "1"), " C", "A "},
+                    TNameCase{"calcium", Atom(1, "CA", " CA", 'A', "1", 0, 0, 0, "", "HETATM"), "Ca", "  "},
+                    TNameCase{"iron", Atom(1, "FE", "HEM", 'A', "1", 0, 0, 0, "FE", "HETATM"), "Fe", "  "},
+                    TNameCase{"digit_first", Atom(1, "1HG2", "VAL", 'A', "1"), " H", "G2"},
+                    TNameCase{"hg21_without_element", Atom(1, "HG21", "VAL", 'A', "1"), "Hg", "21"},
+                    TNameCase{"hg21_with_element", Atom(1, "HG21", "VAL", 'A', "1", 0, 0, 0, "H"), " H",
+                              "G2"},
+                    TNameCase{"mercury_with_element", Atom(1, "HG", " HG", 'A', "1", 0, 0, 0, "HG", "HETATM"),
+                              "Hg", "  "},
+                    TNameCase{"short_line", "ATOM      1  C", " C", "  "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TTypeCase {
+  const char* name;
+  char code;
+  const char* record;
+};
+
+class PdbAtomTypes : public testing::TestWithParam<TTypeCase> {};
+
+TEST_P(PdbAtomTypes, ProteinRules) {
+  EXPECT_EQ(AtomTypeRecord(GetParam().name, GetParam().code, false), GetParam().record)
+      << "'" << GetParam().name << "' " << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PdbAtomTypes,
+    testing::Values(
+        TTypeCase{" N  ", 'A', "T 9;"}, TTypeCase{" CA ", 'G', "T 1;"}, TTypeCase{" CB ", 'A', "T 1;"},
+        TTypeCase{" C  ", 'A', "T 2;"}, TTypeCase{" O  ", 'A', "T 11;"}, TTypeCase{" CG ", 'N', "T 2;"},
+        TTypeCase{" CG ", 'F', "T 3;"}, TTypeCase{" CG ", 'L', "T 1;"}, TTypeCase{" CD ", 'E', "T 2;"},
+        TTypeCase{" CD ", 'K', "T 1;"}, TTypeCase{" CD1", 'W', "T 2;"}, TTypeCase{" CD1", 'Y', "T 3;"},
+        TTypeCase{" CD1", 'I', "T 1;"}, TTypeCase{" CD2", 'L', "T 1;"}, TTypeCase{" CD2", 'H', "T 2;"},
+        TTypeCase{" CD2", 'F', "T 3;"}, TTypeCase{" CE1", 'H', "T 2;"}, TTypeCase{" CE1", 'F', "T 3;"},
+        TTypeCase{" CZ ", 'R', "T 2;"}, TTypeCase{" CZ ", 'F', "T 3;"}, TTypeCase{" CE ", 'K', "T 1;"},
+        TTypeCase{" CG1", 'V', "T 1;"}, TTypeCase{" CG2", 'T', "T 1;"}, TTypeCase{" CH2", 'W', "T 3;"},
+        TTypeCase{" OD1", 'D', "T 11;"}, TTypeCase{" OE1", 'E', "T 11;"}, TTypeCase{" OG ", 'S', "T 10;"},
+        TTypeCase{" NE1", 'H', "T 8;"}, TTypeCase{" NH1", 'R', "T 8;"}, TTypeCase{" NE1", 'W', "T 9;"},
+        TTypeCase{" NZ ", 'K', "T 9;"}, TTypeCase{" SD ", 'M', "T 13;"}, TTypeCase{" H  ", 'A', ""},
+        TTypeCase{" CB ", '#', "T 1;"}, TTypeCase{"Zn  ", '#', ""}));
+
+TEST(PdbAtomTypes, NucleicRulesByElementAlone) {
+  EXPECT_EQ(AtomTypeRecord(" C5'", '#', true), "T 1;");
+  EXPECT_EQ(AtomTypeRecord(" OP1", '#', true), "T 11;");
+  EXPECT_EQ(AtomTypeRecord(" N1 ", '#', true), "T 9;");
+  EXPECT_EQ(AtomTypeRecord(" P  ", '#', true), "T 14;");
+  EXPECT_EQ(AtomTypeRecord(" H1'", '#', true), "");
+}
+
+TEST(PdbResidues, CodeTable) {
+  EXPECT_EQ(ResidueCode("TRP"), 'W');
+  EXPECT_EQ(ResidueCode("UNK"), 'U');
+  EXPECT_EQ(ResidueCode("MSE"), '#');
+  EXPECT_EQ(ResidueCodePosition("ASP"), 0);
+  EXPECT_EQ(ResidueCodePosition("UNK"), 20);
+  EXPECT_TRUE(IsNucleicResidue("  G"));
+  EXPECT_FALSE(IsNucleicResidue("GLY"));
+  EXPECT_EQ(RemarksFileName("/data/1abc.pdb"), "/data/1abc.rem");
+  EXPECT_EQ(RemarksFileName("/data.d/1abc"), "/data.d/1abc.rem");
+  EXPECT_TRUE(IsPdbFileName("x/1ABC.PDB"));
+  EXPECT_FALSE(IsPdbFileName("pdb"));
+}
+
+// Files built to pass each limit of the tables: the rest is dropped, the import goes on,
+// and the overflow is counted for one message.
+TEST(PdbCapacity, EveryLimitHolds) {
+  std::string pdb;
+  for (int k = 0; k < 9; ++k) pdb += Seqres(1, static_cast<char>('A' + k), 1, {"GLY"});
+  std::vector<std::string> many(13, "ALA");
+  for (int line = 1; line <= 70; ++line) pdb += Seqres(line + 1, 'I', 910, many);  // 910 residues in chain 9
+  for (int k = 0; k < 30; ++k)
+    pdb +=
+        fmt::format("HELIX  {:>3} {:>3} ALA A {:>4}  ALA A {:>4}  1                                  2    \n",
+                    k, k, k, k);
+  for (int k = 0; k < 20; ++k)
+    pdb += "SSBOND   1 CYS A    1    CYS A    2                                             \n";
+  for (int k = 0; k < 18; ++k)
+    pdb += "SHEET    1   A 1 LYS A   1  HIS A   2  0                                        \n";
+  pdb += "SHEET    1   B 7 LYS A   1  HIS A   2  0                                        \n";
+  for (int k = 0; k < 6; ++k)
+    pdb += "SHEET    2   B 7 LYS A   1  HIS A   2  0                                        \n";
+  for (int k = 0; k < 25; ++k) pdb += fmt::format("HET    H{:02d}  A 301       1\n", k);
+  for (int r = 1; r <= 850; ++r) pdb += Atom(r, " CA", "ALA", 'A', std::to_string(r));
+  pdb += "TER\n";
+  for (int k = 0; k < 9; ++k) pdb += Atom(900 + k, " CA", "GLY", 'A', "1") + "TER\n";
+  TProtin p;
+  ASSERT_TRUE(p.Scan(pdb));
+  const TPdbTables& t = p.Tables;
+  EXPECT_EQ(t.SeqChainCount, 9);
+  EXPECT_EQ(t.Overflow.Chains, 2);
+  EXPECT_EQ(t.Chains[0].AtomResidueIds.Count(), 800u);
+  EXPECT_EQ(t.Overflow.AtomResidueIds, 50);
+  EXPECT_EQ(t.Chains[0].Helices.Count(), 24u);
+  EXPECT_EQ(t.Overflow.Helices, 6);
+  EXPECT_EQ(t.Chains[0].SSBonds.Count(), 15u);
+  EXPECT_EQ(t.Chains[0].ChainSheets.Count(), 15u);
+  EXPECT_EQ(t.Overflow.Sheets, 4);
+  EXPECT_EQ(t.Overflow.Strands, 2);
+  EXPECT_EQ(t.HetGroups.Count(), 20u);
+  EXPECT_EQ(t.Overflow.HetGroups, 5);
+  EXPECT_TRUE(t.Overflow.Any());
+  EXPECT_NE(t.Overflow.Describe().find("2 chain(s) beyond the first 7"), std::string::npos);
+
+  TProtin big;
+  std::string seq;
+  for (int line = 1; line <= 70; ++line) seq += Seqres(line, 'A', 910, many);
+  ASSERT_TRUE(big.Scan(seq));
+  EXPECT_EQ(big.Tables.Chains[0].SeqResidues.Count(), 800u);
+  EXPECT_EQ(big.Tables.Overflow.SeqResidues, 910 - 800);
+  big.SelectEverything();
+  big.Tables.Chains[0].Segments = {};
+  for (int k = 0; k < 70; ++k) big.Tables.Chains[0].Segments.Add({k, k});
+  EXPECT_EQ(big.Tables.Chains[0].Segments.Count(), 60u);
+}
+
+class PdbImport : public testing::Test {
+ protected:
+  void SetUp() override { LoadShippedTables(); }
+  // Imports path and loads the result; the atom count, or -1 on failure.
+  int ImportAndLoad(const std::string& path, TMolecule& model) {
+    TProtin p;
+    p.PdbFileName = path;
+    if (!p.ImportPdb(host)) return -1;
+    EXPECT_EQ(model.LoadAtoms(p.OutputName, host), ioOK);
+    std::filesystem::remove(p.OutputName);
+    return model.AtomCount;
+  }
+  TScriptedHost host;
+};
+
+TEST_F(PdbImport, MissingFileEndsWithTheMessage) {
+  TProtin p;
+  p.PdbFileName = "/nonexistent-vexa/x.pdb";
+  EXPECT_FALSE(p.ImportPdb(host));
+  EXPECT_TRUE(p.Failed);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0].Text, "Error converting pdb file");
+}
+
+TEST_F(PdbImport, OutputGoesToAPrivateFileAndRemarksBesideThePdb) {
+  std::string pdb =
+      WriteTempFile("small.pdb", "REMARK   1 HELLO\n" + Atom(1, " CA", "GLY", 'A', "1") + "TER\n");
+  TProtin p;
+  p.PdbFileName = pdb;
+  ASSERT_TRUE(p.ImportPdb(host));
+  struct stat st {};
+  ASSERT_EQ(stat(p.OutputName.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  ASSERT_EQ(stat(std::filesystem::path(p.OutputName).parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  EXPECT_EQ(std::filesystem::path(p.OutputName).extension(), ".mol");
+  EXPECT_EQ(ReadWholeFile(RemarksFileName(pdb)), " HELLO\n");  // columns 11-70
+  std::filesystem::remove(p.OutputName);
+
+  // Two imports never share a file.
+  TProtin q;
+  q.PdbFileName = pdb;
+  ASSERT_TRUE(q.ImportPdb(host));
+  TProtin r;
+  r.PdbFileName = pdb;
+  ASSERT_TRUE(r.ImportPdb(host));
+  EXPECT_NE(q.OutputName, r.OutputName);
+  std::filesystem::remove(q.OutputName);
+  std::filesystem::remove(r.OutputName);
+}
+
+TEST_F(PdbImport, UnwritableRemarksDoNotStopTheImport) {
+  std::string pdb = WriteTempFile("blocked.pdb", Atom(1, " CA", "GLY", 'A', "1"));
+  std::filesystem::create_directory(RemarksFileName(pdb));  // a folder where the file would go
+  TMolecule model;
+  EXPECT_EQ(ImportAndLoad(pdb, model), 1);
+  EXPECT_NE(host.StatusText.find("remarks were not written"), std::string::npos);
+}
+
+// Real entries: each converts, with the atoms the chain rules accept plus the selected
+// hetero atoms (counted independently of this code, first model only).
+struct TRealFile {
+  const char* name;
+  int atoms;
+};
+
+class PdbRealFiles : public PdbImport, public testing::WithParamInterface<TRealFile> {};
+
+TEST_P(PdbRealFiles, ConvertWithTheExpectedAtoms) {
+  std::string path = GetParam().name[0] == '/' ? GetParam().name : TestDataFile(GetParam().name);
+  TMolecule model;
+  EXPECT_EQ(ImportAndLoad(path, model), GetParam().atoms);
+  for (const auto& m : host.Messages) EXPECT_NE(m.Icon, TMsgIcon::Error) << m.Text;
+  for (int i = 1; i <= model.AtomCount; ++i) EXPECT_NE(model.Atoms[i].Element, 100) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, PdbRealFiles,
+                         testing::Values(TRealFile{"/usr/share/freesasa/test-data/1ubq.pdb", 602},
+                                         TRealFile{"/usr/share/freesasa/test-data/1a0q.pdb", 3209},
+                                         TRealFile{"/usr/share/freesasa/test-data/1d3z.pdb", 1231},
+                                         TRealFile{"/usr/share/freesasa/test-data/2jo4.pdb", 1144},
+                                         TRealFile{"pdb/pept.pdb", 107}, TRealFile{"pdb/tiny.pdb", 36}),
+                         [](const auto& info) {
+                           std::string n = std::filesystem::path(info.param.name).stem().string();
+                           return "e" + n;
+                         });
+
+// Ubiquitin, checked by hand: 76 residues from MET 1 to GLY 76, no hydrogens, no water.
+TEST_F(PdbImport, UbiquitinResidueNumbering) {
+  TMolecule m;
+  ASSERT_EQ(ImportAndLoad("/usr/share/freesasa/test-data/1ubq.pdb", m), 602);
+  EXPECT_EQ(m.Atoms[1].Element, 7);
+  EXPECT_EQ(m.Atoms[1].ResidueCode, 'M');
+  EXPECT_EQ(m.Atoms[1].ResidueNumber, 1);
+  EXPECT_EQ(m.Atoms[1].AtomType, 9);
+  EXPECT_EQ(m.Atoms[2].AtomName, "A   ");  // the alpha carbon
+  EXPECT_EQ(m.Atoms[602].ResidueCode, 'G');
+  EXPECT_EQ(m.Atoms[602].ResidueNumber, 76);
+  EXPECT_EQ(m.Atoms[602].SeqNumber, 602);
+}
+
+// The Fab fragment, checked by hand: chain L has atoms for 211 residues (L2 to L213, one
+// absent), numbered 1 to 211; chain H restarts at 1; then the zinc ions and the hapten.
+TEST_F(PdbImport, FabChainsRestartTheirNumbering) {
+  TMolecule m;
+  ASSERT_EQ(ImportAndLoad("/usr/share/freesasa/test-data/1a0q.pdb", m), 3209);
+  int firstOfH = 0;
+  for (int i = 2; i <= m.AtomCount && !firstOfH; ++i)
+    if (m.Atoms[i].ResidueNumber == 1 && m.Atoms[i - 1].ResidueNumber > 1) firstOfH = i;
+  ASSERT_GT(firstOfH, 0);
+  EXPECT_EQ(m.Atoms[firstOfH - 1].ResidueNumber, 211);
+  int zinc = 0;
+  for (int i = 1; i <= m.AtomCount; ++i) zinc += m.Atoms[i].Element == 30;
+  EXPECT_EQ(zinc, 3);
+}
+
+}  // namespace
