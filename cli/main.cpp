@@ -11,7 +11,7 @@
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
-#include "files/protinfunc.h"
+#include "files/openmodel.h"
 #include "model/elemdata.h"
 #include "model/formula.h"
 #include "model/molecule.h"
@@ -50,27 +50,17 @@ bool LoadDataTables() {
   return true;
 }
 
-// Loads FILE as the desktop program would, keeping the file's coordinates; PDB files go
-// through the import first. False (after a message naming the file) when nothing could be
-// read.
+// Loads FILE as the desktop program would, keeping the file's coordinates. False (after
+// a message naming the file) when nothing could be read.
 bool LoadModel(const std::string& file, TMolecule& model, TConsoleHost& host) {
-  std::string molFile = file;
-  if (IsPdbFileName(file)) {
-    TProtin import;
-    import.PdbFileName = file;
-    if (!import.ImportPdb(host)) {
-      fmt::print(stderr, "vexa-cli: cannot import {}\n", file);
-      return false;
-    }
-    molFile = import.OutputName;
-  }
-  int err = model.LoadAtoms(molFile, host);
-  if (molFile != file) std::remove(molFile.c_str());
-  if (err) {
-    fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", file, IOErrorText(err));
-    return false;
-  }
-  return true;
+  int error = 0;
+  TOpenResult result = OpenModelFile(model, file, host, false, &error);
+  if (result == orOpened) return true;
+  if (result == orImportFailed)
+    fmt::print(stderr, "vexa-cli: cannot import {}\n", file);
+  else
+    fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", file, IOErrorText(error));
+  return false;
 }
 
 int Info(const std::vector<std::string>& args) {

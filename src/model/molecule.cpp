@@ -59,23 +59,20 @@ void TMolecule::RotateZ(std::uint8_t excludeMask, int centreAtom, double angle) 
   TurnPlane<0, 1>(excludeMask, centreAtom, angle, true);
 }
 
-void TMolecule::TranslateX(std::uint8_t excludeMask, double d) {
+template <int K>
+void TMolecule::Shift(std::uint8_t excludeMask, double d) {
   for (int i = 1; i <= AtomCount; ++i)
-    if ((Atoms[i].Flags & excludeMask) == 0) Atoms[i].X += d;
-  CentreX += d;
+    if ((Atoms[i].Flags & excludeMask) == 0) Coord<K>(Atoms[i]) += d;
+  TVec3 centre{CentreX, CentreY, CentreZ};
+  Coord<K>(centre) += d;
+  CentreX = centre.X;
+  CentreY = centre.Y;
+  CentreZ = centre.Z;
 }
 
-void TMolecule::TranslateY(std::uint8_t excludeMask, double d) {
-  for (int i = 1; i <= AtomCount; ++i)
-    if ((Atoms[i].Flags & excludeMask) == 0) Atoms[i].Y += d;
-  CentreY += d;
-}
-
-void TMolecule::TranslateZ(std::uint8_t excludeMask, double d) {
-  for (int i = 1; i <= AtomCount; ++i)
-    if ((Atoms[i].Flags & excludeMask) == 0) Atoms[i].Z += d;
-  CentreZ += d;
-}
+void TMolecule::TranslateX(std::uint8_t excludeMask, double d) { Shift<0>(excludeMask, d); }
+void TMolecule::TranslateY(std::uint8_t excludeMask, double d) { Shift<1>(excludeMask, d); }
+void TMolecule::TranslateZ(std::uint8_t excludeMask, double d) { Shift<2>(excludeMask, d); }
 
 void TMolecule::SetRotationCentre(std::uint8_t excludeMask) {
   TVec3 sum;

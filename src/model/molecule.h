@@ -97,6 +97,8 @@ class TMolecule : public TAtoms {
  private:
   template <int A, int B>
   void TurnPlane(std::uint8_t excludeMask, int centreAtom, double angle, bool axesReversed);
+  template <int K>
+  void Shift(std::uint8_t excludeMask, double d);
   void SetFragmentMask(int i, std::uint8_t mask, bool set);
   void SetResidueMask(int i, std::uint8_t mask, bool set);
   // Loader steps after the atoms have been read.

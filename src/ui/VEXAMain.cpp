@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include "files/openmodel.h"
 #include "model/formula.h"
 #include "model/molecule.h"
 #include "ui/qthost.h"
@@ -18,7 +19,7 @@ TVEXAFront::TVEXAFront(QWidget* parent) : QMainWindow(parent), Content(new QLabe
 void TVEXAFront::OpenModelFile(const QString& fileName) {
   TQtHost host(this);
   TMolecule model;
-  if (model.LoadFromFile(fileName.toStdString(), host) != 0) {
+  if (::OpenModelFile(model, fileName.toStdString(), host, true) != orOpened) {
     Content->setText(tr("%1 could not be opened").arg(QFileInfo(fileName).fileName()));
     return;
   }

@@ -35,6 +35,10 @@ out=$(mktemp -d)
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.mol"
 cmp -s "$examples/caffeine.mol" "$out/c.mol" || { echo "FAIL: convert changed a .mol file"; fail=1; }
 expect 1 "cannot write /nonexistent-vexa/c.mol" -- convert "$examples/caffeine.mol" /nonexistent-vexa/c.mol
+printf 'ATOM      1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00           C\n' >"$out/one.pdb"
+expect 0 "Atoms:   1" -- info "$out/one.pdb"
+expect 0 "Wrote 1 atoms" -- convert "$out/one.pdb" "$out/one.mol"
+expect 1 "cannot import /nonexistent/x.pdb" -- info /nonexistent/x.pdb
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi
