@@ -387,6 +387,13 @@ std::vector<std::vector<std::string_view>> AtomBlocks(std::string_view text) {
   return blocks;
 }
 
+// A coordinate field (eight columns). Exponents can make eight columns say 5E+99, which
+// no structure holds and the model file could not keep: such a value is unreadable.
+bool ReadCoordinate(std::string_view line, std::size_t col, double& value) {
+  constexpr double Largest = 1.0e9;
+  return ParseReal(Field(line, col, 8), value) && value > -Largest && value < Largest;
+}
+
 bool InSegments(const TPdbChain& chain, int residue) {
   return std::any_of(chain.Segments.Items.begin(), chain.Segments.Items.end(),
                      [residue](const TSegment& s) { return residue >= s.First && residue <= s.Last; });
@@ -454,8 +461,7 @@ bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
   for (const TAcceptedAtom& a : accepted) {
     ++sequence;
     double x, y, z;
-    if (!ParseReal(Field(a.Line, 31, 8), x) || !ParseReal(Field(a.Line, 39, 8), y) ||
-        !ParseReal(Field(a.Line, 47, 8), z))
+    if (!ReadCoordinate(a.Line, 31, x) || !ReadCoordinate(a.Line, 39, y) || !ReadCoordinate(a.Line, 47, z))
       return false;
     // The serial where it is a number that fits its field; else the atom's place in the
     // file (serials in base 36 or beyond the field would break the columns).

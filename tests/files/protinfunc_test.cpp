@@ -221,13 +221,16 @@ TEST(PdbConvert, SerialsThatDoNotFitAreReplacedByThePlaceInTheFile) {
 }
 
 TEST(PdbConvert, UnreadableCoordinateFails) {
-  TProtin p;
-  std::string pdb = "ATOM      1  CA  GLY A   1       1.000   x.000   3.000\n";
-  ASSERT_TRUE(p.Scan(pdb));
-  p.SelectEverything();
-  std::string mol;
-  int atoms = 0;
-  EXPECT_FALSE(p.Convert(pdb, mol, atoms));
+  // Not a number, and a number no structure has (the model file could not keep it).
+  for (std::string y : {"   x.000", "  53E147"}) {
+    TProtin p;
+    std::string pdb = "ATOM      1  CA  GLY A   1       1.000" + y + "   3.000\n";
+    ASSERT_TRUE(p.Scan(pdb));
+    p.SelectEverything();
+    std::string mol;
+    int atoms = 0;
+    EXPECT_FALSE(p.Convert(pdb, mol, atoms)) << y;
+  }
 }
 
 struct TNameCase {
