@@ -1,0 +1,175 @@
+// One frame as the window draws it: sort, project and draw, into a 24-bit (or 16-bit or
+// palette) image of 1280 x 1024, for real structures: the antibody Fab 1a0q (3 301 atoms
+// in the PDB file) read through the PDB import, tiled for the large scenes.
+//
+// With --picture-dir=DIR each scene's last frame is written as DIR/<scene>.ppm to look at.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/host.h"
+#include "files/openmodel.h"
+#include "model/elemdata.h"
+#include "model/model.h"
+
+namespace {
+
+const char* const FabFile = "/usr/share/freesasa/test-data/1a0q.pdb";
+std::string PictureDir;
+
+void LoadTables() {
+  static bool done = false;
+  if (!done && ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG") != 0) std::abort();
+  done = true;
+}
+
+// Bonds from distances with the program's bond-length factors, through a cell grid.
+void FindBondsByDistance(TAtoms& m) {
+  const double cell = 2.5;
+  struct TKey {
+    long long X, Y, Z;
+  };
+  auto key = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
+  std::vector<std::pair<std::uint64_t, int>> cells;
+  auto hash = [](long long x, long long y, long long z) {
+    return static_cast<std::uint64_t>((x * 73856093) ^ (y * 19349663) ^ (z * 83492791));
+  };
+  for (int i = 1; i <= m.AtomCount; ++i)
+    cells.push_back({hash(key(m.Atoms[i].X), key(m.Atoms[i].Y), key(m.Atoms[i].Z)), i});
+  std::sort(cells.begin(), cells.end());
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    const long long cx = key(m.Atoms[i].X), cy = key(m.Atoms[i].Y), cz = key(m.Atoms[i].Z);
+    for (long long x = cx - 1; x <= cx + 1; ++x)
+      for (long long y = cy - 1; y <= cy + 1; ++y)
+        for (long long z = cz - 1; z <= cz + 1; ++z) {
+          auto range = std::equal_range(cells.begin(), cells.end(), std::make_pair(hash(x, y, z), 0),
+                                        [](auto& a, auto& b) { return a.first < b.first; });
+          for (auto it = range.first; it != range.second; ++it) {
+            const int j = it->second;
+            if (j <= i) continue;
+            const double s =
+                ElementTable[m.Atoms[i].Element].Radius + ElementTable[m.Atoms[j].Element].Radius;
+            const double d = m.Distance(i, j);
+            if (d >= FigData.BondLengthMinFactor * s && d < FigData.BondLengthMaxFactor * s)
+              m.AppendBond(i, j, 0);
+          }
+        }
+  }
+}
+
+// Copies of the Fab side by side (or the first maxAtoms of one), in one style, fitted to
+// a 1280 x 1024 window.
+std::unique_ptr<TModel> MakeScene(int copies, int style, int maxAtoms, TPixelFormat format, bool bonds) {
+  LoadTables();
+  TSilentHost host;
+  TModel fab;
+  if (OpenModelFile(fab, FabFile, host, false) != orOpened) return nullptr;
+  auto model = std::make_unique<TModel>();
+  fab.SetFlags(afMark);
+  const int side = static_cast<int>(std::ceil(std::cbrt(copies)));
+  for (int k = 0; k < copies; ++k) {
+    const int s = model->AtomCount;
+    fab.CopyFlaggedTo(*model, afMark);
+    for (int i = s + 1; i <= model->AtomCount; ++i) {
+      model->Atoms[i].Flags = 0;
+      model->Atoms[i].X += 50.0 * (k % side);
+      model->Atoms[i].Y += 50.0 * (k / side % side);
+      model->Atoms[i].Z += 80.0 * (k / (side * side));
+    }
+  }
+  if (maxAtoms > 0 && model->AtomCount > maxAtoms) model->AtomCount = maxAtoms;
+  if (bonds) FindBondsByDistance(*model);
+  model->PixelFormat = format;
+  model->SetViewport({0, 0, 1280, 1024});
+  model->FitToWindow(0);
+  model->SetRotationCentre(0);
+  for (int i = 1; i <= model->AtomCount; ++i)
+    model->ScreenAtoms[static_cast<std::size_t>(i)].DisplayStyle = static_cast<std::uint8_t>(style);
+  const std::uint32_t colours[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                     0x0080FF, 0xC0C0C0, 0x909090, 0xFF4040, 0x00FF00, 0xFFFF00,
+                                     0x2020FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  for (int c = 0; c < 16; ++c) model->Buffer.SetColour(c, colours[c]);
+  model->ShadeCue = true;
+  return model;
+}
+
+void WritePpm(const TModel& m, const std::string& name) {
+  if (PictureDir.empty() || m.Buffer.Format != pf24) return;
+  std::FILE* f = std::fopen((PictureDir + "/" + name + ".ppm").c_str(), "wb");
+  if (!f) return;
+  const int w = m.Viewport.Width(), h = m.Viewport.Height();
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint8_t* p = &m.Buffer.Pixels[static_cast<std::size_t>(y * m.Buffer.Stride + x * 3)];
+      const std::uint8_t rgb[3] = {p[2], p[1], p[0]};
+      std::fwrite(rgb, 1, 3, f);
+    }
+  std::fclose(f);
+}
+
+void DrawFrames(benchmark::State& state, TModel* m, const std::string& name) {
+  if (!m) {
+    state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
+    return;
+  }
+  for (auto _ : state) {
+    m->RotateY(0, 0, 0.02);  // a drag step: the order changes a little every frame
+    m->Buffer.FillImage(0x000000);
+    m->DrawScene();
+  }
+  state.SetItemsProcessed(state.iterations() * m->AtomCount);
+  WritePpm(*m, name);
+}
+
+void BM_BallAndStick1000(benchmark::State& state) {
+  auto m = MakeScene(1, 3, 1000, pf24, true);
+  DrawFrames(state, m.get(), "ballstick1000");
+}
+BENCHMARK(BM_BallAndStick1000)->Unit(benchmark::kMillisecond);
+
+void BM_SpaceFilling10k(benchmark::State& state) {
+  auto m = MakeScene(3, 4, 10000, static_cast<TPixelFormat>(state.range(0)), false);
+  DrawFrames(state, m.get(), "spacefill10k");
+}
+BENCHMARK(BM_SpaceFilling10k)->Arg(pf24)->Arg(pf16)->Arg(pf8)->Unit(benchmark::kMillisecond);
+
+void BM_SpaceFilling100k(benchmark::State& state) {
+  auto m = MakeScene(32, 4, 100000, pf24, false);
+  DrawFrames(state, m.get(), "spacefill100k");
+}
+BENCHMARK(BM_SpaceFilling100k)->Unit(benchmark::kMillisecond);
+
+// The Fab alone at 1024 x 768, filling the window, and at the scale RasMol shows it in a
+// window of that size: 8.8 pixels per angstrom, measured on RasMol's own picture (455 pixels
+// across the 51.7 angstrom of the molecule's x extent with its atoms' radii).
+void FabAt1024x768(benchmark::State& state, double scale, const std::string& name) {
+  auto m = MakeScene(1, 4, 0, pf24, false);
+  if (m) {
+    m->SetViewport({0, 0, 1024, 768});
+    m->FitToWindow(0);
+    if (scale > 0) m->ScaleX = m->ScaleY = scale;
+    m->SetRotationCentre(0);
+  }
+  DrawFrames(state, m.get(), name);
+}
+void BM_Fab1024x768(benchmark::State& state) { FabAt1024x768(state, 0, "fab"); }
+BENCHMARK(BM_Fab1024x768)->Unit(benchmark::kMillisecond);
+void BM_FabAtRasMolScale(benchmark::State& state) { FabAt1024x768(state, 8.8, "fab-rasmol-scale"); }
+BENCHMARK(BM_FabAtRasMolScale)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--picture-dir=", 14) == 0) PictureDir = argv[i] + 14;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

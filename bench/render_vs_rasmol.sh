@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# RasMol beside Vexa on FreeSASA's 1a0q.pdb in space filling at 1024 x 768, in one run:
+# RasMol's time per frame is (100 "rotate y 3.6" + "refresh" pairs - none) / 100, with its
+# classic X build run headless; Vexa's is its renderer benchmark at RasMol's scale.
+# Usage: bench/render_vs_rasmol.sh   (after scripts/build release; needs Debian's rasmol)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rasmol=$(dpkg -L rasmol 2>/dev/null | grep '/rasmol.32$' || true)
+[[ -x "$rasmol" ]] || { echo "RasMol is not installed (apt-get install rasmol)" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp /usr/share/freesasa/test-data/1a0q.pdb "$work/1a0q.pdb"
+printf 'load pdb %s\nspacefill\nwireframe off\n' "$work/1a0q.pdb" >"$work/none.txt"
+cp "$work/none.txt" "$work/turns.txt"
+for ((i = 0; i < 100; i++)); do printf 'rotate y 3.6\nrefresh\n' >>"$work/turns.txt"; done
+echo quit >>"$work/none.txt"
+echo quit >>"$work/turns.txt"
+
+run_ms() {  # median wall time of 7 runs of one script, in microseconds
+  for ((k = 0; k < 7; k++)); do
+    local t0 t1
+    t0=$(date +%s%N)
+    "$rasmol" -nodisplay -insecure -width 1024 -height 768 -script "$1" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    echo $(((t1 - t0) / 1000))
+  done | sort -n | sed -n 4p
+}
+with=$(run_ms "$work/turns.txt")
+without=$(run_ms "$work/none.txt")
+awk -v a="$with" -v b="$without" 'BEGIN { printf "RasMol: %.2f ms per frame\n", (a - b) / 100 / 1000 }'
+build/release/bin/vexa_render_bench --benchmark_filter=FabAtRasMolScale --benchmark_repetitions=7 \
+  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/median/ { printf "Vexa:   %s ms per frame\n", $2 }'

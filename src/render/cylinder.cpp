@@ -1,0 +1,148 @@
+// Sticks: a cross-section profile taken from a sphere template across the bond, swept
+// along the projected bond axis. Spans run along the minor axis of the bond's screen
+// direction, so neighbouring steps leave no holes, whatever the angle.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "render/zbufferimpl.h"
+
+namespace {
+
+struct TProfilePoint {
+  int Offset;  // pixels along the span direction
+  int Depth;   // depth units above the axis
+  int Shade;   // template shade index, 0 = not drawn
+};
+
+// Reused from stick to stick, so that drawing allocates nothing once warmed up.
+std::vector<TProfilePoint>& ProfileScratch() {
+  thread_local std::vector<TProfilePoint> profile;
+  return profile;
+}
+
+}  // namespace
+
+void T3Dbuffer::WriteStickPixel(int x, int y, int z, const TRampSet& ramp, int shade, bool clip) {
+  if (clip && !InBounds(x, y)) return;
+  const std::size_t at =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(BufferWidth) + static_cast<std::size_t>(x);
+  if (z < ZBuffer[at]) return;
+  ZBuffer[at] = ClampDepth(z);
+  switch (Format) {
+    case pf24: {
+      std::uint8_t* p = &Pixels[at * 3];
+      p[0] = ramp.R0[shade];
+      p[1] = ramp.R1[shade];
+      p[2] = ramp.R2[shade];
+      break;
+    }
+    case pf16: {
+      const auto w = static_cast<std::uint16_t>(((ramp.R2[shade] & 248) << 7) +
+                                                ((ramp.R1[shade] & 248) << 2) + (ramp.R0[shade] >> 3));
+      std::memcpy(&Pixels[at * 2], &w, 2);
+      break;
+    }
+    case pf8:
+      Pixels[at] = ramp.R0[shade];
+      break;
+  }
+}
+
+void T3Dbuffer::DrawCap(const TBondEnd& end, int width, bool shaded, int offsetX, int offsetY) {
+  const int left = end.X + offsetX - width / 2, top = end.Y + offsetY - width / 2;
+  const TPixelRect rect{left, top, left + width, top + width};
+  if (shaded)
+    DrawShadedSphere(rect, end.Colour, false, end.Z, end.CueLevel);
+  else
+    DrawFlatSphere(rect, end.Colour, end.Z);
+}
+
+void T3Dbuffer::DrawCylinder(const TCylinder& c) {
+  const int w = std::max(c.Width, 1);
+  const TBondEnd &a = c.End1, &b = c.End2;
+  if (std::max(a.X, b.X) + w < 0 || std::min(a.X, b.X) - w >= BufferWidth || std::max(a.Y, b.Y) + w < 0 ||
+      std::min(a.Y, b.Y) - w >= BufferHeight)
+    return;
+  const int n = 1 << TemplateLevelFor(w);
+  const long long dx = static_cast<long long>(b.X) - a.X, dy = static_cast<long long>(b.Y) - a.Y;
+  if (dx == 0 && dy == 0) {  // end-on: only the nearer cap shows
+    DrawCap(a.Z >= b.Z ? a : b, w, c.Shaded, 0, 0);
+    return;
+  }
+  // The axes of a double bond lie half a width either side of the bond line.
+  int ox = 0, oy = 0;
+  if (c.Multiple) {
+    const double length = std::nearbyint(std::sqrt(double(dx * dx + dy * dy)));
+    ox = static_cast<int>(std::lround(double(dy) * w / (2 * length)));
+    oy = static_cast<int>(std::lround(double(-dx) * w / (2 * length)));
+  }
+  const int sides = c.Multiple ? 2 : 1;
+  for (int s = 0; s < sides; ++s) {
+    const int sign = s == 0 ? 1 : -1;
+    if (c.Caps) DrawCap(a, w, c.Shaded, sign * ox, sign * oy);
+    DrawStick(c, sign * ox, sign * oy, n);
+    if (c.Caps) DrawCap(b, w, c.Shaded, sign * ox, sign * oy);
+  }
+}
+
+void T3Dbuffer::DrawStick(const TCylinder& c, int offsetX, int offsetY, int n) {
+  const int w = std::max(c.Width, 1);
+  const TBondEnd &a = c.End1, &b = c.End2;
+  const int x1 = a.X + offsetX, y1 = a.Y + offsetY, x2 = b.X + offsetX, y2 = b.Y + offsetY;
+  const int dx = x2 - x1, dy = y2 - y1;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int major = xMajor ? std::abs(dx) : std::abs(dy);
+  const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+
+  // The profile: for each pixel of a span, the perpendicular distance from the axis picks a
+  // point on the template's diameter across the bond, with its shade and height.
+  const TSphereTemplate& t = SphereTemplate(TemplateLevelFor(n));
+  const double halfSpan = w / 2.0 * length / major;
+  const int span = static_cast<int>(halfSpan);
+  // Unit perpendicular on the side the span offsets grow to (screen y down).
+  double px = -dy / length, py = dx / length;
+  if ((xMajor && py < 0) || (!xMajor && px < 0)) {
+    px = -px;
+    py = -py;
+  }
+  std::vector<TProfilePoint>& profile = ProfileScratch();
+  profile.clear();
+  for (int k = -span; k <= span; ++k) {
+    const double u = k * major / length / (w / 2.0);  // -1..1 across the stick
+    const int col = std::clamp(static_cast<int>(n / 2.0 + u * (n / 2.0) * px), 0, n - 1);
+    const int row = std::clamp(static_cast<int>(n / 2.0 + u * (n / 2.0) * py), 0, n - 1);
+    const int height = t.HeightAt(row, col) * w / n;
+    profile.push_back({k, height * DepthUnit, t.ShadeAt(row, col)});
+  }
+
+  // Sweep the profile along the axis; the colour changes where the atoms' diameters say.
+  const bool twoColours = a.Colour != b.Colour || a.CueLevel != b.CueLevel;
+  const int diameters = a.Diameter + b.Diameter;
+  const double splitAt = !twoColours ? 2.0 : diameters < 1 ? 0.5 : double(a.Diameter) / diameters;
+  // Only the part of the axis near the buffer is walked, however long the bond.
+  int ax1 = x1, ay1 = y1, az1 = a.Z, ax2 = x2, ay2 = y2, az2 = b.Z;
+  const int margin = span + 2;
+  double t0 = 0, t1 = 1;
+  if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, BufferWidth + margin, BufferHeight + margin, t0, t1))
+    return;
+  if (t0 > 0 || t1 < 1) CutSegment(ax1, ay1, az1, ax2, ay2, az2, t0, t1);
+  const int steps = std::max(std::abs(ax2 - ax1), std::abs(ay2 - ay1));
+  const int split = splitAt <= t0   ? 0
+                    : splitAt >= t1 ? steps + 1
+                                    : static_cast<int>(std::lround((splitAt - t0) / (t1 - t0) * steps));
+  const TRampSet* ramp =
+      &Ramp(splitAt <= t0 ? b.Colour : a.Colour, splitAt <= t0 ? b.CueLevel : a.CueLevel, c.Shaded, false, n);
+  const bool clip = std::min(ax1, ax2) - margin < 0 || std::max(ax1, ax2) + margin >= BufferWidth ||
+                    std::min(ay1, ay2) - margin < 0 || std::max(ay1, ay2) + margin >= BufferHeight;
+  int step = 0;
+  WalkLine(ax1, ay1, az1, ax2, ay2, az2, [&](int x, int y, int z) {
+    if (step++ == split && split > 0) ramp = &Ramp(b.Colour, b.CueLevel, c.Shaded, false, n);
+    for (const TProfilePoint& p : profile) {
+      if (!p.Shade) continue;
+      WriteStickPixel(xMajor ? x : x + p.Offset, xMajor ? y + p.Offset : y, z + p.Depth, *ramp, p.Shade,
+                      clip);
+    }
+  });
+}

@@ -1,0 +1,248 @@
+// Spheres: the templates resampled to the sphere's diameter, nearest neighbour, and
+// written through the shade ramps (shaded) or in the plain colour (flat, dotted).
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "render/zbufferimpl.h"
+
+namespace {
+
+// Template index of output position c of d when the template has n positions: centred
+// nearest-neighbour sampling, floor((2c + 1) n / 2d).
+inline int TemplateIndex(int c, int n, int d) { return static_cast<int>((2LL * c + 1) * n / (2LL * d)); }
+
+// The first output position whose template index is at least t.
+inline int FirstOutputAtLeast(int t, int n, int d) {
+  // (2c + 1) n >= 2 d t  <=>  c >= (2 d t - n) / 2n
+  const long long num = 2LL * d * t - n, den = 2LL * n;
+  return static_cast<int>(num <= 0 ? 0 : (num + den - 1) / den);
+}
+
+}  // namespace
+
+// Visits every pixel of the sphere in rect that its template covers and that lies in the
+// buffer: write(pixelIndex, shade, height, row, column) with row and column inside the
+// sphere's square.
+template <typename PixelWriter>
+void T3Dbuffer::SweepSphere(const TPixelRect& rect, PixelWriter write) {
+  const int d = rect.Width();
+  if (d <= 0 || rect.Height() <= 0) return;
+  if (rect.Right <= 0 || rect.Bottom <= 0 || rect.Left >= BufferWidth || rect.Top >= BufferHeight) return;
+  const TSphereTemplate& t = SphereTemplate(TemplateLevelFor(d));
+  const int n = t.N;
+  // Visible part of the square; rows and columns outside the buffer are never visited.
+  const int c0 = std::max(0, -rect.Left), c1 = std::min(d, BufferWidth - rect.Left);
+  const int r0 = std::max(0, -rect.Top), r1 = std::min(d, BufferHeight - rect.Top);
+  ColumnMap.resize(static_cast<std::size_t>(d));
+  for (int c = c0; c < c1; ++c) ColumnMap[static_cast<std::size_t>(c)] = TemplateIndex(c, n, d);
+  for (int r = r0; r < r1; ++r) {
+    const int tr = TemplateIndex(r, n, d);
+    const int first = t.RowFirst[static_cast<std::size_t>(tr)],
+              last = t.RowLast[static_cast<std::size_t>(tr)];
+    if (first > last) continue;
+    const int from = std::max(c0, FirstOutputAtLeast(first, n, d));
+    const int to = std::min(c1, FirstOutputAtLeast(last + 1, n, d));
+    const std::uint8_t* shadeRow = &t.Shade[static_cast<std::size_t>(tr * n)];
+    const std::uint8_t* heightRow = &t.Height[static_cast<std::size_t>(tr * n)];
+    const std::size_t rowStart =
+        static_cast<std::size_t>(rect.Top + r) * static_cast<std::size_t>(BufferWidth) +
+        static_cast<std::size_t>(rect.Left);
+    for (int c = from; c < to; ++c) {
+      const int tc = ColumnMap[static_cast<std::size_t>(c)];
+      const int v = shadeRow[tc];
+      if (v) write(rowStart + static_cast<std::size_t>(c), v, heightRow[tc], r, c);
+    }
+  }
+}
+
+const T3Dbuffer::TResampled& T3Dbuffer::Resampled(int d) {
+  if (static_cast<std::size_t>(d) >= ResampleCache.size())
+    ResampleCache.resize(static_cast<std::size_t>(d) + 1);
+  auto& slot = ResampleCache[static_cast<std::size_t>(d)];
+  if (slot) return *slot;
+  slot = std::make_unique<TResampled>();
+  TResampled& r = *slot;
+  const TSphereTemplate& t = SphereTemplate(TemplateLevelFor(d));
+  const int n = t.N;
+  r.Shade.assign(static_cast<std::size_t>(d * d), 0);
+  r.Height.assign(static_cast<std::size_t>(d * d), 0);
+  r.First.assign(static_cast<std::size_t>(d), d);
+  r.Last.assign(static_cast<std::size_t>(d), 0);
+  for (int row = 0; row < d; ++row) {
+    const int tr = TemplateIndex(row, n, d);
+    for (int col = 0; col < d; ++col) {
+      const int tc = TemplateIndex(col, n, d);
+      const std::size_t at = static_cast<std::size_t>(row * d + col);
+      r.Shade[at] = t.ShadeAt(tr, tc);
+      r.Height[at] = t.HeightAt(tr, tc);
+      if (r.Shade[at]) {
+        r.First[static_cast<std::size_t>(row)] = std::min(r.First[static_cast<std::size_t>(row)], col);
+        r.Last[static_cast<std::size_t>(row)] = col + 1;
+      }
+    }
+  }
+  return r;
+}
+
+namespace {
+
+// Writes the shaded pixels of one sphere row, columns [from, to), through the ramps: the
+// depth test runs on eight pixels at a time, and a group of eight that is wholly hidden
+// (the usual case, drawing nearest first) costs a handful of instructions.
+template <TPixelFormat Format>
+void ShadedRow(const std::uint8_t* __restrict shade, const std::uint8_t* __restrict height,
+               std::uint16_t* __restrict depth, std::uint8_t* __restrict pixel, int from, int to, int unit,
+               int z0, const std::uint8_t* const (&ramps)[3], int phaseStart) {
+  auto writeColour = [&](int col, int v) {
+    if constexpr (Format == pf24) {
+      pixel[col * 3] = ramps[0][v];
+      pixel[col * 3 + 1] = ramps[1][v];
+      pixel[col * 3 + 2] = ramps[2][v];
+    } else if constexpr (Format == pf16) {
+      const auto w = static_cast<std::uint16_t>(((ramps[2][v] & 248) << 7) + ((ramps[1][v] & 248) << 2) +
+                                                (ramps[0][v] >> 3));
+      std::memcpy(pixel + col * 2, &w, 2);
+    } else {
+      pixel[col] = ramps[phaseStart < 0 ? 0 : (phaseStart + col) % 3][v];
+    }
+  };
+  int col = from;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i vUnit = _mm_set1_epi16(static_cast<short>(unit));
+  const __m128i vZ0 = _mm_set1_epi16(static_cast<short>(z0));
+  for (; col + 8 <= to; col += 8) {
+    const __m128i s16 =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(shade + col)), zero);
+    const __m128i h16 =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(height + col)), zero);
+    const __m128i z = _mm_add_epi16(_mm_mullo_epi16(h16, vUnit), vZ0);
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(depth + col));
+    // z >= d, unsigned: nothing is left when d is reduced by z with saturation.
+    const __m128i inFront = _mm_cmpeq_epi16(_mm_subs_epu16(d, z), zero);
+    const __m128i drawn = _mm_andnot_si128(_mm_cmpeq_epi16(s16, zero), inFront);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(drawn)) & 0x5555u;  // one bit a pixel
+    if (mask == 0) continue;
+    // New depths in one store; then the colours of the pixels that passed.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + col),
+                     _mm_or_si128(_mm_and_si128(drawn, z), _mm_andnot_si128(drawn, d)));
+    while (mask) {
+      const int k = __builtin_ctz(mask) / 2;
+      mask &= mask - 1;
+      writeColour(col + k, shade[col + k]);
+    }
+  }
+#endif
+  for (; col < to; ++col) {
+    const int v = shade[col];
+    const int z = height[col] * unit + z0;
+    if (v == 0 || z < depth[col]) continue;
+    depth[col] = static_cast<std::uint16_t>(z);
+    writeColour(col, v);
+  }
+}
+
+}  // namespace
+
+void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool highlight, int z0,
+                                 int cueLevel) {
+  const int d = rect.Width();
+  if (d <= 0 || rect.Height() <= 0) return;
+  if (rect.Right <= 0 || rect.Bottom <= 0 || rect.Left >= BufferWidth || rect.Top >= BufferHeight) return;
+  const int n = 1 << TemplateLevelFor(d);
+  const TRampSet& ramp = Ramp(colourIndex, cueLevel, true, highlight, n);
+  const int unit = DepthUnit * d / n;
+  const std::uint8_t* const ramps[3] = {ramp.R0, ramp.R1, ramp.R2};
+  const bool dither = d > 42;
+  // Very large spheres and depths beyond 16 bits (absurd depth units) take the plain path.
+  if (d > MaxCachedDiameter || unit < 0 || z0 < 0 || z0 + 255LL * unit > 65535) {
+    std::uint16_t* depth = ZBuffer.data();
+    std::uint8_t* pixels = Pixels.data();
+    const int bytes = BytesPerPixel(Format);
+    SweepSphere(rect, [&](std::size_t at, int v, int h, int row, int col) {
+      const int z = h * unit + z0;
+      if (z < depth[at]) return;
+      depth[at] = ClampDepth(z);
+      std::uint8_t* p = pixels + at * static_cast<std::size_t>(bytes);
+      if (Format == pf24) {
+        p[0] = ramps[0][v];
+        p[1] = ramps[1][v];
+        p[2] = ramps[2][v];
+      } else if (Format == pf16) {
+        const auto w = static_cast<std::uint16_t>(((ramps[2][v] & 248) << 7) + ((ramps[1][v] & 248) << 2) +
+                                                  (ramps[0][v] >> 3));
+        std::memcpy(p, &w, 2);
+      } else {
+        p[0] = ramps[dither ? (row + col) % 3 : 0][v];
+      }
+    });
+    return;
+  }
+  // The common case: the template resampled once per diameter, a row at a time.
+  const TResampled& res = Resampled(d);
+  const int c0 = std::max(0, -rect.Left), c1 = std::min(d, BufferWidth - rect.Left);
+  const int r0 = std::max(0, -rect.Top), r1 = std::min(d, BufferHeight - rect.Top);
+  const int bytes = BytesPerPixel(Format);
+  for (int row = r0; row < r1; ++row) {
+    const int from = std::max(c0, res.First[static_cast<std::size_t>(row)]);
+    const int to = std::min(c1, res.Last[static_cast<std::size_t>(row)]);
+    if (from >= to) continue;
+    const std::size_t rowStart =
+        static_cast<std::size_t>(rect.Top + row) * static_cast<std::size_t>(BufferWidth) +
+        static_cast<std::size_t>(rect.Left);
+    const std::uint8_t* shade = &res.Shade[static_cast<std::size_t>(row * d)];
+    const std::uint8_t* height = &res.Height[static_cast<std::size_t>(row * d)];
+    std::uint16_t* depth = ZBuffer.data() + rowStart;
+    std::uint8_t* pixel = Pixels.data() + rowStart * static_cast<std::size_t>(bytes);
+    switch (Format) {
+      case pf24:
+        ShadedRow<pf24>(shade, height, depth, pixel, from, to, unit, z0, ramps, -1);
+        break;
+      case pf16:
+        ShadedRow<pf16>(shade, height, depth, pixel, from, to, unit, z0, ramps, -1);
+        break;
+      case pf8:
+        ShadedRow<pf8>(shade, height, depth, pixel, from, to, unit, z0, ramps, dither ? row % 3 : -1);
+        break;
+    }
+  }
+}
+
+void T3Dbuffer::DrawFlatSphere(const TPixelRect& rect, int colourIndex, int z0) {
+  const int d = rect.Width();
+  if (d <= 0) return;
+  const int unit = DepthUnit * d / (1 << TemplateLevelFor(d));
+  SweepSphere(rect, [&](std::size_t at, int, int h, int, int) {
+    const int z = h * unit + z0;
+    if (z <= ZBuffer[at]) return;
+    ZBuffer[at] = ClampDepth(z);
+    WriteFlat(at, colourIndex);
+  });
+}
+
+std::uint32_t T3Dbuffer::NextRandom() {
+  // xorshift32: quick and reproducible from one picture to the next.
+  RandomState ^= RandomState << 13;
+  RandomState ^= RandomState >> 17;
+  RandomState ^= RandomState << 5;
+  return RandomState;
+}
+
+void T3Dbuffer::DrawDottedSphere(const TPixelRect& rect, int colourIndex, int z0) {
+  const int d = rect.Width();
+  if (d <= 0) return;
+  const int unit = DepthUnit * d / (1 << TemplateLevelFor(d));
+  SweepSphere(rect, [&](std::size_t at, int, int h, int, int) {
+    // Sparse near the centre, dense at the rim: a translucent shell.
+    if (h > 0 && static_cast<int>(NextRandom() % static_cast<std::uint32_t>(h)) >= 4) return;
+    const int z = h * unit + z0;
+    if (z <= ZBuffer[at]) return;
+    ZBuffer[at] = ClampDepth(z);
+    WriteFlat(at, colourIndex);
+  });
+}

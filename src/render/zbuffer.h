@@ -1,0 +1,123 @@
+#pragma once
+// T3Dbuffer: the software renderer's off-screen image of the viewport and its 16-bit depth
+// buffer, with depth-tested points, lines, spheres and sticks. Spheres and sticks are drawn
+// from the sphere templates through per-colour shade ramps: integer look-ups, error terms
+// and one depth compare per pixel.
+//
+// Every primitive makes one bounding test and then runs over clamped row and column ranges,
+// so nothing is ever written outside the buffers, whatever the coordinates and sizes.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum TPixelFormat {
+  pf24,  // three bytes a pixel: blue, green, red
+  pf16,  // 5-5-5 RGB words: red << 10, green << 5, blue
+  pf8,   // palette indices into the model palette
+};
+
+// A rectangle in buffer pixels; Right and Bottom are exclusive.
+struct TPixelRect {
+  int Left, Top, Right, Bottom;
+  int Width() const { return Right - Left; }
+  int Height() const { return Bottom - Top; }
+};
+
+// A projected end of a bond: pixel position, depth, the atom's pixel diameter, its colour
+// index and shade-cue level.
+struct TBondEnd {
+  int X, Y, Z;
+  int Diameter;
+  int Colour;
+  int CueLevel;
+};
+
+// A stick between two projected atoms.
+struct TCylinder {
+  TBondEnd End1, End2;
+  int Width;              // pixels
+  bool Shaded = true;     // false: a flat stick
+  bool Multiple = false;  // a double bond: two sticks side by side
+  bool Caps = true;       // round ends
+};
+
+class T3Dbuffer {
+ public:
+  T3Dbuffer();
+  ~T3Dbuffer();
+  T3Dbuffer(const T3Dbuffer&) = delete;
+  T3Dbuffer& operator=(const T3Dbuffer&) = delete;
+
+  // Image and depth buffer for a viewport of width x height pixels:
+  // BufferWidth = (width div 4 + 1) * 4 and BufferHeight = height + 1.
+  void Resize(int width, int height, TPixelFormat format);
+  void ClearDepth();
+  // Fills the image with one colour (0xRRGGBB), or, in palette mode, one palette index.
+  void FillImage(std::uint32_t rgb, std::uint8_t paletteIndex = 0);
+
+  // The 16 model colours, 0xBBGGRR as the model's colour table holds them (red low byte).
+  void SetColour(int index, std::uint32_t colour);
+  // The 226 device colours of palette mode: 14 brightness levels of the 16 colours, then
+  // black and white; 0xRRGGBB each.
+  void MakePaletteEntries(std::uint32_t (&out)[226]) const;
+
+  bool InBounds(int x, int y) const { return x >= 0 && x < BufferWidth && y >= 0 && y < BufferHeight; }
+  // Depth-tested plots (z must exceed the stored depth).
+  void PlotFlat(int x, int y, int colourIndex, int z);
+  void PlotShaded(int x, int y, int colourIndex, int intensity, int z);
+
+  void DrawLine(int x1, int y1, int z1, int x2, int y2, int z2, int colourIndex);
+  void DrawBondLine(const TBondEnd& a, const TBondEnd& b);
+  void DrawDoubleBondLine(int offset, const TBondEnd& a, const TBondEnd& b);
+
+  void DrawFlatSphere(const TPixelRect& rect, int colourIndex, int z0);
+  void DrawDottedSphere(const TPixelRect& rect, int colourIndex, int z0);
+  void DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool highlight, int z0, int cueLevel);
+  void DrawCylinder(const TCylinder& c);
+
+  // Public state, as the drawing reads and sets it.
+  TPixelFormat Format = pf24;
+  int BufferWidth = 0, BufferHeight = 0;
+  int Stride = 0;                      // bytes per image row
+  std::vector<std::uint8_t> Pixels;    // BufferHeight rows of Stride bytes
+  std::vector<std::uint16_t> ZBuffer;  // BufferWidth x BufferHeight; 0 = empty, larger = nearer
+  int DepthUnit = 1;                   // depth units per pixel of sphere height
+  std::array<std::uint8_t, 16> ColourRed{}, ColourGreen{}, ColourBlue{};
+  // The ramps of the last BuildRamp: blue, green, red channel values in the RGB modes,
+  // three dither phases of palette indices in palette mode.
+  std::uint8_t Ramp0[256] = {}, Ramp1[256] = {}, Ramp2[256] = {};
+
+  bool PaletteMode() const { return Format == pf8; }
+  bool TrueColour() const { return Format == pf24; }
+  // Fills the ramps for a colour, shade-cue level (0..4), flat or shaded, with or without
+  // the specular spot, for a template of n pixels.
+  void BuildRamp(int colourIndex, int cueLevel, bool shaded, bool highlight, int n);
+
+ private:
+  struct TRampSet;    // cached ramps, one per colour, cue level, kind and template size
+  struct TResampled;  // the templates resampled to one diameter, with each row's extent
+  const TRampSet& Ramp(int colourIndex, int cueLevel, bool shaded, bool highlight, int n);
+  const TResampled& Resampled(int d);
+  void BuildRampInto(TRampSet& r, int colourIndex, int cueLevel, bool shaded, bool highlight, int n) const;
+  void InvalidateRamps();
+  void WriteFlat(std::size_t pixel, int colourIndex);
+  template <typename PixelWriter>
+  void SweepSphere(const TPixelRect& rect, PixelWriter write);
+  void DrawStick(const TCylinder& c, int offsetX, int offsetY, int n);
+  void DrawCap(const TBondEnd& end, int width, bool shaded, int offsetX, int offsetY);
+  // One pixel of a stick, written through the current ramp when not behind.
+  void WriteStickPixel(int x, int y, int z, const TRampSet& ramp, int shade, bool clip);
+  std::uint32_t NextRandom();
+
+  std::vector<std::unique_ptr<TRampSet>> RampCache;
+  std::vector<std::unique_ptr<TResampled>> ResampleCache;
+  std::vector<int> ColumnMap;  // per visible column of a sphere: its template column
+  std::uint32_t RandomState = 0x2545F491u;
+};
+
+// The 16-bit 5-5-5 word of a colour.
+inline std::uint16_t Pack555(int red, int green, int blue) {
+  return static_cast<std::uint16_t>(((red & 248) << 7) + ((green & 248) << 2) + (blue >> 3));
+}

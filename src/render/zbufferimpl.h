@@ -1,0 +1,104 @@
+#pragma once
+// Internals shared by the renderer's source files.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "render/spheretemplates.h"
+#include "render/zbuffer.h"
+
+constexpr int PaletteLevels = 14;  // brightness levels of each colour in palette mode
+constexpr int PaletteBlack = 224;
+constexpr int PaletteWhite = 225;
+constexpr int MaxCueLevel = 4;
+
+struct T3Dbuffer::TRampSet {
+  std::uint8_t R0[256], R1[256], R2[256];
+};
+
+// The part of the segment (x1, y1)-(x2, y2) inside [xmin, xmax] x [ymin, ymax], as the
+// parameters t0 <= t1 in 0..1 (Liang-Barsky); false when nothing of it is inside.
+inline bool ClipSegment(double x1, double y1, double x2, double y2, double xmin, double ymin, double xmax,
+                        double ymax, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Replaces the ends of a 3-D segment by its points at t0 and t1, rounded.
+inline void CutSegment(int& x1, int& y1, int& z1, int& x2, int& y2, int& z2, double t0, double t1) {
+  auto at = [](int a, int b, double t) { return static_cast<int>(std::lround(a + (double(b) - a) * t)); };
+  const int nx1 = at(x1, x2, t0), ny1 = at(y1, y2, t0), nz1 = at(z1, z2, t0);
+  x2 = at(x1, x2, t1);
+  y2 = at(y1, y2, t1);
+  z2 = at(z1, z2, t1);
+  x1 = nx1;
+  y1 = ny1;
+  z1 = nz1;
+}
+
+// Spheres up to this diameter keep their resampled templates for the next frame.
+constexpr int MaxCachedDiameter = 512;
+
+struct T3Dbuffer::TResampled {
+  std::vector<std::uint8_t> Shade, Height;  // d x d
+  std::vector<int> First, Last;             // per row: the columns [First, Last) with a shade
+};
+
+inline int BytesPerPixel(TPixelFormat f) { return f == pf24 ? 3 : f == pf16 ? 2 : 1; }
+
+inline std::uint16_t ClampDepth(int z) { return static_cast<std::uint16_t>(std::clamp(z, 0, 65535)); }
+
+// Calls plot(x, y, z) for every point of a 3-D Bresenham line, both ends included; the
+// depth has its own error term along the major axis.
+template <typename Plot>
+void WalkLine(int x1, int y1, int z1, int x2, int y2, int z2, Plot plot) {
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  const int steps = std::max(dx, dy);
+  if (steps == 0) {
+    plot(x1, y1, std::max(z1, z2));
+    return;
+  }
+  const long long dz = static_cast<long long>(z2) - z1;
+  const long long zStep = dz / steps, zRest = std::llabs(dz % steps);
+  const int zSign = dz < 0 ? -1 : 1;
+  long long z = z1, zError = 0;
+  int x = x1, y = y1;
+  int error = (dx > dy ? dx : -dy) / 2;
+  for (int i = 0; i <= steps; ++i) {
+    plot(x, y, static_cast<int>(z));
+    const int e = error;
+    if (e > -dx) {
+      error -= dy;
+      x += sx;
+    }
+    if (e < dy) {
+      error += dx;
+      y += sy;
+    }
+    z += zStep;
+    zError += zRest;
+    if (zError >= steps) {
+      zError -= steps;
+      z += zSign;
+    }
+  }
+}
