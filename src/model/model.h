@@ -3,6 +3,7 @@
 // screen records and its renderer. The view and drawing operations are defined with the
 // renderer (src/render).
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct TScreenAtom {
   int ColourIndex;            // 0..15
   int ShadeCueLevel;          // 0 front .. 4 back; 0 without shade cue
   std::uint8_t DisplayStyle;  // 0..7
+};
+
+// One line of the axes indicator, from the indicator's origin, with its label.
+struct TAxisLine {
+  int X1, Y1, X2, Y2;
+  char Label;  // "X", "Y", "Z"; lower case below 10 pixels per angstrom
 };
 
 // A viewport in window pixels; Right and Bottom are exclusive.
@@ -68,6 +75,8 @@ class TModel : public TMolecule {
   void ProjectAlongBond(int a1, int a2);
   void ProjectPlane(int a1, int a2, int a3);
   void PlaceAtomAt(int atom, int sx, int sy);
+  // The three lines of the axes indicator, drawn from (AxesOriginX, AxesOriginY).
+  std::array<TAxisLine, 3> AxesIndicator() const;
   // The rotating grid's corners for the window as it is now.
   void BuildRotatingGrid(int clientWidth, int clientHeight);
   // Calls draw once, or twice for side-by-side stereo: turned by -StereoAngle and shifted

@@ -211,3 +211,14 @@ void TModel::BuildRotatingGrid(int clientWidth, int clientHeight) {
   c1.Steps = clientWidth / static_cast<int>(rx);
   c2.Steps = clientHeight / static_cast<int>(ry);
 }
+
+std::array<TAxisLine, 3> TModel::AxesIndicator() const {
+  std::array<TAxisLine, 3> lines{};
+  const char* names = ScaleX >= 10 ? "XYZ" : "xyz";
+  for (std::size_t k = 0; k < 3; ++k) {
+    const TVec3& v = AxisVectors[k];
+    lines[k] = {AxesOriginX, AxesOriginY, AxesOriginX + RoundToScreen(v.X * ScaleX),
+                AxesOriginY + RoundToScreen(v.Y * ScaleY), names[k]};
+  }
+  return lines;
+}

@@ -96,14 +96,15 @@ TEST_F(View, ProjectionAndPerspective) {
   EXPECT_EQ(s.SX, 200 + 60);
   EXPECT_EQ(s.SY, 150 - 30);
   EXPECT_EQ(m.ScreenAtoms[static_cast<std::size_t>(hidden)].SX, 12345);  // not projected ...
-  EXPECT_DOUBLE_EQ(m.ZMin, -7);                                           // ... but counted
-  EXPECT_EQ(m.ScreenAtoms[static_cast<std::size_t>(nearer)].SZ, static_cast<int>(std::nearbyint(10 * 32000 / 11.0)));
+  EXPECT_DOUBLE_EQ(m.ZMin, -7);                                          // ... but counted
+  EXPECT_EQ(m.ScreenAtoms[static_cast<std::size_t>(nearer)].SZ,
+            static_cast<int>(std::nearbyint(10 * 32000 / 11.0)));
   EXPECT_EQ(s.ColourIndex, ElementTable[6].ColourIndex);
   EXPECT_NEAR(s.RadiusPx, 30 * FigData.RadiusFactorA * ElementTable[6].Radius, 1e-9);
 
   m.Perspective = true;
   m.Project();
-  EXPECT_EQ(m.ScreenAtoms[static_cast<std::size_t>(mid)].SX, s.SX);  // z = 0: unchanged
+  EXPECT_EQ(m.ScreenAtoms[static_cast<std::size_t>(mid)].SX, s.SX);     // z = 0: unchanged
   EXPECT_GT(m.ScreenAtoms[static_cast<std::size_t>(nearer)].SX, s.SX);  // nearer: farther out
   m.ShadeCue = true;
   m.Project();
@@ -123,7 +124,7 @@ TEST_F(View, FitToWindowOfOneAtom) {
 TEST_F(View, BestViewLaysTheLongestExtentAlongX) {
   EXPECT_FALSE(m.BestView(afHidden));  // no atoms: message 107 is the caller's
   Add(0, 0, 0);
-  Add(1, 7, 5);   // the long axis runs diagonally
+  Add(1, 7, 5);  // the long axis runs diagonally
   Add(0.5, 3.5, 3.4);
   Add(1, 2, 1);
   ASSERT_TRUE(m.BestView(afHidden));
@@ -172,6 +173,19 @@ TEST_F(View, StereoWithoutOffsetOrAngleDrawsOnePicture) {
   EXPECT_NE(m.Buffer.Pixels, mono);
   EXPECT_NEAR(m.Position(1).X, before.X, 1e-12);
   EXPECT_NEAR(m.Position(1).Z, before.Z, 1e-12);
+}
+
+TEST_F(View, AxesIndicatorTurnsWithTheModel) {
+  auto lines = m.AxesIndicator();
+  EXPECT_EQ(lines[0].X2 - lines[0].X1, 30);  // x: right, in screen axes
+  EXPECT_EQ(lines[1].Y2 - lines[1].Y1, 30);  // y: down, in screen axes
+  EXPECT_EQ(lines[2].Label, 'Z');
+  m.RotateZ(0, 0, M_PI / 2);
+  lines = m.AxesIndicator();
+  EXPECT_EQ(lines[0].X2 - lines[0].X1, 0);
+  EXPECT_EQ(std::abs(lines[0].Y2 - lines[0].Y1), 30);
+  m.ScaleX = 5;
+  EXPECT_EQ(m.AxesIndicator()[0].Label, 'x');
 }
 
 TEST_F(View, RotatingGridCoversTheWindow) {
