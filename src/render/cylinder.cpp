@@ -30,24 +30,8 @@ void T3Dbuffer::WriteStickPixel(int x, int y, int z, const TRampSet& ramp, int s
       static_cast<std::size_t>(y) * static_cast<std::size_t>(BufferWidth) + static_cast<std::size_t>(x);
   if (z < ZBuffer[at]) return;
   ZBuffer[at] = ClampDepth(z);
-  switch (Format) {
-    case pf24: {
-      std::uint8_t* p = &Pixels[at * 3];
-      p[0] = ramp.R0[shade];
-      p[1] = ramp.R1[shade];
-      p[2] = ramp.R2[shade];
-      break;
-    }
-    case pf16: {
-      const auto w = static_cast<std::uint16_t>(((ramp.R2[shade] & 248) << 7) +
-                                                ((ramp.R1[shade] & 248) << 2) + (ramp.R0[shade] >> 3));
-      std::memcpy(&Pixels[at * 2], &w, 2);
-      break;
-    }
-    case pf8:
-      Pixels[at] = ramp.R0[shade];
-      break;
-  }
+  const std::uint8_t* const ramps[3] = {ramp.R0, ramp.R1, ramp.R2};
+  PutShaded(Format, &Pixels[at * static_cast<std::size_t>(BytesPerPixel(Format))], ramps, shade, 0);
 }
 
 void T3Dbuffer::DrawCap(const TBondEnd& end, int width, bool shaded, int offsetX, int offsetY) {

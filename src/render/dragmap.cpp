@@ -26,15 +26,23 @@ void ApplyDrag(TModel& m, int toolMode, int dx, int dy, const TDragHooks& hooks)
       break;
     case tmSpinView:
     case tmSpinAtoms:
-    case tmSpinFragment: m.RotateZ(afLocked, 0, (dx + dy) * k); break;
-    case tmZoom: m.ZoomBy(1 - dy * 0.03 / 20); break;
+    case tmSpinFragment:
+      m.RotateZ(afLocked, 0, (dx + dy) * k);
+      break;
+    case tmZoom:
+      m.ZoomBy(1 - dy * 0.03 / 20);
+      break;
     case tmZtranslateAtoms:
-    case tmZtranslateFragment: m.TranslateZ(afLocked, dy / m.ScaleY); break;
+    case tmZtranslateFragment:
+      m.TranslateZ(afLocked, dy / m.ScaleY);
+      break;
     case tmRotateAboutAtom:
       m.RotateY(afLocked, m.CentreAtom, dx * k);
       m.RotateX(afLocked, m.CentreAtom, -dy * k);
       break;
-    case tmSpinAboutAtom: m.RotateZ(afLocked, m.CentreAtom, (dx + dy) * k); break;
+    case tmSpinAboutAtom:
+      m.RotateZ(afLocked, m.CentreAtom, (dx + dy) * k);
+      break;
     case tmBondLength:
       if (hooks.ChangeBondLength) hooks.ChangeBondLength(-dy / m.ScaleY);
       break;
@@ -44,6 +52,7 @@ void ApplyDrag(TModel& m, int toolMode, int dx, int dy, const TDragHooks& hooks)
     case tmAnnotate:
       if (hooks.MoveAnnotation) hooks.MoveAnnotation(dx / m.ScaleX, dy / m.ScaleY);
       break;
-    default: break;
+    default:
+      break;
   }
 }

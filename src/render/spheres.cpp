@@ -99,17 +99,8 @@ void ShadedRow(const std::uint8_t* __restrict shade, const std::uint8_t* __restr
                std::uint16_t* __restrict depth, std::uint8_t* __restrict pixel, int from, int to, int unit,
                int z0, const std::uint8_t* const (&ramps)[3], int phaseStart) {
   auto writeColour = [&](int col, int v) {
-    if constexpr (Format == pf24) {
-      pixel[col * 3] = ramps[0][v];
-      pixel[col * 3 + 1] = ramps[1][v];
-      pixel[col * 3 + 2] = ramps[2][v];
-    } else if constexpr (Format == pf16) {
-      const auto w = static_cast<std::uint16_t>(((ramps[2][v] & 248) << 7) + ((ramps[1][v] & 248) << 2) +
-                                                (ramps[0][v] >> 3));
-      std::memcpy(pixel + col * 2, &w, 2);
-    } else {
-      pixel[col] = ramps[phaseStart < 0 ? 0 : (phaseStart + col) % 3][v];
-    }
+    PutShaded<Format>(pixel + col * BytesPerPixel(Format), ramps, v,
+                      phaseStart < 0 ? 0 : (phaseStart + col) % 3);
   };
   int col = from;
 #ifdef __SSE2__
@@ -168,18 +159,8 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
       const int z = h * unit + z0;
       if (z < depth[at]) return;
       depth[at] = ClampDepth(z);
-      std::uint8_t* p = pixels + at * static_cast<std::size_t>(bytes);
-      if (Format == pf24) {
-        p[0] = ramps[0][v];
-        p[1] = ramps[1][v];
-        p[2] = ramps[2][v];
-      } else if (Format == pf16) {
-        const auto w = static_cast<std::uint16_t>(((ramps[2][v] & 248) << 7) + ((ramps[1][v] & 248) << 2) +
-                                                  (ramps[0][v] >> 3));
-        std::memcpy(p, &w, 2);
-      } else {
-        p[0] = ramps[dither ? (row + col) % 3 : 0][v];
-      }
+      PutShaded(Format, pixels + at * static_cast<std::size_t>(bytes), ramps, v,
+                dither ? (row + col) % 3 : 0);
     });
     return;
   }

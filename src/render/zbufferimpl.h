@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "render/spheretemplates.h"
@@ -63,6 +64,37 @@ struct T3Dbuffer::TResampled {
 };
 
 inline int BytesPerPixel(TPixelFormat f) { return f == pf24 ? 3 : f == pf16 ? 2 : 1; }
+
+// Writes entry v of the three ramps to the pixel at p: blue, green, red bytes; a 5-5-5 word;
+// or, in palette mode, the index of dither phase `phase`.
+template <TPixelFormat Format>
+inline void PutShaded(std::uint8_t* p, const std::uint8_t* const (&ramps)[3], int v, int phase) {
+  if constexpr (Format == pf24) {
+    p[0] = ramps[0][v];
+    p[1] = ramps[1][v];
+    p[2] = ramps[2][v];
+  } else if constexpr (Format == pf16) {
+    const std::uint16_t w = Pack555(ramps[2][v], ramps[1][v], ramps[0][v]);
+    std::memcpy(p, &w, 2);
+  } else {
+    p[0] = ramps[phase][v];
+  }
+}
+
+inline void PutShaded(TPixelFormat f, std::uint8_t* p, const std::uint8_t* const (&ramps)[3], int v,
+                      int phase) {
+  switch (f) {
+    case pf24:
+      PutShaded<pf24>(p, ramps, v, phase);
+      break;
+    case pf16:
+      PutShaded<pf16>(p, ramps, v, phase);
+      break;
+    case pf8:
+      PutShaded<pf8>(p, ramps, v, phase);
+      break;
+  }
+}
 
 inline std::uint16_t ClampDepth(int z) { return static_cast<std::uint16_t>(std::clamp(z, 0, 65535)); }
 
