@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "model/molecule.h"
@@ -28,6 +30,26 @@ struct TAxisLine {
   char Label;  // "X", "Y", "Z"; lower case below 10 pixels per angstrom
 };
 
+// A text placed on the model, tied to an atom or to the view.
+struct TAnnotation {
+  std::string Text;                 // may hold line breaks
+  double OffsetX = 0, OffsetY = 0;  // angstrom from the anchor atom or the view origin; Y down
+  int TextLeft = 0, TextTop = 0, TextRight = 0, TextBottom = 0;  // where it was last drawn
+  int AnchorAtom = 0;                                            // 0: free
+  std::string FontName = "Arial";
+  int FontSize = 12;
+  bool Arrow = false;  // an arrow from the anchor atom to the text
+};
+
+struct TMonitor {
+  int Atom1, Atom2;
+};
+
+constexpr int MaxAnnotations = 10;
+constexpr int MaxMonitors = 8;
+constexpr int MaxCalcAtoms = 4;
+constexpr int ModelColourCount = 32;  // 16 drawing colours, then their defaults
+
 // A viewport in window pixels; Right and Bottom are exclusive.
 struct TViewRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -38,9 +60,53 @@ struct TViewRect {
 class TModel : public TMolecule {
  public:
   TModel();
+  ~TModel() override;
 
   // Screen records grow and shrink with the atom records.
   void SetAtomCapacity(int n) override;
+
+  // Colours, 0xBBGGRR (red in the low byte) as the settings store keeps them.
+  std::array<std::uint32_t, 16> Colours{}, DefaultColours{};
+  std::uint32_t BackgroundColour = 0, MonitorColour = 0xFFFFFF, LabelColour = 0xFFFFFF;
+  // Palette-mode palette: the renderer's 226 entries, then background, monitor and label.
+  std::array<std::uint32_t, 229> Palette{};
+
+  // Annotations in slots 1..10 (index 0 unused); an empty slot holds none.
+  std::array<std::unique_ptr<TAnnotation>, MaxAnnotations + 1> Annotations;
+  int AnnotationCount = 0;                           // highest slot used
+  std::array<TMonitor, MaxMonitors + 1> Monitors{};  // 1..8
+  int MonitorCount = 0;
+  bool InterFragmentMonitor = false;
+  std::array<int, MaxCalcAtoms + 1> CalcAtoms{};  // 1..4
+  int CalcCount = 0;
+  int ResidueCounter = 0;    // the last residue number handed out by DefineResidue
+  std::string SnapshotFile;  // this model's own snapshot, removed with the model
+
+  // Display switches that are not the view's.
+  bool ShowAxes = false, ShowLabels = false, SuperposeBonds = false, Autotype = false;
+
+  // Colour k of the 32: 0..15 the drawing colours (passed to the renderer), 16..31 their
+  // defaults.
+  void SetColour(int index, std::uint32_t colour);
+  void BuildPalette();
+  // A new annotation where the user clicked (pixel point), tied to atom when not 0; nothing
+  // once the tenth slot has been used.
+  void AddAnnotation(const std::string& text, int pointX, int pointY, int atom);
+  void DeleteAnnotation(int slot);
+  // Adds a distance monitor (the list holds eight; later ones are not kept).
+  void AddMonitor(int atom1, int atom2);
+  void ClearMonitors();
+  void PushCalcAtom(int atom);
+  void ClearCalculations() { CalcCount = 0; }
+  void ResetDocument();
+  // Removes deleted atoms and bonds for good, and the monitors, whose numbers would not hold.
+  void CompactStorage();
+  // Gives the selected atoms a new residue number and the code letter; false when no atom
+  // is selected (the caller says so).
+  bool DefineResidue(char code);
+  void RemoveResidue();
+  std::string AtomText(int i, char separator) const;
+  std::string ResidueText(int i, char separator) const;
 
   // View state.
   double ShadeCueFactor = 0;
