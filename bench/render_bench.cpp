@@ -134,6 +134,21 @@ void BM_BallAndStick1000(benchmark::State& state) {
 }
 BENCHMARK(BM_BallAndStick1000)->Unit(benchmark::kMillisecond);
 
+// The costly style: the electrostatic surface (style 6) of 1 000 charged atoms.
+void BM_Electrostatic1000(benchmark::State& state) {
+  auto m = MakeScene(1, 6, 1000, pf24, true);
+  if (m) {
+    // Charges of the usual sizes and signs for a protein's atoms, by element.
+    for (int i = 1; i <= m->AtomCount; ++i) {
+      const int e = m->Atoms[i].Element;
+      m->Atoms[i].Charge = e == 7 ? -0.35 : e == 8 ? -0.5 : e == 6 ? 0.25 : 0.0;
+    }
+    m->ScaleFromCharges();
+  }
+  DrawFrames(state, m.get(), "electrostatic1000");
+}
+BENCHMARK(BM_Electrostatic1000)->Unit(benchmark::kMillisecond);
+
 void BM_SpaceFilling10k(benchmark::State& state) {
   auto m = MakeScene(3, 4, 10000, static_cast<TPixelFormat>(state.range(0)), false);
   DrawFrames(state, m.get(), "spacefill10k");

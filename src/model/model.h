@@ -84,6 +84,12 @@ class TModel : public TMolecule {
 
   // Display switches that are not the view's.
   bool ShowAxes = false, ShowLabels = false, SuperposeBonds = false, Autotype = false;
+  std::string LabelFontName = "DejaVu Sans";
+  int LabelFontSize = 9;
+
+  // Potential surfaces (display styles 5 and 6).
+  double SurfaceMax = 0, SurfaceMin = 0, SurfaceScale = 0, SurfaceBase = 0;
+  int ChargeAtomCount = 0, ElectrostaticAtomCount = 0;
 
   // Colour k of the 32: 0..15 the drawing colours (passed to the renderer), 16..31 their
   // defaults.
@@ -151,6 +157,20 @@ class TModel : public TMolecule {
   template <typename Draw>
   void ForEachStereoImage(Draw draw);
 
+  // Display styles (src/render/styles.cpp). A style applies to the selected atoms, or to
+  // all when none is selected; hydrogens only with hydrogensToo.
+  void SetStyle(int style, bool hydrogensToo);
+  void SetHydrogenStyle(int style);
+  // The surface range from the charges of the atoms in styles 5 and 6.
+  void ScaleFromCharges();
+  // Shows only the backbone of the peptide holding atom 1, or everything again.
+  void ShowMainChain(bool show);
+  void RestoreDefaultColours();
+
+  // 2-D overlays on the picture (src/render/overlays.cpp): labels, axes, monitors with the
+  // RMS readout, annotations, the calculations readout and the surface legends.
+  void DrawOverlays(class TCanvas& canvas, const TViewRect& rect);
+
   // Drawing into the renderer (src/render/drawscene.cpp).
   // The 3-D scene: depth cleared, then atoms, bonds and grids, in stereo when on.
   void DrawScene();
@@ -161,6 +181,7 @@ class TModel : public TMolecule {
   void DrawPass();
   void DrawAtoms();
   void DrawBonds();
+  void DrawSurfaces();
 };
 
 template <typename Draw>

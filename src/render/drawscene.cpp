@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "render/potential.h"
 
 #include "model/model.h"
 
@@ -30,9 +33,11 @@ void TModel::DrawPass() {
   DrawAtoms();
   DrawBonds();
   if (RotatingGrid) DrawRotatingGrid();
+  if (!Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0) DrawSurfaces();
 }
 
 void TModel::DrawAtoms() {
+  ChargeAtomCount = ElectrostaticAtomCount = 0;
   // Nearest first (the last slots of the draw order): hidden pixels then fail the depth
   // test before anything is written.
   for (int k = AtomCount; k >= 1; --k) {
@@ -46,12 +51,16 @@ void TModel::DrawAtoms() {
     Buffer.DepthUnit = RoundInt(DepthScale / (ScaleX * s.PerspectiveFactor));
     const bool surface = style == dsChargeDistribution || style == dsElectrostatic;
     if ((a.Flags & afSelected) || (Dragging && surface)) {
+      if (style == dsChargeDistribution) ++ChargeAtomCount;
+      if (style == dsElectrostatic) ++ElectrostaticAtomCount;
       if (style == dsBondsOnly || style == dsColouredLine || style == dsChargeDistribution)
         Buffer.DrawDottedSphere(rect, s.ColourIndex, s.SZ);
       else
         Buffer.DrawFlatSphere(rect, s.ColourIndex, s.SZ);
       continue;
     }
+    if (style == dsChargeDistribution) ++ChargeAtomCount;
+    if (style == dsElectrostatic) ++ElectrostaticAtomCount;
     if (style == dsBondsOnly || style == dsColouredLine || surface) continue;
     const bool highlight =
         Highlights && (style == dsNone || style == dsBallAndStick || style == dsVEXA3) && a.Z > 0;
@@ -114,4 +123,84 @@ void TModel::DrawRotatingGrid() {
   };
   family(p1, p3, p2, p4, std::clamp(p1.Steps, 0, 10000));
   family(p1, p2, p3, p4, std::clamp(p2.Steps, 0, 10000));
+}
+
+// The potential surfaces: every pixel of a style 5 or 6 atom that no nearer surface atom
+// covers, and that is not already behind the picture, gets the electrostatic potential of
+// all the charges at the point of the atom's sphere it shows.
+void TModel::DrawSurfaces() {
+  SurfaceScale = 5 / (1.0e-8 + std::fabs(SurfaceMax - SurfaceMin));
+  SurfaceBase = SurfaceMin;
+  // The charges (hidden atoms count, deleted and excluded ones do not).
+  TChargeSet charges;
+  for (int i = 1; i <= AtomCount; ++i) {
+    const TAtomRec& a = Atoms[i];
+    if (!(a.Flags & (afExcluded | afAnyDeleted)) && a.Charge != 0)
+      charges.Add(float(a.X), float(a.Y), float(a.Z), float(a.Charge));
+  }
+  charges.Pad();
+
+  std::vector<int> surfaceAtoms;
+  int top = Buffer.BufferHeight, bottom = 0;
+  for (int i = 1; i <= AtomCount; ++i) {
+    const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
+    if (Skipped(Atoms[i].Flags) ||
+        (s.DisplayStyle != dsChargeDistribution && s.DisplayStyle != dsElectrostatic))
+      continue;
+    surfaceAtoms.push_back(i);
+    top = std::min(top, s.SY - RoundInt(s.RadiusPx));
+    bottom = std::max(bottom, s.SY + RoundInt(s.RadiusPx) + 1);
+  }
+  top = std::max(top, 0);
+  bottom = std::min(bottom, Buffer.BufferHeight);
+  std::vector<int> owner(static_cast<std::size_t>(Buffer.BufferWidth));
+  std::uint32_t random = 0x9E3779B9u;
+  auto uniform = [&random] {
+    random ^= random << 13;
+    random ^= random >> 17;
+    random ^= random << 5;
+    return (random >> 8) * (1.0 / 16777216.0);
+  };
+  for (int y = top; y < bottom; ++y) {
+    std::fill(owner.begin(), owner.end(), 0);
+    int from = Buffer.BufferWidth, to = 0;
+    for (int i : surfaceAtoms) {
+      const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
+      const double dy = y - s.SY, r = s.RadiusPx;
+      if (std::fabs(dy) >= r) continue;
+      const double half = std::sqrt(r * r - dy * dy);
+      const int x0 = std::max(0, RoundInt(s.SX - half)),
+                x1 = std::min(Buffer.BufferWidth - 1, RoundInt(s.SX + half));
+      for (int x = x0; x <= x1; ++x) {
+        int& o = owner[static_cast<std::size_t>(x)];
+        if (o == 0 || ScreenAtoms[static_cast<std::size_t>(o)].SZ < s.SZ) o = i;
+      }
+      from = std::min(from, x0);
+      to = std::max(to, x1 + 1);
+    }
+    for (int x = from; x < to; ++x) {
+      const int i = owner[static_cast<std::size_t>(x)];
+      if (i == 0) continue;
+      const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
+      const double dx = x - s.SX, dy = y - s.SY, r2 = s.RadiusPx * s.RadiusPx - dx * dx - dy * dy;
+      const double h = std::nearbyint(std::sqrt(std::max(r2, 0.0)));
+      const double pixelsPerAngstrom = ScaleX * s.PerspectiveFactor;
+      const int z = s.SZ + static_cast<int>(h) * RoundInt(DepthScale / pixelsPerAngstrom);
+      if (z <= Buffer.ZBuffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(Buffer.BufferWidth) +
+                              static_cast<std::size_t>(x)])
+        continue;  // behind what is drawn: not worth the sum
+      if (s.DisplayStyle == dsChargeDistribution && uniform() * h >= 0.03 * s.Diameter) continue;
+      const double v = charges.PotentialAt(float((x - OriginX) / pixelsPerAngstrom),
+                                           float(-(y - OriginY) / (ScaleY * s.PerspectiveFactor)),
+                                           float(Atoms[i].Z + h / pixelsPerAngstrom));
+      if (s.DisplayStyle == dsChargeDistribution) {
+        const int level = std::clamp(static_cast<int>((v - SurfaceBase) * SurfaceScale), 0, 4);
+        static constexpr int LevelColours[5] = {12, 14, 10, 11, 9};
+        Buffer.PlotFlat(x, y, LevelColours[level], z);
+      } else {
+        Buffer.PlotShaded(x, y, s.ColourIndex,
+                          std::clamp(static_cast<int>((v - SurfaceBase) * SurfaceScale * 51), 0, 255), z);
+      }
+    }
+  }
 }
