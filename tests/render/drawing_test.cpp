@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "model/elemdata.h"
+#include "model/model.h"
+#include "support/recordingcanvas.h"
+#include "support/testdata.h"
+
+namespace {
+
+class Drawing : public testing::Test {
+ protected:
+  void SetUp() override {
+    LoadShippedTables();
+    m.SetViewport({0, 0, 300, 200});
+    for (int c = 0; c < 16; ++c) m.SetColour(c, 0x0F0F0Fu * static_cast<std::uint32_t>(c));
+  }
+  int Add(double x, double y, double z, int element = 6, const char* name = "    ") {
+    int i = m.AppendAtom();
+    m.SetPosition(i, {x, y, z});
+    m.Atoms[i].Element = static_cast<std::uint8_t>(element);
+    m.Atoms[i].AtomName = name;
+    return i;
+  }
+  int Style(int i) const { return m.ScreenAtoms[static_cast<std::size_t>(i)].DisplayStyle; }
+  int LitPixels() const {
+    int n = 0;
+    for (auto z : m.Buffer.ZBuffer) n += z != 0;
+    return n;
+  }
+  TModel m;
+  TRecordingCanvas canvas;
+};
+
+TEST_F(Drawing, LabelsJoinSymbolAndName) {
+  Add(0, 0, 0, 6, "CA  ");
+  Add(1, 0, 0, 1, "H1  ");  // hydrogens get no label
+  m.ShowLabels = true;
+  m.DrawOverlays(canvas, m.Viewport);
+  ASSERT_EQ(canvas.Texts.size(), 1u);
+  EXPECT_EQ(canvas.Texts[0].Text, "CCA");
+  EXPECT_TRUE(canvas.Texts[0].Transparent);
+}
+
+TEST_F(Drawing, MonitorsAndTheRmsReadout) {
+  int a = Add(0, 0, 0), b = Add(1.5, 0, 0), c = Add(5, 0, 0), d = Add(6.6, 0, 0);
+  m.AppendBond(a, b, 0);
+  m.AppendBond(c, d, 0);
+  m.Project();
+  m.AddMonitor(a, b);
+  m.DrawOverlays(canvas, m.Viewport);
+  EXPECT_TRUE(canvas.HasText(" 1.50"));
+  EXPECT_FALSE(canvas.HasText("RMS"));  // a single monitor
+  m.AddMonitor(a, c);                   // now across two molecules
+  m.AddMonitor(b, d);
+  canvas = TRecordingCanvas();
+  m.DrawOverlays(canvas, m.Viewport);
+  // Pairs (1,2): (|a-a| - |b-c|)... over the three monitors.
+  EXPECT_TRUE(canvas.HasText("RMS fit err"));
+
+  TModel one;
+  one.SetViewport({0, 0, 100, 100});
+  for (int k = 0; k < 3; ++k) {
+    int i = one.AppendAtom();
+    one.Atoms[i].X = k;
+    if (k) one.AppendBond(i - 1, i, 0);
+  }
+  one.AddMonitor(1, 2);
+  one.AddMonitor(2, 3);  // both within one molecule
+  TRecordingCanvas quiet;
+  one.DrawOverlays(quiet, one.Viewport);
+  EXPECT_FALSE(quiet.HasText("RMS"));
+}
+
+TEST_F(Drawing, AnnotationsRememberWhereTheyStand) {
+  int a = Add(0, 0, 0);
+  m.Project();
+  m.AddAnnotation("active site", 200, 50, a);
+  m.DrawOverlays(canvas, m.Viewport);
+  ASSERT_TRUE(canvas.HasText("active site"));
+  const TAnnotation& n = *m.Annotations[1];
+  EXPECT_EQ(n.TextLeft, 200);
+  EXPECT_EQ(n.TextTop, 50);
+  EXPECT_EQ(n.TextRight, 200 + 11 * 7);
+  EXPECT_EQ(canvas.Lines.size(), 3u);  // the arrow and its head
+}
+
+TEST_F(Drawing, CalculationsReadout) {
+  int a = Add(0, 1, 0), b = Add(0, 0, 0), c = Add(1, 0, 0), d = Add(1, 0, 1);
+  m.Project();
+  for (int i : {a, b, c, d}) m.PushCalcAtom(i);
+  m.DrawOverlays(canvas, m.Viewport);
+  EXPECT_TRUE(canvas.HasText("   1.00 \u00c5"));
+  EXPECT_TRUE(canvas.HasText("  90.00\u00b0"));
+  EXPECT_TRUE(canvas.HasText("Torsion"));
+}
+
+TEST_F(Drawing, LegendsOnlyForStylesInUse) {
+  Add(0, 0, 0);
+  m.DrawOverlays(canvas, m.Viewport);
+  EXPECT_EQ(canvas.Rects, 0);
+  m.SetStyle(5, true);
+  m.DrawOverlays(canvas, m.Viewport);
+  EXPECT_EQ(canvas.Rects, 5);          // five level boxes
+  EXPECT_EQ(canvas.Texts.size(), 6u);  // six ticks
+}
+
+TEST_F(Drawing, StylesApplyToTheSelectionAndSpareHydrogens) {
+  int c = Add(0, 0, 0), h = Add(1, 0, 0, 1), o = Add(2, 0, 0, 8);
+  m.SetStyle(3, false);
+  EXPECT_EQ(Style(c), 3);
+  EXPECT_EQ(Style(h), 0);
+  m.SetStyle(4, true);
+  EXPECT_EQ(Style(h), 4);
+  m.Atoms[o].Flags = afSelected;
+  m.SetStyle(1, true);
+  EXPECT_EQ(Style(o), 1);
+  EXPECT_EQ(Style(c), 4);
+  m.Atoms[h].Flags = afHidden;
+  m.SetHydrogenStyle(2);
+  EXPECT_EQ(Style(h), 2);
+  EXPECT_FALSE(m.Atoms[h].Flags & afHidden);
+}
+
+TEST_F(Drawing, SurfacesAndTheirRange) {
+  int a = Add(-1, 0, 0), b = Add(1, 0, 0, 8);
+  m.Atoms[a].Charge = 0.4;
+  m.Atoms[b].Charge = -0.4;
+  m.SetStyle(6, true);
+  EXPECT_DOUBLE_EQ(m.SurfaceMax, 0.4);
+  EXPECT_DOUBLE_EQ(m.SurfaceMin, -0.4);
+  m.DrawScene();
+  EXPECT_EQ(m.ElectrostaticAtomCount, 2);
+  const int shaded = LitPixels();
+  EXPECT_GT(shaded, 500);
+  m.SetStyle(5, true);
+  m.Buffer.ClearDepth();
+  m.DrawScene();
+  EXPECT_EQ(m.ChargeAtomCount, 2);
+  EXPECT_GT(LitPixels(), 0);
+  EXPECT_LT(LitPixels(), shaded / 2);  // a sparse dot shell
+  m.SetStyle(6, true);
+  m.Dragging = true;  // while dragging: flat spheres, no surface
+  m.DrawScene();
+  EXPECT_GT(LitPixels(), shaded / 2);
+}
+
+TEST_F(Drawing, EmptyModelPaintsNothing) {
+  m.DrawScene();
+  EXPECT_EQ(LitPixels(), 0);
+  m.DrawOverlays(canvas, m.Viewport);
+  EXPECT_TRUE(canvas.Texts.empty());
+}
+
+TEST_F(Drawing, FilledAtomsHideTheirBond) {
+  // Far apart, so that a stick between them would show.
+  int a = Add(-2.5, 0, 0), b = Add(2.5, 0, 0);
+  m.AppendBond(a, b, 0);
+  auto litWithAndWithoutBond = [&](int style) {
+    m.SetStyle(style, true);
+    m.Bonds[1].Flags = 0;
+    m.DrawScene();
+    const int with = LitPixels();
+    m.Bonds[1].Flags = afHidden;
+    m.DrawScene();
+    return std::pair{with, LitPixels()};
+  };
+  auto [filledWith, filledWithout] = litWithAndWithoutBond(4);
+  EXPECT_EQ(filledWith, filledWithout);
+  auto [ballWith, ballWithout] = litWithAndWithoutBond(3);
+  EXPECT_GT(ballWith, ballWithout);
+}
+
+}  // namespace
