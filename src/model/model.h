@@ -84,6 +84,7 @@ class TModel : public TMolecule {
 
   // Display switches that are not the view's.
   bool ShowAxes = false, ShowLabels = false, SuperposeBonds = false, Autotype = false;
+  bool ImportCharges = false;  // the minimiser keeps the file's charges
   std::string LabelFontName = "DejaVu Sans";
   int LabelFontSize = 9;
 
