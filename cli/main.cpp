@@ -15,6 +15,7 @@
 #include "model/elemdata.h"
 #include "model/formula.h"
 #include "model/molecule.h"
+#include "render.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ const char* const Usage =
     "Commands:\n"
     "  info FILE      describe the model in FILE (.mol, MDL molfile or .pdb)\n"
     "  convert IN OUT read a .mol, MDL or PDB file and write it as a .mol file\n"
+    "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
+    "                 [--best-view] [--labels] [--stereo] [--turntable N] [--timing]\n"
+    "                 draw FILE into a PNG, BMP or JPEG picture (by its extension);\n"
+    "                 STYLE: bonds, lines, ball-and-stick, space-filling, charges,\n"
+    "                 electrostatic, classic; --turntable N writes N pictures turning\n"
+    "                 about the vertical axis (-o spin%03d.png); --timing prints\n"
+    "                 frame_ms=X on stderr\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -110,5 +118,9 @@ int main(int argc, char** argv) {
   }
   if (command == "info") return Info(rest);
   if (command == "convert") return Convert(rest);
+  if (command == "render") {
+    if (!LoadDataTables()) return ExitFileError;
+    return RenderCommand(rest);
+  }
   return UsageError("unknown command '" + command + "'");
 }

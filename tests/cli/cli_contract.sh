@@ -39,6 +39,21 @@ printf 'ATOM      1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00      
 expect 0 "Atoms:   1" -- info "$out/one.pdb"
 expect 0 "Wrote 1 atoms" -- convert "$out/one.pdb" "$out/one.mol"
 expect 1 "cannot import /nonexistent/x.pdb" -- info /nonexistent/x.pdb
+# Pictures, headless, by extension.
+expect 0 "" -- render "$examples/caffeine.mol" -o "$out/c.png" --size 64x48 --style ball-and-stick --labels
+expect 0 "" -- render "$out/one.pdb" -o "$out/c.bmp" --size 64x48 --style space-filling
+expect 0 "" -- render "$examples/caffeine.mol" -o "$out/c.jpg" --size 64x48 --best-view --stereo --hydrogens hide
+expect 0 "frame_ms=" -- render "$examples/caffeine.mol" -o "$out/spin%02d.png" --size 32x32 --turntable 3 --timing
+for f in c.png c.bmp c.jpg spin00.png spin01.png spin02.png; do
+  [[ -s "$out/$f" ]] || { echo "FAIL: render did not write $f"; fail=1; }
+done
+head -c 4 "$out/c.png" | grep -q PNG || { echo "FAIL: c.png is not a PNG file"; fail=1; }
+head -c 2 "$out/c.bmp" | grep -q BM || { echo "FAIL: c.bmp is not a bitmap"; fail=1; }
+expect 2 "unknown style 'cartoon'" -- render "$examples/caffeine.mol" -o "$out/x.png" --style cartoon
+expect 2 "render takes FILE and -o PICTURE" -- render "$examples/caffeine.mol"
+expect 2 "no other %" -- render "$examples/caffeine.mol" -o "$out/%s.png" --turntable 2
+expect 1 "cannot read /nonexistent/x.mol" -- render /nonexistent/x.mol -o "$out/x.png"
+expect 1 "cannot write" -- render "$examples/caffeine.mol" -o /nonexistent-vexa/x.png
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi

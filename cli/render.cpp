@@ -1,0 +1,218 @@
+#include "render.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include <fmt/core.h>
+
+#include "consolehost.h"
+#include "files/homedir.h"
+#include "files/ioerror.h"
+#include "files/openmodel.h"
+#include "files/settingsstore.h"
+#include "files/viewsettings.h"
+#include "model/model.h"
+#include "render/picture.h"
+#include "ui/qtcanvas.h"
+
+namespace {
+
+const std::map<std::string, int> StyleNames = {{"bonds", 1},         {"lines", 2},   {"ball-and-stick", 3},
+                                               {"space-filling", 4}, {"charges", 5}, {"electrostatic", 6},
+                                               {"classic", 7}};
+
+struct TRenderOptions {
+  std::string Input, Output;
+  int Width = 800, Height = 600;
+  int Style = -1;  // none given: the styles as loaded
+  bool HideHydrogens = false, BestView = false, Labels = false, Stereo = false, Timing = false;
+  int Turntable = 0;
+};
+
+int Usage(const std::string& message) {
+  fmt::print(stderr, "vexa-cli: {}\nTry 'vexa-cli --help'.\n", message);
+  return 2;
+}
+
+// A turntable picture's name: the one "%d" or "%0Nd" in the pattern takes the number k,
+// and a pattern without one gets it, in three digits, before the extension. No other '%'
+// is taken as a format.
+bool NumberedName(const std::string& pattern, int k, std::string& name) {
+  const std::size_t at = pattern.find('%');
+  if (at == std::string::npos) {
+    const std::size_t dot = pattern.find_last_of('.');
+    name = pattern.substr(0, dot) + fmt::format("{:03d}", k) +
+           (dot == std::string::npos ? "" : pattern.substr(dot));
+    return true;
+  }
+  std::size_t end = at + 1;
+  int width = 0;
+  if (end < pattern.size() && pattern[end] == '0') ++end;
+  while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])))
+    width = width * 10 + (pattern[end++] - '0');
+  if (end >= pattern.size() || pattern[end] != 'd' || width > 9 ||
+      pattern.find('%', end) != std::string::npos)
+    return false;
+  name = pattern.substr(0, at) + fmt::format("{:0{}d}", k, width) + pattern.substr(end + 1);
+  return true;
+}
+
+std::string Extension(const std::string& name) {
+  const std::size_t dot = name.find_last_of('.');
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+int WritePicture(TModel& model, const std::string& name) {
+  const std::string ext = Extension(name);
+  const TPictureView view{model.Buffer.Pixels.data(), model.Viewport.Width(), model.Viewport.Height(),
+                          model.Buffer.Stride};
+  if (ext == "bmp") return WriteBmp(name, view);
+  if (ext == "jpg" || ext == "jpeg") return WriteJpeg(name, view);
+  return WrapPicture(model).save(QString::fromStdString(name), "PNG") ? 0 : ioWriteFailed;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "-o" || a == "--output") {
+      if (!value(o.Output)) return false;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      if (std::sscanf(v.c_str(), "%dx%d", &o.Width, &o.Height) != 2 || o.Width < 16 || o.Height < 16 ||
+          o.Width > 8192 || o.Height > 8192) {
+        error = "--size takes WxH, each 16 to 8192";
+        return false;
+      }
+    } else if (a == "--style") {
+      if (!value(v)) return false;
+      auto it = StyleNames.find(v);
+      if (it == StyleNames.end()) {
+        error = "unknown style '" + v +
+                "' (bonds, lines, ball-and-stick, space-filling, charges, electrostatic, classic)";
+        return false;
+      }
+      o.Style = it->second;
+    } else if (a == "--hydrogens") {
+      if (!value(v)) return false;
+      if (v != "show" && v != "hide") {
+        error = "--hydrogens takes show or hide";
+        return false;
+      }
+      o.HideHydrogens = v == "hide";
+    } else if (a == "--turntable") {
+      if (!value(v)) return false;
+      o.Turntable = std::atoi(v.c_str());
+      if (o.Turntable < 1 || o.Turntable > 3600) {
+        error = "--turntable takes a number of pictures from 1 to 3600";
+        return false;
+      }
+    } else if (a == "--best-view") {
+      o.BestView = true;
+    } else if (a == "--labels") {
+      o.Labels = true;
+    } else if (a == "--stereo") {
+      o.Stereo = true;
+    } else if (a == "--timing") {
+      o.Timing = true;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option '" + a + "'";
+      return false;
+    } else if (o.Input.empty()) {
+      o.Input = a;
+    } else {
+      error = "render takes one FILE";
+      return false;
+    }
+  }
+  if (o.Input.empty() || o.Output.empty()) {
+    error = "render takes FILE and -o PICTURE";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RenderCommand(const std::vector<std::string>& args) {
+  TRenderOptions o;
+  std::string error;
+  if (!ParseOptions(args, o, error)) return Usage(error);
+  std::string unused;
+  if (o.Turntable > 0 && !NumberedName(o.Output, 0, unused))
+    return Usage("the picture name may hold one %d or %0Nd and no other %");
+
+  // Fonts and image files need Qt Gui, headless.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char name[] = "vexa-cli";
+  char* argv[] = {name, nullptr};
+  QGuiApplication app(argc, argv);
+
+  TConsoleHost host;
+  TModel model;
+  TMemorySettings factoryOnly;  // the factory view preferences, not a user's
+  const std::string fig = HomeFile("VEXAVIEW.FIG");
+  if (int err = LoadViewSettings(model, fig, factoryOnly)) {
+    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", fig, IOErrorText(err));
+    return 1;
+  }
+  model.BuildPalette();
+  int ioError = 0;
+  const TOpenResult opened = OpenModelFile(model, o.Input, host, true, &ioError);
+  if (opened != orOpened) {
+    fmt::print(stderr, "vexa-cli: cannot read {}{}\n", o.Input,
+               opened == orReadError ? std::string(": ") + IOErrorText(ioError) : "");
+    return 1;
+  }
+  model.SetViewport({0, 0, o.Width, o.Height});
+  if (o.Style >= 0) model.SetStyle(o.Style, true);
+  if (o.HideHydrogens) model.HideHydrogens();
+  if (o.BestView && model.AtomCount > 0)
+    model.BestView(afHidden);
+  else
+    model.FitToWindow(afHidden | afAnyDeleted);
+  model.SetRotationCentre(ExcludeAfterEdit);
+  model.ShowLabels = o.Labels;
+  model.SideBySide = o.Stereo;
+
+  const int pictures = std::max(o.Turntable, 1);
+  const int frames = o.Turntable > 0 ? pictures : (o.Timing ? 20 : 1);
+  std::vector<double> times;
+  for (int k = 0; k < frames; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    PaintModel(model);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (k < pictures) {
+      std::string file = o.Output;
+      if (o.Turntable > 0) NumberedName(o.Output, k, file);
+      if (int err = WritePicture(model, file)) {
+        fmt::print(stderr, "vexa-cli: cannot write {}: {}\n", file, IOErrorText(err));
+        return 1;
+      }
+    }
+    if (o.Turntable > 0) model.RotateY(0, 0, 2 * M_PI / pictures);
+  }
+  if (o.Timing) {
+    std::sort(times.begin(), times.end());
+    fmt::print(stderr, "frame_ms={:.3f}\n", times[times.size() / 2]);
+  }
+  return 0;
+}

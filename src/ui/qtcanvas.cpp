@@ -1,0 +1,83 @@
+#include "ui/qtcanvas.h"
+
+#include <QFontMetrics>
+#include <QVector>
+
+#include "model/model.h"
+
+namespace {
+
+// 0xBBGGRR, red in the low byte, as the model keeps its colours.
+QColor ToQColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QImage::Format QtFormat(TPixelFormat f) {
+  switch (f) {
+    case pf24:
+      return QImage::Format_BGR888;
+    case pf16:
+      return QImage::Format_RGB555;
+    case pf8:
+      return QImage::Format_Indexed8;
+  }
+  return QImage::Format_BGR888;
+}
+
+}  // namespace
+
+QImage WrapPicture(TModel& model) {
+  T3Dbuffer& b = model.Buffer;
+  QImage image(b.Pixels.data(), std::max(model.Viewport.Width(), 0), std::max(model.Viewport.Height(), 0),
+               b.Stride, QtFormat(b.Format));
+  if (b.Format == pf8) {
+    QVector<QRgb> table;
+    for (std::uint32_t rgb : model.Palette) table.push_back(0xFF000000u | rgb);
+    image.setColorTable(table);
+  }
+  return image;
+}
+
+TQtCanvas::TQtCanvas(QImage& image) : Painter(&image) {}
+
+void TQtCanvas::SetFont(const std::string& name, int pointSize) {
+  QFont font(QString::fromStdString(name));
+  font.setPointSize(std::max(pointSize, 1));
+  Painter.setFont(font);
+}
+
+TTextExtent TQtCanvas::MeasureText(const std::string& text) {
+  const QRect r = Painter.fontMetrics().boundingRect(QRect(0, 0, 100000, 100000), Qt::TextExpandTabs,
+                                                     QString::fromStdString(text));
+  return {r.width(), r.height()};
+}
+
+void TQtCanvas::DrawText(int x, int y, const std::string& text, std::uint32_t colour, bool transparent,
+                         std::uint32_t background) {
+  const QString s = QString::fromStdString(text);
+  const QRect r = Painter.fontMetrics().boundingRect(QRect(x, y, 100000, 100000), Qt::TextExpandTabs, s);
+  if (!transparent) Painter.fillRect(r, ToQColor(background));
+  Painter.setPen(ToQColor(colour));
+  Painter.drawText(r, Qt::TextExpandTabs, s);
+}
+
+void TQtCanvas::DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour) {
+  Painter.setPen(ToQColor(colour));
+  Painter.drawLine(x1, y1, x2, y2);
+}
+
+void TQtCanvas::FillRect(int left, int top, int right, int bottom, std::uint32_t colour) {
+  Painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ToQColor(colour));
+}
+
+void PaintModel(TModel& model) {
+  if (model.Painting) return;
+  model.Painting = true;
+  const std::uint32_t bg = model.BackgroundColour;
+  model.Buffer.FillImage((bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), 226);
+  if (model.AtomCount > 0) model.DrawScene();
+  QImage image = WrapPicture(model);
+  {
+    TQtCanvas canvas(image);
+    model.DrawOverlays(canvas, model.Viewport);
+  }
+  model.Painting = false;
+}

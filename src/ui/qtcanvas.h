@@ -1,0 +1,31 @@
+#pragma once
+// The overlays' canvas in Qt: a QPainter drawing straight onto a QImage that wraps the
+// renderer's pixels, so the picture is never copied between the 3-D drawing and the 2-D.
+
+#include <QImage>
+#include <QPainter>
+
+#include "render/canvas.h"
+
+class TModel;
+
+// A QImage over the model's picture (its viewport's part), in the renderer's format.
+QImage WrapPicture(TModel& model);
+
+class TQtCanvas : public TCanvas {
+ public:
+  explicit TQtCanvas(QImage& image);
+  void SetFont(const std::string& name, int pointSize) override;
+  TTextExtent MeasureText(const std::string& text) override;
+  void DrawText(int x, int y, const std::string& text, std::uint32_t colour, bool transparent,
+                std::uint32_t background) override;
+  void DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour) override;
+  void FillRect(int left, int top, int right, int bottom, std::uint32_t colour) override;
+
+ private:
+  QPainter Painter;
+};
+
+// A picture and its overlays, as the window shows it: background, the 3-D scene and the
+// overlays, into the model's own image.
+void PaintModel(TModel& model);
