@@ -144,6 +144,23 @@ TEST_F(Drawing, SurfacesAndTheirRange) {
   EXPECT_GT(LitPixels(), shaded / 2);
 }
 
+TEST_F(Drawing, MainChainOnly) {
+  // Two residues in the PDB import's order: N, CA ("A"), C, O, CB ("B").
+  const int n1 = Add(0, 0, 0, 7), ca1 = Add(1, 0, 0, 6, "A   "), c1 = Add(2, 0, 0), o1 = Add(2, 1, 0, 8),
+            cb1 = Add(1, 1, 0, 6, "B   ");
+  const int n2 = Add(3, 0, 0, 7), ca2 = Add(4, 0, 0, 6, "A   "), c2 = Add(5, 0, 0), o2 = Add(5, 1, 0, 8);
+  for (auto [a, b] :
+       {std::pair{n1, ca1}, {ca1, c1}, {c1, o1}, {ca1, cb1}, {c1, n2}, {n2, ca2}, {ca2, c2}, {c2, o2}})
+    m.AppendBond(a, b, 0);
+  m.ShowMainChain(false);
+  for (int i : {n1, ca1, c1, n2, ca2, c2}) EXPECT_FALSE(m.Atoms[i].Flags & afHidden) << i;
+  for (int i : {o1, cb1, o2}) EXPECT_TRUE(m.Atoms[i].Flags & afHidden) << i;
+  EXPECT_FALSE(m.Bonds[5].Flags & afHidden);  // C1-N2, the peptide bond
+  EXPECT_TRUE(m.Bonds[3].Flags & afHidden);   // C1-O1
+  m.ShowMainChain(true);
+  EXPECT_EQ(m.CountFlagged(afHidden), 0);
+}
+
 TEST_F(Drawing, EmptyModelPaintsNothing) {
   m.DrawScene();
   EXPECT_EQ(LitPixels(), 0);
