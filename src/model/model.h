@@ -158,6 +158,18 @@ class TModel : public TMolecule {
   template <typename Draw>
   void ForEachStereoImage(Draw draw);
 
+  // Picking (src/render/pick.cpp): the atom, or the bond by its midpoint, nearest to a
+  // pixel by Manhattan distance below 100 pixels; 0 when none. Excluded, hidden and deleted
+  // items are skipped, and ribbon atoms while ribbons show.
+  bool ShowRibbons = false;
+  int PickAtom(int x, int y) const;
+  int PickBond(int x, int y) const;
+  // The texts of the hover tips.
+  std::string BondTipText(int b) const;
+  // Selects the atoms whose screen position lies inside the rectangle (hidden ones too,
+  // with their last position); without add, the selection starts empty. Bonds follow.
+  void SelectInRect(int left, int top, int right, int bottom, bool add);
+
   // Display styles (src/render/styles.cpp). A style applies to the selected atoms, or to
   // all when none is selected; hydrogens only with hydrogensToo.
   void SetStyle(int style, bool hydrogensToo);
