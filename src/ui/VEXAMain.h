@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class TModelView;
 
 class TVEXAFront : public QMainWindow {
   Q_OBJECT
@@ -15,4 +16,5 @@ class TVEXAFront : public QMainWindow {
 
  private:
   QLabel* Content;
+  TModelView* View = nullptr;
 };
