@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QVector>
 
+#include "energy/typing.h"
 #include "model/model.h"
 
 namespace {
@@ -73,7 +74,10 @@ void PaintModel(TModel& model) {
   model.Painting = true;
   const std::uint32_t bg = model.BackgroundColour;
   model.Buffer.FillImage((bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), 226);
-  if (model.AtomCount > 0) model.DrawScene();
+  if (model.AtomCount > 0) {
+    if (model.Autotype) AssignAtomTypes(model);  // on every redraw, so edits are typed at once
+    model.DrawScene();
+  }
   QImage image = WrapPicture(model);
   {
     TQtCanvas canvas(image);

@@ -26,6 +26,6 @@ class TQtCanvas : public TCanvas {
   QPainter Painter;
 };
 
-// A picture and its overlays, as the window shows it: background, the 3-D scene and the
-// overlays, into the model's own image.
+// A picture and its overlays, as the window shows it: background, atom typing when the
+// model's Autotype is on, the 3-D scene and the overlays, into the model's own image.
 void PaintModel(TModel& model);

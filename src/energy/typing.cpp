@@ -1,0 +1,203 @@
+#include "energy/typing.h"
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "model/atoms.h"
+
+namespace {
+
+constexpr int Untypable = 99, OtherElement = 29;
+constexpr int H = 1, C = 6, N = 7, O = 8, F = 9, P = 15, S = 16, Cl = 17, Br = 35, I = 53;
+
+// Per atom: the neighbour count over live bonds, and the first three neighbours in bond
+// order (the rules look at those only).
+struct TCensus {
+  std::vector<int> Count;
+  std::vector<std::array<int, 3>> First;
+  int Neighbour(int atom, int k) const {
+    return First[static_cast<std::size_t>(atom)][static_cast<std::size_t>(k)];
+  }
+  int Recorded(int atom) const { return std::min(Count[static_cast<std::size_t>(atom)], 3); }
+  int N(int atom) const { return Count[static_cast<std::size_t>(atom)]; }
+};
+
+bool Live(const TBondRec& b) { return (b.Flags & 192) == 0; }
+
+TCensus TakeCensus(const TAtoms& a) {
+  TCensus c;
+  c.Count.assign(static_cast<std::size_t>(a.AtomCount) + 1, 0);
+  c.First.assign(static_cast<std::size_t>(a.AtomCount) + 1, {0, 0, 0});
+  auto record = [&c](int atom, int other) {
+    int& n = c.Count[static_cast<std::size_t>(atom)];
+    if (n < 3) c.First[static_cast<std::size_t>(atom)][static_cast<std::size_t>(n)] = other;
+    ++n;
+  };
+  for (int b = 1; b <= a.BondCount; ++b) {
+    const TBondRec& bond = a.Bonds[b];
+    if (!Live(bond)) continue;
+    record(bond.Atom1, bond.Atom2);
+    record(bond.Atom2, bond.Atom1);
+  }
+  return c;
+}
+
+int ElementType(const TAtoms& a, const TCensus& c, int i) {
+  const int n = c.N(i);
+  auto element = [&a](int atom) { return static_cast<int>(a.Atoms[atom].Element); };
+  auto anyNeighbour = [&](int atom, auto test) {
+    for (int k = 0; k < c.Recorded(atom); ++k)
+      if (test(c.Neighbour(atom, k))) return true;
+    return false;
+  };
+  switch (element(i)) {
+    case C:
+      return n == 4 ? 1 : n == 3 ? 3 : n == 2 ? 4 : Untypable;
+    case N:
+      if (n == 4) return 5;
+      if (n == 3) {  // an amide nitrogen: next to a carbon that carries a terminal oxygen
+        const bool amide = anyNeighbour(i, [&](int x) {
+          return element(x) == C && c.N(x) >= 1 && c.N(x) <= 3 &&
+                 anyNeighbour(x, [&](int y) { return element(y) == O && c.N(y) == 1; });
+        });
+        return amide ? 9 : 6;
+      }
+      if (n == 2) return anyNeighbour(i, [&](int x) { return element(x) == N && c.N(x) == 1; }) ? 7 : 8;
+      return n == 1 ? 23 : Untypable;
+    case O:
+      if (a.Atoms[i].AtomType == 24) return 24;  // set by hand and kept
+      if (n == 2) return 10;
+      if (n == 1) {  // a nitro oxygen: on a nitrogen that carries another oxygen
+        const int x = c.Neighbour(i, 0);
+        const bool nitro =
+            element(x) == N && anyNeighbour(x, [&](int y) { return y != i && element(y) == O; });
+        return nitro ? 22 : 11;
+      }
+      return Untypable;
+    case S:
+      return n >= 2 && n <= 6 ? 12 : n == 1 ? 13 : Untypable;
+    case P:
+      return n == 3 ? 14 : Untypable;
+    case H:
+      return n == 1 ? 15 : Untypable;
+    case F:
+      return n == 1 ? 16 : Untypable;
+    case Cl:
+      return n == 1 ? 17 : Untypable;
+    case Br:
+      return n == 1 ? 18 : Untypable;
+    case I:
+      return n == 1 ? 19 : Untypable;
+    default:
+      return OtherElement;
+  }
+}
+
+bool DoubleCapable(int t) { return t == 2 || t == 8 || t == 11 || t == 13; }
+
+// The marks of the chain walk back to types: pairs + +, - -, + +, ... from the chain end.
+int Decode(int t) {
+  switch (t) {
+    case 102:
+    case 106:
+      return 2;
+    case 110:
+    case 114:
+      return -2;
+    case 108:
+    case 112:
+      return 8;
+    case 116:
+    case 120:
+      return -8;
+    case 111:
+    case 115:
+      return 11;
+    case 119:
+    case 123:
+      return -11;
+    case 113:
+    case 117:
+      return 13;
+    case 121:
+    case 125:
+      return -13;
+    default:
+      return t;
+  }
+}
+
+}  // namespace
+
+void AssignAtomTypes(TAtoms& a) {
+  const TCensus c = TakeCensus(a);
+  const int count = a.AtomCount;
+  std::vector<int> type(static_cast<std::size_t>(count) + 1, 0);
+  auto t = [&type](int i) -> int& { return type[static_cast<std::size_t>(i)]; };
+  for (int i = 1; i <= count; ++i) t(i) = ElementType(a, c, i);
+
+  // Aromatic carbons need two aromatic (or sp2 nitrogen) neighbours; the rest are sp2.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int i = 1; i <= count; ++i) {
+      if (t(i) != 3) continue;
+      int ring = 0;
+      for (int k = 0; k < c.Recorded(i); ++k) ring += t(c.Neighbour(i, k)) == 3 || t(c.Neighbour(i, k)) == 8;
+      if (ring < 2) {
+        t(i) = 2;
+        changed = true;
+      }
+    }
+  }
+
+  // An sp carbon between double-bond partners only (cumulated bonds) is marked -4.
+  for (int i = 1; i <= count; ++i) {
+    if (t(i) != 4) continue;
+    t(i) = -4;
+    for (int k = 0; k < c.Recorded(i); ++k)
+      if (!DoubleCapable(t(c.Neighbour(i, k)))) t(i) = 4;
+  }
+
+  // Conjugated chains, walked from each end: the steps 100, 104, 108, 112 repeat along it.
+  for (int i = 1; i <= count; ++i) {
+    if (!DoubleCapable(t(i))) continue;
+    int partners = 0, last = 0;
+    for (int k = 0; k < c.Recorded(i); ++k)
+      if (DoubleCapable(t(c.Neighbour(i, k)))) {
+        ++partners;
+        last = c.Neighbour(i, k);
+      }
+    if (partners != 1) continue;
+    t(i) += 100;
+    int step = 100;
+    for (int at = last; at != 0;) {
+      step = step == 112 ? 100 : step + 4;
+      t(at) += step;
+      int next = 0;
+      for (int k = 0; k < c.Recorded(at); ++k)
+        if (DoubleCapable(t(c.Neighbour(at, k)))) next = c.Neighbour(at, k);
+      at = next;
+    }
+  }
+  for (int i = 1; i <= count; ++i) {
+    t(i) = Decode(t(i));
+    a.Atoms[i].AtomType = static_cast<std::int8_t>(t(i));
+  }
+
+  // Check against the bond orders: double-bond types need one pi bond, triple-bond types two.
+  std::vector<int> pi(static_cast<std::size_t>(count) + 1, 0);
+  for (int b = 1; b <= a.BondCount; ++b) {
+    if (!Live(a.Bonds[b])) continue;
+    const int order = a.EffectiveBondOrder(b);
+    const int add = order == 2 ? 1 : order == 3 ? 2 : 0;
+    pi[static_cast<std::size_t>(a.Bonds[b].Atom1)] += add;
+    pi[static_cast<std::size_t>(a.Bonds[b].Atom2)] += add;
+  }
+  for (int i = 1; i <= count; ++i) {
+    const int abs = std::abs(t(i)), bonds = pi[static_cast<std::size_t>(i)];
+    if (((abs == 2 || abs == 11 || abs == 13) && bonds != 1) ||
+        ((abs == 4 || abs == 7 || abs == 23) && bonds != 2))
+      a.Atoms[i].AtomType = Untypable;
+  }
+}
