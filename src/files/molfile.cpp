@@ -349,8 +349,6 @@ bool ReadMolPass(TAtoms& atoms, TTextReader& r) {
 
 namespace {
 
-bool ParseField(std::string_view text, int& value) { return ParseInt(text, value); }
-
 // Charges from "M  CHG" lines (also the one-blank form "M CHG"): a count and that many
 // pairs of atom number and charge. The first such line replaces the charges of the atom
 // block; later lines add to it, as molfiles spread many charges over several lines.
@@ -369,7 +367,7 @@ void ReadChargeLines(TAtoms& atoms, TTextReader& r, int s, int na) {
     else
       continue;
     int count = 0;
-    if (!ParseField(Columns(line, countColumn, 3), count)) continue;
+    if (!ParseInt(Columns(line, countColumn, 3), count)) continue;
     if (first) {
       for (int i = s + 1; i <= s + na; ++i) atoms.Atoms[i].Charge = 0;
       first = false;
@@ -394,7 +392,7 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
   r.ReadLn();
   if (r.Failed()) return;
   int na = 0, nb = 0;
-  if (!ParseField(Columns(counts, 1, 3), na) || !ParseField(Columns(counts, 4, 3), nb) || na < 0 || nb < 0) {
+  if (!ParseInt(Columns(counts, 1, 3), na) || !ParseInt(Columns(counts, 4, 3), nb) || na < 0 || nb < 0) {
     r.SetError(ioInvalidNumber);
     return;
   }
@@ -420,8 +418,8 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
     if (!symbol.empty() && symbol[0] == ' ') symbol.remove_prefix(1);
     lookup.Resolve(symbol, atom.Element, atom.AtomType);
     int chargeCode = 0, hydrogens = 0;
-    ParseField(Columns(line, 37, 3), chargeCode);
-    ParseField(Columns(line, 43, 3), hydrogens);
+    ParseInt(Columns(line, 37, 3), chargeCode);
+    ParseInt(Columns(line, 43, 3), hydrogens);
     atom.Charge = chargeCode != 0 ? 4 - chargeCode : 0;
     // Hydrogens to add wait in Flags until the molecule layer adds them.
     if (hydrogens - 1 > 0) atom.Flags = static_cast<std::uint8_t>(std::min(hydrogens - 1, 255));
@@ -437,8 +435,8 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
     r.ReadLn();
     if (r.Failed()) return;
     int a1 = 0, a2 = 0, order = 0;
-    if (!ParseField(Columns(line, 1, 3), a1) || !ParseField(Columns(line, 4, 3), a2) ||
-        !ParseField(Columns(line, 7, 3), order)) {
+    if (!ParseInt(Columns(line, 1, 3), a1) || !ParseInt(Columns(line, 4, 3), a2) ||
+        !ParseInt(Columns(line, 7, 3), order)) {
       r.SetError(ioInvalidNumber);
       return;
     }
@@ -500,7 +498,8 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
     out.Fixed(a.Z, 5, 10, true);
     out.Char(' ');
     int fields = 0;
-    for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields) out.Int(partner(Bonds[bondsOf[k]]), width);
+    for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields)
+      out.Int(partner(Bonds[bondsOf[k]]), width);
     out.Blanks((4 - fields) * width);
     if (a.ResidueNumber > 0) {
       out.Text(" ;P ");

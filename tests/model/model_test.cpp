@@ -17,12 +17,7 @@ class Document : public testing::Test {
     LoadShippedTables();
     m.SetViewport({0, 0, 200, 100});
   }
-  int Add(double x, double y, double z, int element = 6) {
-    int i = m.AppendAtom();
-    m.SetPosition(i, {x, y, z});
-    m.Atoms[i].Element = static_cast<std::uint8_t>(element);
-    return i;
-  }
+  int Add(double x, double y, double z, int element = 6) { return AddTestAtom(m, x, y, z, element); }
   TModel m;
   TScriptedHost host;
 };

@@ -12,10 +12,7 @@
 namespace {
 
 int AddAt(TMolecule& m, double x, double y, double z, int element = 6) {
-  int i = m.AppendAtom();
-  m.SetPosition(i, {x, y, z});
-  m.Atoms[i].Element = static_cast<std::uint8_t>(element);
-  return i;
+  return AddTestAtom(m, x, y, z, element);
 }
 
 // A chain 1-2-3 and an isolated atom 4.

@@ -15,9 +15,7 @@ class Drawing : public testing::Test {
     for (int c = 0; c < 16; ++c) m.SetColour(c, 0x0F0F0Fu * static_cast<std::uint32_t>(c));
   }
   int Add(double x, double y, double z, int element = 6, const char* name = "    ") {
-    int i = m.AppendAtom();
-    m.SetPosition(i, {x, y, z});
-    m.Atoms[i].Element = static_cast<std::uint8_t>(element);
+    const int i = AddTestAtom(m, x, y, z, element);
     m.Atoms[i].AtomName = name;
     return i;
   }

@@ -16,12 +16,7 @@ class View : public testing::Test {
     LoadShippedTables();
     m.SetViewport({0, 0, 400, 300});
   }
-  int Add(double x, double y, double z, int element = 6) {
-    int i = m.AppendAtom();
-    m.SetPosition(i, {x, y, z});
-    m.Atoms[i].Element = static_cast<std::uint8_t>(element);
-    return i;
-  }
+  int Add(double x, double y, double z, int element = 6) { return AddTestAtom(m, x, y, z, element); }
   TModel m;
 };
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class TAtoms;
+
 // A fixture in tests/data.
 std::string TestDataFile(const std::string& name);
 // A data file as the build copies it next to the executables.
@@ -15,3 +17,5 @@ std::string WriteTempFile(const std::string& name, const std::string& text);
 std::string ReadWholeFile(const std::string& path);
 // Loads the shipped VEXA.FIG into the application tables (once per test program).
 void LoadShippedTables();
+// Appends an atom of the element at (x, y, z) and returns its number.
+int AddTestAtom(TAtoms& atoms, double x, double y, double z, int element = 6);
