@@ -1,0 +1,158 @@
+#include "energy/forcefield.h"
+
+#include <cstdlib>
+
+#include "files/textreader.h"
+#include "model/atoms.h"
+
+namespace {
+
+constexpr float DefaultBondK = 300.0f, DefaultBondR0 = 1.5f;
+constexpr float HydrogenAngleK = 0.012f, UnknownAngleK = 0.02f, UnknownAngleTheta0 = 109.5f;
+constexpr float DefaultTorsionV = 0.1f;
+constexpr int DefaultTorsionN = 3;
+constexpr int HydrogenType = 15;
+
+constexpr float DefaultAngleTable[15] = {0,      109.47f, 120.0f, 120.0f, 180.0f,  109.47f, 109.47f, 120.0f,
+                                         120.0f, 120.0f,  109.5f, 0.0f,   109.47f, 109.47f, 109.47f};
+
+// A count line: the count, then the rest of the line is skipped.
+int ReadCount(TTextReader& r) {
+  const int n = r.ReadInt();
+  r.ReadLn();
+  return n;
+}
+
+}  // namespace
+
+TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) {
+  ff = TForceField{};
+  auto failed = [&r] { return r.IOResult() != 0; };
+
+  const int nb = ReadCount(r);
+  if (failed()) return efReadError;
+  if (nb > MaxBondEntries) return efTooManyBonds;
+  for (int k = 0; k < nb; ++k) {
+    if (sections & esBonds) {
+      TBondEntry e;
+      e.T1 = r.ReadInt();
+      e.T2 = r.ReadInt();
+      e.K = float(r.ReadReal());
+      e.R0 = float(r.ReadReal());
+      e.Q1 = float(r.ReadReal());
+      e.Q2 = float(r.ReadReal());
+      ff.Bonds.push_back(e);
+    }
+    r.ReadLn();
+  }
+  if (failed()) return efReadError;
+
+  const int na = ReadCount(r);
+  if (failed()) return efReadError;
+  if (na > MaxAngleEntries) return efTooManyAngles;
+  for (int k = 0; k < na; ++k) {
+    if (sections & esAngles) {
+      TAngleEntry e;
+      e.TA = r.ReadInt();
+      e.TC = r.ReadInt();
+      e.TB = r.ReadInt();
+      e.K = float(r.ReadReal());
+      e.Theta0 = float(r.ReadReal());
+      ff.Angles.push_back(e);
+    }
+    r.ReadLn();
+  }
+  if (failed()) return efReadError;
+
+  const int nt = ReadCount(r);
+  if (failed()) return efReadError;
+  if (nt > MaxTorsionEntries) return efTooManyTorsions;
+  for (int k = 0; k < nt; ++k) {
+    if (sections & esTorsions) {
+      TTorsionEntry e;
+      e.TB = r.ReadInt();
+      e.TC = r.ReadInt();
+      e.V = float(r.ReadReal());
+      e.N = static_cast<signed char>(r.ReadInt());  // a signed byte in the program
+      ff.Torsions.push_back(e);
+    }
+    r.ReadLn();
+  }
+  if (failed()) return efReadError;
+  if (!(sections & esVdw)) return efOK;
+
+  for (int c = 1; c <= VdwClassCount; ++c) ff.VdwRadius[static_cast<std::size_t>(c)] = float(r.ReadReal());
+  r.ReadLn();
+  for (int i = 1; i <= VdwClassCount; ++i) {
+    for (int j = 1; j <= VdwClassCount; ++j)
+      ff.VdwWell[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = float(r.ReadReal());
+    r.ReadLn();
+  }
+  if (failed()) return efReadError;
+  // Only the values on and above the diagonal count.
+  for (int i = 1; i <= VdwClassCount; ++i)
+    for (int j = i + 1; j <= VdwClassCount; ++j)
+      ff.VdwWell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] =
+          ff.VdwWell[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  return efOK;
+}
+
+TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceField& ff) {
+  TTextReader reader;
+  if (reader.Open(name)) return efReadError;
+  return ReadEnergyFile(reader, sections, ff);
+}
+
+TBondParameters BondParameters(const TForceField& ff, int a, int b) {
+  for (const TBondEntry& e : ff.Bonds) {
+    if (e.T1 == a && e.T2 == b) return {e.K, e.R0, e.Q1, e.Q2, true};
+    if (e.T1 == b && e.T2 == a) return {e.K, e.R0, e.Q2, e.Q1, true};  // the increment stays with its type
+  }
+  return {DefaultBondK, DefaultBondR0, 0, 0, false};
+}
+
+float DefaultAngle(int centreType) {
+  return (centreType >= 1 && centreType <= 14) ? DefaultAngleTable[centreType] : UnknownAngleTheta0;
+}
+
+TAngleParameters AngleParameters(const TForceField& ff, int a, int centre, int b) {
+  const bool knownCentre = centre >= 1 && centre <= 14;
+  if (knownCentre && (a == HydrogenType || b == HydrogenType))
+    return {HydrogenAngleK, DefaultAngle(centre), true};
+  for (const TAngleEntry& e : ff.Angles)
+    if (e.TC == centre && ((e.TA == a && e.TB == b) || (e.TA == b && e.TB == a)))
+      return {e.K, e.Theta0, true};
+  return {UnknownAngleK, knownCentre ? DefaultAngle(centre) : UnknownAngleTheta0, false};
+}
+
+TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c) {
+  for (const TTorsionEntry& e : ff.Torsions)
+    if ((e.TB == b && e.TC == c) || (e.TB == c && e.TC == b)) return {e.V, e.N, true};
+  return {DefaultTorsionV, DefaultTorsionN, false};
+}
+
+int VdwClassOfElement(int element) {
+  if (element < 1 || element > 53) return NoVdwClass;
+  if (element <= 5) return 1;
+  if (element == 6 || (element >= 10 && element <= 14)) return 2;
+  if (element == 7) return 3;
+  if (element == 8) return 4;
+  if (element == 9) return 5;
+  if (element == 17) return 7;
+  if (element == 35) return 8;
+  if (element == 53) return 9;
+  return 6;  // P, S, and 18..34, 36..52
+}
+
+std::vector<int> VdwClasses(const TAtoms& atoms) {
+  std::vector<int> classes(static_cast<std::size_t>(atoms.AtomCount) + 1, NoVdwClass);
+  for (int i = 1; i <= atoms.AtomCount; ++i)
+    classes[static_cast<std::size_t>(i)] = VdwClassOfElement(atoms.Atoms[i].Element);
+  for (int b = 1; b <= atoms.BondCount; ++b) {
+    const int a1 = atoms.Bonds[b].Atom1, a2 = atoms.Bonds[b].Atom2;
+    const int e1 = atoms.Atoms[a1].Element, e2 = atoms.Atoms[a2].Element;
+    if (e1 == 1 && (e2 == 7 || e2 == 8)) classes[static_cast<std::size_t>(a1)] = 10;
+    if (e2 == 1 && (e1 == 7 || e1 == 8)) classes[static_cast<std::size_t>(a2)] = 10;
+  }
+  return classes;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The force-field parameters of "ENERGY.FIG" (bonds with their charge increments, angles,
+// torsions, the van der Waals table) and the rules that find the parameters of a bond,
+// angle, torsion or atom pair, with the defaults used when nothing is found.
+//
+// Units: kcal/mol; angstrom; kcal/mol/angstrom^2 for bonds, kcal/mol/degree^2 for angles;
+// charge increments in electrons.
+
+#include <array>
+#include <string>
+#include <vector>
+
+class TAtoms;
+class TTextReader;
+
+constexpr int MaxBondEntries = 200, MaxAngleEntries = 400, MaxTorsionEntries = 400;
+constexpr int VdwClassCount = 10, NoVdwClass = 99;
+
+struct TBondEntry {
+  int T1, T2;
+  float K, R0, Q1, Q2;
+};
+struct TAngleEntry {
+  int TA, TC, TB;
+  float K, Theta0;
+};
+struct TTorsionEntry {
+  int TB, TC;
+  float V;
+  int N;  // positive: V (1 + cos n phi); negative: V (1 - cos |n| phi)
+};
+
+struct TForceField {
+  std::vector<TBondEntry> Bonds;
+  std::vector<TAngleEntry> Angles;
+  std::vector<TTorsionEntry> Torsions;
+  std::array<float, VdwClassCount + 1> VdwRadius{};                               // 1..10
+  std::array<std::array<float, VdwClassCount + 1>, VdwClassCount + 1> VdwWell{};  // symmetric
+};
+
+// What reading the file can end with.
+enum TEnergyFileResult {
+  efOK = 0,
+  efTooManyBonds,     // a bond count above 200
+  efTooManyAngles,    // above 400
+  efTooManyTorsions,  // above 400
+  efReadError,        // a missing number, text where a number belongs, the end of the file
+};
+
+// Which sections a client needs; the others are skipped line by line.
+enum TEnergySections { esBonds = 1, esAngles = 2, esTorsions = 4, esVdw = 8, esAll = 15 };
+
+TEnergyFileResult ReadEnergyFile(TTextReader& reader, int sections, TForceField& ff);
+TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceField& ff);
+
+struct TBondParameters {
+  float K, R0;
+  float QAtom1, QAtom2;  // increments for the bond's first and second atom
+  bool Known;
+};
+struct TAngleParameters {
+  float K, Theta0;
+  bool Known;
+};
+struct TTorsionParameters {
+  float V;
+  int N;
+  bool Known;
+};
+
+// a, b and c are absolute atom types.
+TBondParameters BondParameters(const TForceField& ff, int a, int b);
+TAngleParameters AngleParameters(const TForceField& ff, int a, int centre, int b);
+TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c);
+// The ideal angle of a centre type 1..14 when nothing better is known.
+float DefaultAngle(int centreType);
+
+// Van der Waals classes of every atom (index 0 unused): by element, and 10 for a hydrogen
+// bonded to nitrogen or oxygen; 99 for none.
+std::vector<int> VdwClasses(const TAtoms& atoms);
+int VdwClassOfElement(int element);

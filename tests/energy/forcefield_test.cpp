@@ -1,0 +1,120 @@
+#include "energy/forcefield.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/core.h>
+
+#include "files/textreader.h"
+#include "model/atoms.h"
+#include "support/testdata.h"
+
+namespace {
+
+// Two bond entries, one angle, one torsion and a van der Waals table whose lower triangle
+// disagrees with the upper one.
+std::string EnergyText(int bondCount = 2) {
+  std::string s = fmt::format("{} bonds\n", bondCount);
+  s += "6 1 400.0 1.47 -0.27 0.07  C-N\n";
+  s += "1 15 340.0 1.09 0.00 0.06\n";
+  for (int k = 2; k < bondCount; ++k) s += "20 20 1 1 0 0\n";
+  s += "2\n1 1 1 0.015 109.5\n15 1 15 0.5 90.0\n";
+  s += "1\n1 6 0.3 -2\n";
+  for (int i = 0; i <= 10; ++i) {
+    for (int j = 1; j <= 10; ++j) s += i == 0 ? fmt::format("{}.0 ", j) : fmt::format("{} ", i * 100 + j);
+    s += "\n";
+  }
+  return s;
+}
+
+TForceField Read(const std::string& text, int sections = esAll, TEnergyFileResult expected = efOK) {
+  TTextReader r(text);
+  TForceField ff;
+  EXPECT_EQ(ReadEnergyFile(r, sections, ff), expected);
+  return ff;
+}
+
+TEST(ForceField, BondLookupKeepsIncrementsWithTheirTypes) {
+  const TForceField ff = Read(EnergyText());
+  const TBondParameters nc = BondParameters(ff, 6, 1);
+  EXPECT_TRUE(nc.Known);
+  EXPECT_FLOAT_EQ(nc.K, 400);
+  EXPECT_FLOAT_EQ(nc.QAtom1, -0.27f);  // the nitrogen, listed first, keeps q1
+  EXPECT_FLOAT_EQ(nc.QAtom2, 0.07f);
+  const TBondParameters cn = BondParameters(ff, 1, 6);  // reversed: q1 goes to the second atom
+  EXPECT_FLOAT_EQ(cn.QAtom1, 0.07f);
+  EXPECT_FLOAT_EQ(cn.QAtom2, -0.27f);
+  const TBondParameters unknown = BondParameters(ff, 2, 3);
+  EXPECT_FALSE(unknown.Known);
+  EXPECT_FLOAT_EQ(unknown.K, 300);
+  EXPECT_FLOAT_EQ(unknown.R0, 1.5f);
+}
+
+TEST(ForceField, AngleLookupAndDefaults) {
+  const TForceField ff = Read(EnergyText());
+  const TAngleParameters hch = AngleParameters(ff, 15, 1, 15);  // never from the file
+  EXPECT_TRUE(hch.Known);
+  EXPECT_FLOAT_EQ(hch.K, 0.012f);
+  EXPECT_FLOAT_EQ(hch.Theta0, 109.47f);
+  EXPECT_FLOAT_EQ(AngleParameters(ff, 1, 1, 1).Theta0, 109.5f);
+  const TAngleParameters unknown = AngleParameters(ff, 1, 2, 6);
+  EXPECT_FALSE(unknown.Known);
+  EXPECT_FLOAT_EQ(unknown.K, 0.02f);
+  EXPECT_FLOAT_EQ(unknown.Theta0, 120.0f);  // the centre's default
+  EXPECT_FLOAT_EQ(AngleParameters(ff, 1, 20, 1).Theta0, 109.5f);
+}
+
+TEST(ForceField, TorsionLookupIgnoresTheEnds) {
+  const TForceField ff = Read(EnergyText());
+  const TTorsionParameters t = TorsionParameters(ff, 6, 1);
+  EXPECT_TRUE(t.Known);
+  EXPECT_FLOAT_EQ(t.V, 0.3f);
+  EXPECT_EQ(t.N, -2);
+  const TTorsionParameters d = TorsionParameters(ff, 2, 2);
+  EXPECT_FALSE(d.Known);
+  EXPECT_FLOAT_EQ(d.V, 0.1f);
+  EXPECT_EQ(d.N, 3);
+}
+
+TEST(ForceField, VanDerWaalsTableIsSymmetric) {
+  const TForceField ff = Read(EnergyText());
+  EXPECT_FLOAT_EQ(ff.VdwRadius[3], 3.0f);
+  EXPECT_FLOAT_EQ(ff.VdwWell[1][2], 102);
+  EXPECT_FLOAT_EQ(ff.VdwWell[2][1], 102);  // line 2's own value (201) is overwritten
+  EXPECT_FLOAT_EQ(ff.VdwWell[7][7], 707);
+}
+
+TEST(ForceField, LimitsAndReadErrors) {
+  Read(EnergyText(201), esAll, efTooManyBonds);
+  Read(EnergyText(200), esAll, efOK);
+  std::string text = EnergyText();
+  Read(text.substr(0, text.size() - 40), esAll, efReadError);
+  Read("2\n6 1 x 1 0 0\n", esAll, efReadError);
+  // A client that needs only the table skips the rest line by line.
+  const TForceField vdw = Read(EnergyText(), esVdw);
+  EXPECT_TRUE(vdw.Bonds.empty());
+  EXPECT_FLOAT_EQ(vdw.VdwWell[2][1], 102);
+  TForceField ff;
+  EXPECT_EQ(ReadEnergyFile("/nonexistent-vexa/ENERGY.FIG", esAll, ff), efReadError);
+}
+
+TEST(ForceField, VanDerWaalsClasses) {
+  EXPECT_EQ(VdwClassOfElement(1), 1);
+  EXPECT_EQ(VdwClassOfElement(6), 2);
+  EXPECT_EQ(VdwClassOfElement(11), 2);
+  EXPECT_EQ(VdwClassOfElement(16), 6);
+  EXPECT_EQ(VdwClassOfElement(17), 7);
+  EXPECT_EQ(VdwClassOfElement(30), 6);
+  EXPECT_EQ(VdwClassOfElement(53), 9);
+  EXPECT_EQ(VdwClassOfElement(54), NoVdwClass);
+  TAtoms a;
+  const int n = AddTestAtom(a, 0, 0, 0, 7), hn = AddTestAtom(a, 1, 0, 0, 1), c = AddTestAtom(a, 2, 0, 0, 6),
+            hc = AddTestAtom(a, 3, 0, 0, 1);
+  a.AppendBond(hn, n, 0);
+  a.AppendBond(c, hc, 0);
+  const std::vector<int> classes = VdwClasses(a);
+  EXPECT_EQ(classes[static_cast<std::size_t>(hn)], 10);  // a polar hydrogen
+  EXPECT_EQ(classes[static_cast<std::size_t>(hc)], 1);
+  EXPECT_EQ(classes[static_cast<std::size_t>(n)], 3);
+}
+
+}  // namespace
