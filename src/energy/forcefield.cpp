@@ -131,6 +131,24 @@ TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c) {
   return {DefaultTorsionV, DefaultTorsionN, false};
 }
 
+int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff) {
+  for (int i = 1; i <= atoms.AtomCount; ++i) atoms.Atoms[i].Charge = 0;
+  int unknown = 0;
+  for (int b = 1; b <= atoms.BondCount; ++b) {
+    const TBondRec& bond = atoms.Bonds[b];
+    if (bond.Flags & 192) continue;
+    const TBondParameters p = BondParameters(ff, std::abs(int(atoms.Atoms[bond.Atom1].AtomType)),
+                                             std::abs(int(atoms.Atoms[bond.Atom2].AtomType)));
+    if (!p.Known) {
+      ++unknown;
+      continue;
+    }
+    atoms.Atoms[bond.Atom1].Charge += p.QAtom1;
+    atoms.Atoms[bond.Atom2].Charge += p.QAtom2;
+  }
+  return unknown;
+}
+
 int VdwClassOfElement(int element) {
   if (element < 1 || element > 53) return NoVdwClass;
   if (element <= 5) return 1;

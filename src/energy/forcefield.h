@@ -75,6 +75,11 @@ TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c);
 // The ideal angle of a centre type 1..14 when nothing better is known.
 float DefaultAngle(int centreType);
 
+// Charges from the bond charge increments: every atom starts at 0 and receives, from each
+// live bond with parameters, the increment listed with its type. Returns the number of
+// bonds that found no parameters (they add nothing).
+int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff);
+
 // Van der Waals classes of every atom (index 0 unused): by element, and 10 for a hydrogen
 // bonded to nitrogen or oxygen; 99 for none.
 std::vector<int> VdwClasses(const TAtoms& atoms);

@@ -97,6 +97,26 @@ TEST(ForceField, LimitsAndReadErrors) {
   EXPECT_EQ(ReadEnergyFile("/nonexistent-vexa/ENERGY.FIG", esAll, ff), efReadError);
 }
 
+TEST(ForceField, ChargesFromBondIncrements) {
+  const TForceField ff = Read(EnergyText());
+  TAtoms a;
+  const int n = AddTestAtom(a, 0, 0, 0, 7), c = AddTestAtom(a, 1.47, 0, 0, 6), h = AddTestAtom(a, 2, 1, 0, 1),
+            o = AddTestAtom(a, 3, 0, 0, 8);
+  a.Atoms[n].AtomType = 6;
+  a.Atoms[c].AtomType = 1;
+  a.Atoms[h].AtomType = 15;
+  a.Atoms[o].AtomType = -11;  // the sign plays no part
+  a.Atoms[o].Charge = 5;      // recomputed from zero
+  a.AppendBond(c, n, 0);      // listed the other way round in the file
+  a.AppendBond(c, h, 0);
+  a.AppendBond(c, o, 0);  // no parameters: adds nothing
+  EXPECT_EQ(AssignIncrementCharges(a, ff), 1);
+  EXPECT_FLOAT_EQ(float(a.Atoms[n].Charge), -0.27f);
+  EXPECT_FLOAT_EQ(float(a.Atoms[c].Charge), 0.07f + 0.0f);
+  EXPECT_FLOAT_EQ(float(a.Atoms[h].Charge), 0.06f);
+  EXPECT_DOUBLE_EQ(a.Atoms[o].Charge, 0);
+}
+
 TEST(ForceField, VanDerWaalsClasses) {
   EXPECT_EQ(VdwClassOfElement(1), 1);
   EXPECT_EQ(VdwClassOfElement(6), 2);
