@@ -23,62 +23,70 @@ int ReadCount(TTextReader& r) {
   return n;
 }
 
+// One section: its count line (at most limit entries), then the entries, one a line. An
+// entry is read into list when wanted, else its line is skipped. False on a read error;
+// tooMany is set for a count above the limit.
+template <typename Entry, typename ReadEntry>
+bool ReadSection(TTextReader& r, int limit, bool wanted, std::vector<Entry>& list, ReadEntry readEntry,
+                 bool& tooMany) {
+  const int n = ReadCount(r);
+  if (r.IOResult() != 0) return false;
+  if (n > limit) {
+    tooMany = true;
+    return false;
+  }
+  for (int k = 0; k < n; ++k) {
+    if (wanted) list.push_back(readEntry());
+    r.ReadLn();
+  }
+  return r.IOResult() == 0;
+}
+
 }  // namespace
 
 TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) {
   ff = TForceField{};
-  auto failed = [&r] { return r.IOResult() != 0; };
-
-  const int nb = ReadCount(r);
-  if (failed()) return efReadError;
-  if (nb > MaxBondEntries) return efTooManyBonds;
-  for (int k = 0; k < nb; ++k) {
-    if (sections & esBonds) {
-      TBondEntry e;
-      e.T1 = r.ReadInt();
-      e.T2 = r.ReadInt();
-      e.K = float(r.ReadReal());
-      e.R0 = float(r.ReadReal());
-      e.Q1 = float(r.ReadReal());
-      e.Q2 = float(r.ReadReal());
-      ff.Bonds.push_back(e);
-    }
-    r.ReadLn();
-  }
-  if (failed()) return efReadError;
-
-  const int na = ReadCount(r);
-  if (failed()) return efReadError;
-  if (na > MaxAngleEntries) return efTooManyAngles;
-  for (int k = 0; k < na; ++k) {
-    if (sections & esAngles) {
-      TAngleEntry e;
-      e.TA = r.ReadInt();
-      e.TC = r.ReadInt();
-      e.TB = r.ReadInt();
-      e.K = float(r.ReadReal());
-      e.Theta0 = float(r.ReadReal());
-      ff.Angles.push_back(e);
-    }
-    r.ReadLn();
-  }
-  if (failed()) return efReadError;
-
-  const int nt = ReadCount(r);
-  if (failed()) return efReadError;
-  if (nt > MaxTorsionEntries) return efTooManyTorsions;
-  for (int k = 0; k < nt; ++k) {
-    if (sections & esTorsions) {
-      TTorsionEntry e;
-      e.TB = r.ReadInt();
-      e.TC = r.ReadInt();
-      e.V = float(r.ReadReal());
-      e.N = static_cast<signed char>(r.ReadInt());  // a signed byte in the program
-      ff.Torsions.push_back(e);
-    }
-    r.ReadLn();
-  }
-  if (failed()) return efReadError;
+  bool tooMany = false;
+  auto real = [&r] { return float(r.ReadReal()); };
+  if (!ReadSection(
+          r, MaxBondEntries, sections & esBonds, ff.Bonds,
+          [&] {
+            TBondEntry e;
+            e.T1 = r.ReadInt();
+            e.T2 = r.ReadInt();
+            e.K = real();
+            e.R0 = real();
+            e.Q1 = real();
+            e.Q2 = real();
+            return e;
+          },
+          tooMany))
+    return tooMany ? efTooManyBonds : efReadError;
+  if (!ReadSection(
+          r, MaxAngleEntries, sections & esAngles, ff.Angles,
+          [&] {
+            TAngleEntry e;
+            e.TA = r.ReadInt();
+            e.TC = r.ReadInt();
+            e.TB = r.ReadInt();
+            e.K = real();
+            e.Theta0 = real();
+            return e;
+          },
+          tooMany))
+    return tooMany ? efTooManyAngles : efReadError;
+  if (!ReadSection(
+          r, MaxTorsionEntries, sections & esTorsions, ff.Torsions,
+          [&] {
+            TTorsionEntry e;
+            e.TB = r.ReadInt();
+            e.TC = r.ReadInt();
+            e.V = real();
+            e.N = static_cast<signed char>(r.ReadInt());  // a signed byte in the program
+            return e;
+          },
+          tooMany))
+    return tooMany ? efTooManyTorsions : efReadError;
   if (!(sections & esVdw)) return efOK;
 
   for (int c = 1; c <= VdwClassCount; ++c) ff.VdwRadius[static_cast<std::size_t>(c)] = float(r.ReadReal());
@@ -88,7 +96,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
       ff.VdwWell[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = float(r.ReadReal());
     r.ReadLn();
   }
-  if (failed()) return efReadError;
+  if (r.IOResult() != 0) return efReadError;
   // Only the values on and above the diagonal count.
   for (int i = 1; i <= VdwClassCount; ++i)
     for (int j = i + 1; j <= VdwClassCount; ++j)
