@@ -179,3 +179,157 @@ void DeleteAtom(TMolecule& m, int i) {
   m.Atoms[i].Flags |= afDeleted;
   m.SetRotationCentre(ExcludeAfterEdit);
 }
+
+int FindBond(const TMolecule& m, int a, int b) {
+  for (int k = 1; k <= m.BondCount; ++k) {
+    const TBondRec& bond = m.Bonds[k];
+    if ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)) return k;
+  }
+  return 0;
+}
+
+void MakeBond(TMolecule& m, int a, int b) {
+  if (b == 0 || a == 0 || a == b) return;
+  for (int k = 1; k <= m.BondCount; ++k) {
+    const TBondRec& bond = m.Bonds[k];
+    if (!IsDeleted(bond.Flags) &&
+        ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
+      return;
+  }
+  const int bond = m.AppendBond(std::min(a, b), std::max(a, b), 0);
+  if (!m.AutoValency) return;
+  AdjustHydrogens(m, a);
+  AdjustHydrogens(m, b);
+  if (m.Distance(a, b) > 1.5) SetBondLength(m, bond, 1.5f);
+}
+
+void DeleteBond(TMolecule& m, int b) {
+  if (b <= 0 || b > m.BondCount) return;
+  if (m.AutoValency) SetBondLength(m, b, 3.0f);
+  m.RememberDeleted();
+  m.Bonds[b].Flags |= afDeleted;
+  AdjustHydrogens(m, m.Bonds[b].Atom1);
+  AdjustHydrogens(m, m.Bonds[b].Atom2);
+}
+
+void DeleteFlagged(TMolecule& m, std::uint8_t mask) {
+  m.RememberDeleted();
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    if (!(m.Atoms[i].Flags & mask)) continue;
+    for (int b = 1; b <= m.BondCount; ++b)
+      if (m.Bonds[b].Atom1 == i || m.Bonds[b].Atom2 == i) m.Bonds[b].Flags |= afDeleted;
+    m.Atoms[i].Flags |= afDeleted;
+  }
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+void DeleteFragment(TMolecule& m, int i) {
+  if (i == 0) return;
+  m.RememberDeleted();
+  m.MarkFragment(i, afDeleted);
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+namespace {
+
+struct TBondSides {
+  int Fixed = 0, Moving = 0;
+};
+
+TBondSides SidesOf(const TMolecule& m, int signedBond) {
+  const int b = std::abs(signedBond);
+  if (b == 0 || b > m.BondCount) return {};
+  const TBondRec& bond = m.Bonds[b];
+  return signedBond > 0 ? TBondSides{bond.Atom1, bond.Atom2} : TBondSides{bond.Atom2, bond.Atom1};
+}
+
+// Marks the moving atom's side of the bond with afMark (everything else unmarked).
+void MarkMovingSide(TMolecule& m, int signedBond, int moving) {
+  TBondRec& bond = m.Bonds[std::abs(signedBond)];
+  const std::uint8_t flags = bond.Flags;
+  m.ClearFlags(afMark);
+  bond.Flags |= afDeleted;
+  m.MarkFragment(moving, afMark);
+  bond.Flags = flags;
+}
+
+// Moves the moving side along the bond by shift times the bond vector.
+void ShiftMovingSide(TMolecule& m, int signedBond, double shift) {
+  const TBondSides s = SidesOf(m, signedBond);
+  MarkMovingSide(m, signedBond, s.Moving);
+  if (!(m.Atoms[s.Fixed].Flags & afMark)) {
+    const TVec3 d = (m.Position(s.Moving) - m.Position(s.Fixed)) * shift;
+    for (int i = 1; i <= m.AtomCount; ++i)
+      if (m.Atoms[i].Flags & afMark) m.SetPosition(i, m.Position(i) + d);
+  }
+  m.ClearFlags(afMark);
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+}  // namespace
+
+void SetBondLength(TMolecule& m, int signedBond, float length) {
+  const TBondSides s = SidesOf(m, signedBond);
+  if (s.Moving == 0 || length == 0) return;
+  const double d = m.Distance(s.Fixed, s.Moving);
+  if (d == 0) return;  // coincident atoms give the bond no direction
+  ShiftMovingSide(m, signedBond, (length - d) / d);
+}
+
+void ChangeBondLength(TMolecule& m, int signedBond, float delta) {
+  const TBondSides s = SidesOf(m, signedBond);
+  if (s.Moving == 0 || delta == 0) return;
+  const double d = m.Distance(s.Fixed, s.Moving);
+  if (d == 0 || d + delta < 0) return;
+  ShiftMovingSide(m, signedBond, delta / d);
+}
+
+void RotateAboutBond(TMolecule& m, int signedBond, bool wholeFragment, float angle) {
+  const TBondSides s = SidesOf(m, signedBond);
+  if (s.Moving == 0) return;
+  if (wholeFragment) {
+    m.ClearFlags(afMark);
+    m.MarkFragment(s.Moving, afMark);
+  } else {
+    MarkMovingSide(m, signedBond, s.Moving);
+  }
+  const TVec3 f = m.Position(s.Fixed);
+  TVec3 e = m.Position(s.Moving) - f;
+  const double len = std::sqrt(Dot(e, e));
+  if (len > 0) {
+    // Rodrigues' formula for the right-handed turn by -angle about the unit axis e.
+    e = e * (1 / len);
+    const double c = std::cos(-angle), sn = std::sin(-angle);
+    for (int i = 1; i <= m.AtomCount; ++i) {
+      if (!(m.Atoms[i].Flags & afMark)) continue;
+      const TVec3 p = m.Position(i) - f;
+      m.SetPosition(i, f + p * c + Cross(e, p) * sn + e * (Dot(e, p) * (1 - c)));
+    }
+  }
+  m.ClearFlags(afMark);
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+void FuseAtoms(TMolecule& m, int a, int b) {
+  if (a == 0 || b == 0 || a == b || m.Atoms[a].Element != m.Atoms[b].Element) return;
+  m.ClearFlags(afMark);
+  m.MarkFragment(a, afMark);
+  if (!(m.Atoms[b].Flags & afMark)) {
+    const TVec3 d = m.Position(b) - m.Position(a);
+    for (int i = 1; i <= m.AtomCount; ++i)
+      if (m.Atoms[i].Flags & afMark) m.SetPosition(i, m.Position(i) + d);
+  }
+  for (int k = 1; k <= m.BondCount; ++k) {
+    TBondRec& bond = m.Bonds[k];
+    if (bond.Atom1 != a && bond.Atom2 != a) continue;
+    const int other = bond.Atom1 == a ? bond.Atom2 : bond.Atom1;
+    if (m.Atoms[other].Element == Hydrogen)
+      DeleteAtom(m, other);
+    else if (bond.Atom1 == a)
+      bond.Atom1 = b;
+    else
+      bond.Atom2 = b;
+  }
+  DeleteAtom(m, a);
+  m.ClearFlags(afMark);
+}

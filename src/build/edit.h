@@ -22,3 +22,28 @@ void Add3Hydrogens(TMolecule& m, int atom);
 void AdjustHydrogens(TMolecule& m, int atom);
 // Deletes atom i and its bonds as one undoable step (nothing for 0).
 void DeleteAtom(TMolecule& m, int i);
+
+// The first bond, by number, joining a and b either way, deleted bonds included; 0 if none.
+int FindBond(const TMolecule& m, int a, int b);
+// Adds a bond a-b unless b is 0, a = b or a live bond a-b exists. With AutoValency on the
+// two atoms' hydrogens are adjusted and a bond longer than 1.5 angstrom is shortened to it.
+void MakeBond(TMolecule& m, int a, int b);
+// Deletes bond b as one undoable step; with AutoValency on the two parts first move apart
+// to 3 angstrom and the atoms' hydrogens are adjusted.
+void DeleteBond(TMolecule& m, int b);
+// Deletes every atom carrying a bit of mask, with its bonds, as one undoable step.
+void DeleteFlagged(TMolecule& m, std::uint8_t mask);
+// Deletes the fragment of atom i as one undoable step (nothing for 0).
+void DeleteFragment(TMolecule& m, int i);
+
+// Signed bond numbers name the side that moves: for b > 0 Atom1 stays and Atom2's side
+// moves; for b < 0 bond -b's Atom2 stays and Atom1's side moves. A bond in a ring has no
+// separate sides and keeps its length.
+void SetBondLength(TMolecule& m, int signedBond, float length);
+void ChangeBondLength(TMolecule& m, int signedBond, float delta);
+// Turns the moving side (or the moving atom's whole fragment) about the bond axis by
+// -angle radians, right-handed.
+void RotateAboutBond(TMolecule& m, int signedBond, bool wholeFragment, float angle);
+// Merges atom a into atom b of the same element: a's fragment moves so that a lands on b,
+// a's hydrogens go, its other bonds pass to b.
+void FuseAtoms(TMolecule& m, int a, int b);

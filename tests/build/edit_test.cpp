@@ -1,5 +1,7 @@
 #include "build/edit.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "model/elemdata.h"
@@ -126,6 +128,142 @@ TEST_F(Edit, DeleteAtomIsOneUndoableStep) {
   m.Undelete();
   EXPECT_FALSE(IsDeleted(m.Atoms[b].Flags));
   EXPECT_FALSE(IsDeleted(m.Bonds[1].Flags));
+}
+
+// Ethane-like chain a-b-c with a hydrogen on a: b-c is the bond the tests move.
+struct TChain {
+  int A, B, C, H;
+};
+TChain MakeChain(TMolecule& m) {
+  TChain t{AddAt(m, 0, 0, 0, 6), AddAt(m, 1.5, 0, 0, 6), AddAt(m, 3.0, 0, 0, 6),
+           AddAt(m, -1.0, 0, 0, 1, 15)};
+  m.AppendBond(t.A, t.B, 0);
+  m.AppendBond(t.B, t.C, 0);  // bond 2
+  m.AppendBond(t.A, t.H, 0);
+  return t;
+}
+
+TEST_F(Edit, MakeBondOncePerPairAndShortensWithAutoValency) {
+  for (bool autoValency : {false, true}) {
+    TMolecule mol;
+    mol.AutoValency = autoValency;
+    int a = AddAt(mol, 0, 0, 0, 6);  // untyped: no hydrogens are added
+    int b = AddAt(mol, 2.4, 0, 0, 6);
+    MakeBond(mol, b, a);
+    MakeBond(mol, a, b);
+    MakeBond(mol, a, a);
+    MakeBond(mol, a, 0);
+    ASSERT_EQ(mol.BondCount, 1);
+    EXPECT_EQ(mol.Bonds[1].Atom1, a);  // smaller number first
+    EXPECT_NEAR(mol.Distance(a, b), autoValency ? 1.5 : 2.4, 1e-9);
+    DeleteBond(mol, 1);
+    MakeBond(mol, a, b);
+    EXPECT_EQ(mol.BondCount, 2) << "a deleted bond is not reused";
+    EXPECT_EQ(FindBond(mol, b, a), 1);
+  }
+}
+
+TEST_F(Edit, DeleteBondMovesThePartsApartWithAutoValency) {
+  m.AutoValency = true;
+  int a = AddAt(m, 0, 0, 0, 6), b = AddAt(m, 1.5, 0, 0, 6);
+  m.AppendBond(a, b, 0);
+  DeleteBond(m, 1);
+  EXPECT_TRUE(IsDeleted(m.Bonds[1].Flags));
+  EXPECT_NEAR(m.Distance(a, b), 3.0, 1e-9);
+  m.Undelete();
+  EXPECT_FALSE(IsDeleted(m.Bonds[1].Flags));
+}
+
+TEST_F(Edit, DeleteFlaggedAndDeleteFragmentAreUndoable) {
+  TChain t = MakeChain(m);
+  int lone = AddAt(m, 10, 0, 0, 8);
+  m.Atoms[t.C].Flags |= afSelected;
+  DeleteFlagged(m, afSelected);
+  EXPECT_TRUE(IsDeleted(m.Atoms[t.C].Flags));
+  EXPECT_TRUE(IsDeleted(m.Bonds[2].Flags));
+  EXPECT_FALSE(IsDeleted(m.Atoms[t.B].Flags));
+  m.Undelete();
+  EXPECT_FALSE(IsDeleted(m.Atoms[t.C].Flags));
+  DeleteFragment(m, t.A);
+  for (int i : {t.A, t.B, t.C, t.H}) EXPECT_TRUE(IsDeleted(m.Atoms[i].Flags));
+  EXPECT_FALSE(IsDeleted(m.Atoms[lone].Flags));
+  m.Undelete();
+  EXPECT_EQ(m.CountFlagged(afAnyDeleted), 0);
+}
+
+TEST_F(Edit, BondLengthMovesTheSignedSide) {
+  struct TCase {
+    int signedBond;
+    float length, delta;
+    double expectB, expectC;  // x of atoms b and c afterwards
+  } cases[] = {
+      {2, 2.0f, 0, 1.5, 3.5},     // c's side moves
+      {-2, 2.0f, 0, 1.0, 3.0},    // b's side (a, h too) moves
+      {2, 0, 0.5f, 1.5, 3.5},     // lengthen by 0.5
+      {2, 0, -2.0f, 1.5, 3.0},    // would be negative: nothing
+  };
+  for (const TCase& c : cases) {
+    TMolecule mol;
+    TChain t = MakeChain(mol);
+    if (c.delta != 0)
+      ChangeBondLength(mol, c.signedBond, c.delta);
+    else
+      SetBondLength(mol, c.signedBond, c.length);
+    EXPECT_NEAR(mol.Atoms[t.B].X, c.expectB, 1e-6) << c.signedBond << " " << c.delta;
+    EXPECT_NEAR(mol.Atoms[t.C].X, c.expectC, 1e-6) << c.signedBond << " " << c.delta;
+    EXPECT_NEAR(mol.Distance(t.A, t.H), 1.0, 1e-9);
+    EXPECT_EQ(mol.CountFlagged(afMark), 0);
+  }
+}
+
+TEST_F(Edit, RingBondKeepsItsLength) {
+  int a = AddAt(m, 0, 0, 0, 6), b = AddAt(m, 1.5, 0, 0, 6), c = AddAt(m, 0.75, 1.3, 0, 6);
+  m.AppendBond(a, b, 0);
+  m.AppendBond(b, c, 0);
+  m.AppendBond(c, a, 0);
+  SetBondLength(m, 1, 3.0f);
+  EXPECT_NEAR(m.Distance(a, b), 1.5, 1e-9);
+}
+
+TEST_F(Edit, RotateAboutBondTurnsOnlyTheMovingSide) {
+  // a-b along x; c off the axis on b's side; d on a's side.
+  int a = AddAt(m, 0, 0, 0, 6), b = AddAt(m, 1.5, 0, 0, 6);
+  int c = AddAt(m, 2.0, 1.0, 0, 6), d = AddAt(m, -0.5, 1.0, 0, 6);
+  m.AppendBond(a, b, 0);
+  m.AppendBond(b, c, 0);
+  m.AppendBond(a, d, 0);
+  const double quarter = std::acos(0.0);
+  RotateAboutBond(m, 1, false, static_cast<float>(quarter));
+  // A right-handed turn by -90 degrees about +x takes +y to -z.
+  EXPECT_NEAR(m.Atoms[c].X, 2.0, 1e-6);
+  EXPECT_NEAR(m.Atoms[c].Y, 0.0, 1e-6);
+  EXPECT_NEAR(m.Atoms[c].Z, -1.0, 1e-6);
+  EXPECT_NEAR(m.Atoms[d].Y, 1.0, 1e-12);
+  RotateAboutBond(m, 1, true, static_cast<float>(quarter));
+  EXPECT_NEAR(m.Atoms[d].Z, -1.0, 1e-6) << "the whole fragment turns";
+}
+
+TEST_F(Edit, FuseAtoms) {
+  // Different elements: nothing.
+  int c1 = AddAt(m, 0, 0, 0, 6), n1 = AddAt(m, 5, 0, 0, 7);
+  FuseAtoms(m, c1, n1);
+  EXPECT_EQ(m.CountFlagged(afAnyDeleted), 0);
+  EXPECT_EQ(m.Atoms[c1].X, 0);
+
+  // Two carbons in different fragments: the first fragment moves onto the second atom,
+  // the first atom's hydrogen goes and its other bond passes to the second atom.
+  TMolecule mol;
+  int a = AddAt(mol, 0, 0, 0, 6), h = AddAt(mol, -1, 0, 0, 1, 15), o = AddAt(mol, 0, 1.4, 0, 8);
+  int b = AddAt(mol, 10, 0, 0, 6);
+  mol.AppendBond(a, h, 0);
+  mol.AppendBond(a, o, 0);
+  FuseAtoms(mol, a, b);
+  EXPECT_TRUE(IsDeleted(mol.Atoms[a].Flags));
+  EXPECT_TRUE(IsDeleted(mol.Atoms[h].Flags));
+  EXPECT_NEAR(mol.Atoms[o].X, 10, 1e-9);
+  EXPECT_EQ(mol.Bonds[2].Atom1, b);
+  EXPECT_FALSE(IsDeleted(mol.Bonds[2].Flags));
+  EXPECT_EQ(mol.CountFlagged(afMark), 0);
 }
 
 }  // namespace
