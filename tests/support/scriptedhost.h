@@ -17,6 +17,7 @@ class TScriptedHost : public THost {
   std::vector<TRecordedMessage> Messages;
   std::vector<std::string> Questions;
   std::deque<TAnswer> Answers;  // answered in order; No when the script runs out
+  std::deque<std::string> Inputs;  // texts typed into input boxes; Cancel when they run out
   std::string StatusText;
 
   void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
@@ -29,9 +30,12 @@ class TScriptedHost : public THost {
     Answers.pop_front();
     return a;
   }
-  bool InputQuery(const std::string&, const std::string& prompt, std::string&) override {
-    Questions.push_back(prompt);
-    return false;
+  bool InputQuery(const std::string&, const std::string& prompt, std::string& value) override {
+    Questions.push_back(prompt + ": " + value);
+    if (Inputs.empty()) return false;
+    value = Inputs.front();
+    Inputs.pop_front();
+    return true;
   }
   void SetStatusText(const std::string& text) override { StatusText = text; }
   void SetBusy(bool) override {}

@@ -1,0 +1,309 @@
+#include "ui/VEXAWnd.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "files/homedir.h"
+#include "files/viewsettings.h"
+#include "ui/gestures.h"
+#include "ui/qtcanvas.h"
+#include "ui/qthost.h"
+
+int ToolMode = tmSelectAtoms;
+TAtoms ClipboardAtoms;
+
+bool IsAtomPickMode(int mode) {
+  return mode == tmSelectAtoms || mode == tmSelectFragment || (mode >= tmTranslateAtoms && mode <= tmZtranslateFragment) ||
+         (mode >= tmMonitor && mode <= tmSelectResidue) || mode == tmAdd2Hydrogens || mode == tmAdd3Hydrogens;
+}
+
+bool IsBondPickMode(int mode) {
+  return mode == tmSelectBond || (mode >= tmBondLength && mode <= tmRotateBond) || mode == tmProjectBond ||
+         (mode >= tmForceSingleBond && mode <= tmDeleteBond);
+}
+
+namespace {
+
+// Modes whose atom hover shows a tip.
+bool ShowsAtomTip(int mode) {
+  return mode == tmSelectAtoms || mode == tmMonitor || mode == tmCalculations || mode == tmSelectResidue;
+}
+
+QColor FromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF); }
+
+}  // namespace
+
+TVEXAScreen::TVEXAScreen(QWidget* parent)
+    : QWidget(parent), Host(nullptr), Dialogs(StandardDialogs()), OwnHost(std::make_unique<TQtHost>(this)) {
+  Host = OwnHost.get();
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(200, 150);
+  setWindowTitle("New Model");
+  Model.LabelFontName = font().family().toStdString();
+  BuildMenus();
+}
+
+TVEXAScreen::~TVEXAScreen() = default;
+
+void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
+  Model.ClearMonitors();
+  for (int k = 1; k <= Model.AnnotationCount; ++k) Model.DeleteAnnotation(k);
+  Model.ShowAxes = false;
+  LoadViewSettings(Model, HomeFile("VEXAVIEW.FIG"), store);
+  Model.BuildPalette();
+  SyncViewport();
+  UpdateActions();
+}
+
+void TVEXAScreen::MarkModified() { Modified = true; }
+
+void TVEXAScreen::Redraw() {
+  SceneDue = true;
+  update();
+}
+
+QPoint TVEXAScreen::ToPicture(const QPointF& p) const {
+  const qreal r = devicePixelRatioF();
+  return QPoint(static_cast<int>(std::floor(p.x() * r)), static_cast<int>(std::floor(p.y() * r)));
+}
+
+QPoint TVEXAScreen::ToWidget(const QPoint& p) const {
+  const qreal r = devicePixelRatioF();
+  return QPoint(static_cast<int>(p.x() / r), static_cast<int>(p.y() / r));
+}
+
+void TVEXAScreen::SyncViewport() {
+  const qreal r = devicePixelRatioF();
+  const int w = static_cast<int>(std::lround(width() * r)), h = static_cast<int>(std::lround(height() * r));
+  if (Model.Viewport.Width() == w && Model.Viewport.Height() == h) return;
+  Model.SetViewport({0, 0, w, h});
+  SceneDue = true;
+}
+
+void TVEXAScreen::resizeEvent(QResizeEvent*) {
+  SyncViewport();
+  Redraw();
+}
+
+void TVEXAScreen::RenderIfDue() {
+  SyncViewport();
+  if (!SceneDue) return;
+  PaintModel(Model);
+  SceneDue = false;
+  ++FramesRendered;
+}
+
+void TVEXAScreen::paintEvent(QPaintEvent*) {
+  RenderIfDue();
+  QImage picture = WrapPicture(Model);
+  picture.setDevicePixelRatio(devicePixelRatioF());
+  QPainter painter(this);
+  painter.drawImage(0, 0, picture);
+  painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());  // marks in picture pixels
+  PaintMarks(painter);
+}
+
+// The marks of the tool over the picture: hovered atom or bond, annotation focus, the
+// selection band, the rubber line and the tip.
+void TVEXAScreen::PaintMarks(QPainter& painter) {
+  const int mode = ToolMode;
+  auto screen = [this](int atom) { return Model.ScreenAtoms[static_cast<std::size_t>(atom)]; };
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (IsAtomPickMode(mode) && HoverAtom > 0 && HoverAtom <= Model.AtomCount) {
+    const TScreenAtom s = screen(HoverAtom);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRect(QPoint(s.SX - 3, s.SY - 3), QPoint(s.SX + 3, s.SY + 3)));
+  }
+  if (IsBondPickMode(mode) && HoverBond > 0 && HoverBond <= Model.BondCount) {
+    const TScreenAtom a = screen(Model.Bonds[HoverBond].Atom1), b = screen(Model.Bonds[HoverBond].Atom2);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.drawLine(a.SX, a.SY, b.SX, b.SY);
+  }
+  if (FirstAtom > 0 && FirstAtom <= Model.AtomCount) {
+    const TScreenAtom a = screen(FirstAtom);
+    painter.setPen(QPen(FromBgr(Model.MonitorColour), 1));
+    painter.drawLine(a.SX, a.SY, RubberLineEnd.x(), RubberLineEnd.y());
+  }
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  painter.setBrush(Qt::NoBrush);
+  QPen focus(Qt::white, 1, Qt::DotLine);
+  if (mode == tmAnnotate && HoverAnnotation > 0 && Model.Annotations[HoverAnnotation]) {
+    const TAnnotation& a = *Model.Annotations[HoverAnnotation];
+    painter.setPen(focus);
+    painter.drawRect(QRect(QPoint(a.TextLeft - 2, a.TextTop - 2), QPoint(a.TextRight + 1, a.TextBottom + 1)));
+  }
+  if (RubberBand) {
+    painter.setPen(focus);
+    painter.drawRect(BandRect);
+  }
+  if (mode == tmBondLength && Model.Dragging && HoverBond > 0) {
+    const TBondRec& bond = Model.Bonds[HoverBond];
+    const TScreenAtom a = screen(bond.Atom1), b = screen(bond.Atom2);
+    ShowTip(QString::number(Model.BondLength(HoverBond), 'g', 3), QPoint((a.SX + b.SX) / 2, (a.SY + b.SY) / 2));
+  }
+  if (TipVisible) {
+    const QPalette tips = QToolTip::palette();
+    painter.fillRect(TipBox, tips.color(QPalette::ToolTipBase));
+    painter.setPen(tips.color(QPalette::ToolTipText));
+    painter.drawRect(TipBox.adjusted(0, 0, -1, -1));
+    painter.drawText(TipBox, Qt::AlignCenter, TipString);
+  }
+}
+
+void TVEXAScreen::ShowTip(const QString& text, QPoint at) {
+  const QFontMetrics metrics(font());
+  const QSize size = metrics.size(0, text) + QSize(8, 4);
+  QPoint p = at + QPoint(4, 4);
+  // Keep the tip inside the picture: flip it left or up by its own size plus 4.
+  if (p.x() + size.width() > Model.Viewport.Width()) p.rx() -= size.width() + 4;
+  if (p.y() + size.height() > Model.Viewport.Height()) p.ry() -= size.height() + 4;
+  TipString = text;
+  TipBox = QRect(p, size);
+  TipVisible = true;
+}
+
+void TVEXAScreen::HoverAt(QPoint p) {
+  const int mode = ToolMode;
+  const int oldAtom = HoverAtom, oldBond = HoverBond, oldAnnotation = HoverAnnotation;
+  if (Model.AtomCount == 0) {
+    ClearHover();
+    return;
+  }
+  if (IsAtomPickMode(mode)) {
+    HoverAtom = Model.PickAtom(p.x(), p.y());
+    if (HoverAtom != oldAtom) {
+      TipVisible = false;
+      if (HoverAtom != 0 && ShowsAtomTip(mode)) {
+        const std::string text = mode == tmSelectResidue ? Model.ResidueText(HoverAtom, ' ') : Model.AtomText(HoverAtom, ' ');
+        const TScreenAtom& s = Model.ScreenAtoms[static_cast<std::size_t>(HoverAtom)];
+        ShowTip(QString::fromStdString(text), QPoint(s.SX, s.SY));
+      }
+    }
+  }
+  if (IsBondPickMode(mode)) {
+    HoverBond = Model.PickBond(p.x(), p.y());
+    if (HoverBond != oldBond) {
+      TipVisible = false;
+      if (HoverBond != 0) {
+        const TScreenAtom& s = Model.ScreenAtoms[static_cast<std::size_t>(Model.Bonds[HoverBond].Atom1)];
+        ShowTip(QString::fromStdString(Model.BondTipText(HoverBond)), QPoint(s.SX, s.SY));
+      }
+    }
+  }
+  if (mode == tmAnnotate) {
+    HoverAnnotation = AnnotationAt(p);
+  }
+  if (HoverAtom != oldAtom || HoverBond != oldBond || HoverAnnotation != oldAnnotation) RedrawMarks();
+}
+
+int TVEXAScreen::AnnotationAt(QPoint p) const {
+  int found = 0;
+  for (int k = 1; k <= Model.AnnotationCount; ++k) {
+    const TAnnotation* a = Model.Annotations[k].get();
+    if (a && p.x() >= a->TextLeft && p.x() < a->TextRight && p.y() >= a->TextTop && p.y() < a->TextBottom)
+      found = k;
+  }
+  return found;
+}
+
+void TVEXAScreen::ClearHover() {
+  if (HoverAtom == 0 && HoverBond == 0 && HoverAnnotation == 0 && !TipVisible) return;
+  HoverAtom = HoverBond = HoverAnnotation = 0;
+  TipVisible = false;
+  RedrawMarks();
+}
+
+void TVEXAScreen::leaveEvent(QEvent*) {
+  // A pop-up menu takes the pointer away, but its commands act on the hovered item.
+  if (!Gesture && !PopupShown) ClearHover();
+}
+
+void TVEXAScreen::mousePressEvent(QMouseEvent* event) {
+  if (Model.AtomCount == 0 || Gesture) return;
+  const QPoint p = ToPicture(event->position());
+  RubberBand = false;
+  LastX = p.x();
+  LastY = p.y();
+  if (event->button() == Qt::RightButton) {
+    ShowPopup(p);
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  Gesture = MakeGesture(ToolMode);
+  if (!Gesture->Begin(*this, p)) Gesture.reset();
+}
+
+void TVEXAScreen::mouseMoveEvent(QMouseEvent* event) {
+  PopupShown = false;
+  const QPoint p = ToPicture(event->position());
+  if (Gesture)
+    Gesture->Move(*this, p);
+  else
+    HoverAt(p);
+}
+
+void TVEXAScreen::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !Gesture) return;
+  std::unique_ptr<TGesture> gesture = std::move(Gesture);
+  gesture->End(*this, ToPicture(event->position()), event->modifiers() & Qt::ControlModifier);
+  TipVisible = false;
+  UpdateActions();
+  Redraw();
+}
+
+void TVEXAScreen::wheelEvent(QWheelEvent* event) {
+  if (Model.AtomCount == 0 || Gesture) return;
+  // One notch (120) zooms as a 40-pixel zoom drag would, about the window centre.
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches == 0) return;
+  Model.ZoomBy(std::pow(1.1, notches));
+  Redraw();
+}
+
+void TVEXAScreen::ShowPopup(QPoint p) {
+  const int mode = ToolMode;
+  QMenu* menu = nullptr;
+  QPoint at;
+  auto screenPoint = [this](int atom) {
+    const TScreenAtom& s = Model.ScreenAtoms[static_cast<std::size_t>(atom)];
+    return QPoint(s.SX, s.SY);
+  };
+  TipVisible = false;
+  if (IsBondPickMode(mode)) {
+    HoverAt(p);
+    if (HoverBond == 0) return;
+    if (mode == tmSelectBond || (mode >= tmBondLength && mode <= tmRotateBond)) {
+      menu = BondMenu;
+      at = screenPoint(Model.Bonds[HoverBond].Atom2);
+    }
+  } else if (mode == tmAnnotate) {
+    HoverAt(p);
+    if (HoverAnnotation == 0) return;
+    menu = AnnotateMenu;
+    const TAnnotation& a = *Model.Annotations[HoverAnnotation];
+    at = QPoint(a.TextRight, a.TextTop);
+  } else if (IsAtomPickMode(mode)) {
+    HoverAtom = Model.PickAtom(p.x(), p.y());
+    if (HoverAtom == 0) return;
+    at = screenPoint(HoverAtom);
+    if (mode == tmSelectAtoms || (mode >= tmTranslateAtoms && mode <= tmZtranslateAtoms)) {
+      menu = AtomMenu;
+      AtomHeader->setText(QString::fromStdString(Model.AtomText(HoverAtom, ' ')));
+    } else if (mode == tmSelectFragment || (mode >= tmTranslateFragment && mode <= tmZtranslateFragment)) {
+      menu = FragmentMenu;
+    }
+  }
+  RedrawMarks();
+  if (!menu) return;
+  UpdateActions();
+  PopupShown = true;
+  menu->popup(mapToGlobal(ToWidget(at + QPoint(4, 4))));
+}

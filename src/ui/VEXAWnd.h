@@ -1,0 +1,188 @@
+#pragma once
+// TVEXAScreen, the model window: one model, its picture, the mouse tools and the
+// document menus. The scene is rendered only when the model or the view changed; hover
+// marks, tips, the selection band and rubber lines are drawn over the last picture.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "model/model.h"
+#include "model/toolmode.h"
+
+class QAction;
+class QMenu;
+class THost;
+class TGesture;
+class TSettingsStore;
+
+// The tool of every model window; the frame's tool buttons set it.
+extern int ToolMode;
+// The atoms that Cut and Copy leave for Paste, shared by all windows.
+extern TAtoms ClipboardAtoms;
+
+// Mode groups of the mouse tools.
+bool IsAtomPickMode(int mode);
+bool IsBondPickMode(int mode);
+
+// The dialogs a window opens. Each returns false when the user cancels; tests answer
+// them with functions of their own.
+struct TScreenDialogs {
+  std::function<bool(QWidget* parent, const QString& caption, QString& text)> AnnotationText;
+  std::function<bool(QWidget* parent, QColor& colour)> Colour;
+  std::function<bool(QWidget* parent, QFont& font)> Font;
+  std::function<bool(QWidget* parent, TModel& model)> Preferences;
+  std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save)> FileName;
+};
+TScreenDialogs StandardDialogs();
+
+class TVEXAScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TVEXAScreen(QWidget* parent = nullptr);
+  ~TVEXAScreen() override;
+
+  TModel Model;
+  QString FileName;  // empty for a new model
+  bool IsNew = false;
+  int HoverAtom = 0, HoverBond = 0, HoverAnnotation = 0;
+  int FirstAtom = 0, SecondAtom = 0;  // ends of a monitor, make-bond or fuse gesture
+  int LastX = 0, LastY = 0;           // previous pointer position in a gesture, picture pixels
+  bool RubberBand = false;
+  QRect BandRect;
+  QPoint RubberLineEnd;  // the pointer end of the rubber line while FirstAtom is set
+
+  // Messages and questions go through Host; the window's own dialogs through Dialogs.
+  THost* Host;
+  TScreenDialogs Dialogs;
+  TSettingsStore* Settings = nullptr;  // where "&Preferences..." saves; none in tests
+
+  // Reads the view preferences into the model, as a window does when it is first shown:
+  // clears monitors and annotations, resets the axes, builds the palette.
+  void PrepareModel(const TSettingsStore& store);
+  // The document menus (File, Edit, View, Style, Calculate, Hydrogens) for the frame's
+  // menu bar, and the four pop-up menus.
+  const QList<QMenu*>& Menus() const { return DocumentMenus; }
+  QMenu* AtomMenu = nullptr;
+  QMenu* FragmentMenu = nullptr;
+  QMenu* BondMenu = nullptr;
+  QMenu* AnnotateMenu = nullptr;
+  // A menu action by its menu ("&Edit", "@Atom" for a pop-up, "&File/&New" for a
+  // submenu) and caption ("&Copy"), for the frame and the tests; null if none.
+  QAction* FindAction(const QString& where, const QString& caption) const;
+  // The files of "&Reopen".
+  void SetRecentFiles(const QStringList& files);
+  // Brings the enabled state and check marks of every action up to date.
+  void UpdateActions();
+
+  // The model or the view changed: render the scene again at the next paint.
+  void Redraw();
+  // Nothing changed but the marks, the tip or the band: paint over the last picture.
+  void RedrawMarks() { update(); }
+  // The model's pixel under a point of the widget (the picture has device pixels).
+  QPoint ToPicture(const QPointF& widgetPoint) const;
+  QPoint ToWidget(const QPoint& picturePoint) const;
+  // Renders the scene now if it is due (the paint event does this; benchmarks call it).
+  void RenderIfDue();
+  int FramesRendered = 0;  // scenes rendered so far
+  // True when the window's model has changed since it was opened or saved.
+  bool Modified = false;
+  void MarkModified();
+
+  // Hover picking at a picture point, as a mouse move without a drag does.
+  void HoverAt(QPoint p);
+  void ClearHover();
+  // The annotation at a picture point: the last one whose drawn rectangle holds it; 0 if none.
+  int AnnotationAt(QPoint p) const;
+  void ShowTip(const QString& text, QPoint at);
+  void HideTip() { TipVisible = false; }
+  bool TipShown() const { return TipVisible; }
+  const QString& TipText() const { return TipString; }
+  QRect TipRect() const { return TipBox; }
+
+  // Commands of the menus and pop-ups.
+  void NewMolecule();
+  void AddMolecule();
+  bool Save();
+  bool SaveAs();
+  void CutSelection();
+  void CopySelection();
+  void Paste();
+  void DeleteSelection();
+  void UndeleteLast();
+  void SelectAllAtoms();
+  void UnselectAll();
+  void ShowBestView();
+  void ToggleHydrogens();
+  void ToggleStereo();
+  void ToggleColourByResidue();
+  void ToggleFixedGrid();
+  void ToggleRotatingGrid();
+  void DefaultColours();
+  void EditPreferences();
+  void ApplyStyle(int style);
+  void HydrogensDefault();
+  void HydrogensHidden();
+  void HydrogenStyle(int style);
+  void ClearAllMonitors();
+  void ClearAllCalculations();
+  void AtomSelect();
+  void AtomDelete();
+  void AtomColour();
+  void AtomAddHydrogens(int count);
+  void FragmentSelect();
+  void FragmentDelete();
+  void BondDelete();
+  void BondChangeLength();
+  void BondRotate();
+  void AnnotationEdit();
+  void AnnotationDelete();
+  void AnnotationFont();
+  void AnnotationArrow();
+
+  bool HydrogensDefaultOn = true;  // Style choices apply to hydrogens too
+  bool HydrogensShown = true;
+
+ signals:
+  // Commands the frame carries out.
+  void NewModelRequested();
+  void OpenRequested();
+  void ReopenRequested(const QString& fileName);
+  void ExitRequested();
+  // A file was opened into or saved from this window (for the recent list).
+  void FileUsed(const QString& fileName);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void ShowPopup(QPoint picturePoint);
+  void PaintMarks(class QPainter& painter);
+  void SyncViewport();
+
+  QList<QMenu*> DocumentMenus;
+  QList<QAction*> Actions;
+  std::unique_ptr<TGesture> Gesture;  // the gesture of the button held down
+  bool SceneDue = true;
+  QString TipString;
+  QRect TipBox;
+  bool TipVisible = false;
+  bool PopupShown = false;  // keeps the hovered item for the pop-up's commands
+  std::unique_ptr<THost> OwnHost;
+  QAction* AtomHeader = nullptr;
+  QMenu* ReopenMenu = nullptr;
+};

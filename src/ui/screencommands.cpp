@@ -1,0 +1,316 @@
+// The model window's commands: file, edit, view, style and hydrogens menus, and the
+// atom, fragment, bond and annotation pop-up menus.
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <cmath>
+
+#include "build/edit.h"
+#include "files/host.h"
+#include "files/msgconst.h"
+#include "files/openmodel.h"
+#include "files/viewsettings.h"
+#include "model/elemdata.h"
+#include "ui/VEXAWnd.h"
+#include "ui/prefsdlg.h"
+
+namespace {
+
+const char* const LoadFilter =
+    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;All files (*)";
+const char* const SaveFilter = "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;All files (*)";
+
+QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, bool save) {
+  QFileDialog dialog(parent, caption, QString(), filter);
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
+    dialog.setDefaultSuffix("mol");
+    dialog.selectFile("*.MOL");
+  } else {
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+bool AskAnnotationText(QWidget* parent, const QString& caption, QString& text) {
+  bool ok = false;
+  const QString answer = QInputDialog::getMultiLineText(parent, caption, QString(), text, &ok);
+  if (ok) text = answer;
+  return ok;
+}
+
+bool AskColour(QWidget* parent, QColor& colour) {
+  const QColor answer = QColorDialog::getColor(colour, parent);
+  if (!answer.isValid()) return false;
+  colour = answer;
+  return true;
+}
+
+bool AskFont(QWidget* parent, QFont& font) {
+  bool ok = false;
+  const QFont answer = QFontDialog::getFont(&ok, font, parent);
+  if (ok) font = answer;
+  return ok;
+}
+
+std::uint32_t ToBgr(const QColor& c) {
+  return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+}
+QColor FromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF); }
+
+}  // namespace
+
+TScreenDialogs StandardDialogs() {
+  return {AskAnnotationText, AskColour, AskFont, EditPreferencesDialog, AskFileName};
+}
+
+void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }
+
+void TVEXAScreen::AddMolecule() {
+  const QString name = Dialogs.FileName(this, "Load Molecule", LoadFilter, false);
+  if (name.isEmpty()) return;
+  if (::OpenModelFile(Model, name.toStdString(), *Host, true) != orOpened) return;
+  MarkModified();
+  emit FileUsed(name);
+}
+
+bool TVEXAScreen::Save() {
+  if (IsNew || FileName.isEmpty()) return SaveAs();
+  if (!Model.SaveToFile(FileName.toStdString(), *Host)) return false;
+  Modified = false;
+  return true;
+}
+
+bool TVEXAScreen::SaveAs() {
+  const QString name = Dialogs.FileName(this, "Save Molecule", SaveFilter, true);
+  if (name.isEmpty() || !Model.SaveToFile(name.toStdString(), *Host)) return false;
+  FileName = name;
+  setWindowTitle(name);
+  IsNew = false;
+  Modified = false;
+  emit FileUsed(name);
+  return true;
+}
+
+void TVEXAScreen::CutSelection() {
+  CopySelection();
+  DeleteFlagged(Model, afSelected);
+  MarkModified();
+}
+
+void TVEXAScreen::CopySelection() {
+  ClipboardAtoms.Clear();
+  Model.CopyFlaggedTo(ClipboardAtoms, afSelected);
+}
+
+void TVEXAScreen::Paste() {
+  if (ClipboardAtoms.AtomCount == 0) return;
+  Model.DeselectAll();
+  ClipboardAtoms.CopyFlaggedTo(Model, 0xFF & ~afAnyDeleted);
+  Model.SetRotationCentre(ExcludeAfterEdit);
+  MarkModified();
+}
+
+void TVEXAScreen::DeleteSelection() {
+  DeleteFlagged(Model, afSelected);
+  MarkModified();
+}
+
+void TVEXAScreen::UndeleteLast() {
+  Model.Undelete();
+  MarkModified();
+}
+
+void TVEXAScreen::SelectAllAtoms() {
+  Model.SelectAll();
+  Model.SelectBondsOfSelectedAtoms();
+}
+
+void TVEXAScreen::UnselectAll() {
+  Model.DeselectAll();
+  Model.SelectBondsOfSelectedAtoms();
+}
+
+void TVEXAScreen::ShowBestView() {
+  if (!Model.BestView(afHidden)) ShowMessageNumber(*Host, 107);
+}
+
+void TVEXAScreen::ToggleHydrogens() {
+  HydrogensShown = !HydrogensShown;
+  HydrogensShown ? Model.ShowHydrogens() : Model.HideHydrogens();
+}
+
+void TVEXAScreen::ToggleStereo() { Model.SideBySide = !Model.SideBySide; }
+void TVEXAScreen::ToggleColourByResidue() { Model.ColourByResidue = !Model.ColourByResidue; }
+void TVEXAScreen::ToggleFixedGrid() { Model.FixedGrid = !Model.FixedGrid; }
+void TVEXAScreen::ToggleRotatingGrid() { Model.RotatingGrid = !Model.RotatingGrid; }
+
+void TVEXAScreen::DefaultColours() {
+  Model.RestoreDefaultColours();
+  Model.BuildPalette();
+}
+
+void TVEXAScreen::EditPreferences() {
+  if (!Dialogs.Preferences || !Dialogs.Preferences(this, Model)) return;
+  Model.BuildPalette();
+  if (Settings) SaveViewSettings(Model, *Settings);
+}
+
+void TVEXAScreen::ApplyStyle(int style) { Model.SetStyle(style, HydrogensDefaultOn); }
+
+void TVEXAScreen::HydrogensDefault() {
+  HydrogensDefaultOn = true;
+  HydrogensShown = true;
+  Model.ShowHydrogens();
+}
+
+void TVEXAScreen::HydrogensHidden() {
+  HydrogensShown = false;
+  Model.HideHydrogens();
+}
+
+void TVEXAScreen::HydrogenStyle(int style) {
+  HydrogensDefaultOn = false;
+  HydrogensShown = true;
+  Model.SetHydrogenStyle(style);
+}
+
+void TVEXAScreen::ClearAllMonitors() { Model.ClearMonitors(); }
+void TVEXAScreen::ClearAllCalculations() { Model.ClearCalculations(); }
+
+void TVEXAScreen::AtomSelect() {
+  if (HoverAtom == 0) return;
+  Model.Atoms[HoverAtom].Flags ^= afSelected;
+  Model.SelectBondsOfSelectedAtoms();
+}
+
+void TVEXAScreen::AtomDelete() {
+  if (HoverAtom != 0)
+    DeleteAtom(Model, HoverAtom);
+  else
+    DeleteFlagged(Model, afSelected);
+  HoverAtom = 0;
+  MarkModified();
+}
+
+void TVEXAScreen::AtomColour() {
+  int atom = HoverAtom;
+  if (atom == 0) {
+    const int selected = Model.CountFlagged(afSelected);
+    if (selected > 1) {
+      Host->ShowMessage("VEXA Message", "Only one atom can be selected when changing atom colours",
+                        TMsgIcon::Information);
+      return;
+    }
+    for (int i = 1; i <= Model.AtomCount && atom == 0; ++i)
+      if (Model.Atoms[i].Flags & afSelected) atom = i;
+    if (atom == 0) return;
+  }
+  const TAtomRec& a = Model.Atoms[atom];
+  const int index = Model.ColourByResidue && TResidueTable::IsLetter(a.ResidueCode)
+                        ? ResidueTable[a.ResidueCode].ColourIndex
+                        : ElementTable[std::clamp(int(a.Element), 1, MaxElement)].ColourIndex;
+  if (index < 0 || index > 15) return;
+  QColor colour = FromBgr(Model.Colours[static_cast<std::size_t>(index)]);
+  if (!Dialogs.Colour || !Dialogs.Colour(this, colour)) return;
+  Model.SetColour(index, ToBgr(colour));
+  Model.BuildPalette();
+}
+
+void TVEXAScreen::AtomAddHydrogens(int count) {
+  if (HoverAtom == 0) return;
+  count == 2 ? Add2Hydrogens(Model, HoverAtom) : Add3Hydrogens(Model, HoverAtom);
+  MarkModified();
+}
+
+void TVEXAScreen::FragmentSelect() {
+  if (HoverAtom == 0) return;
+  Model.DeselectAll();
+  Model.MarkFragment(HoverAtom, afSelected);
+  Model.SelectBondsOfSelectedAtoms();
+}
+
+void TVEXAScreen::FragmentDelete() {
+  Model.ClearFlags(afMark);
+  if (HoverAtom != 0) {
+    Model.MarkFragment(HoverAtom, afMark);
+  } else {
+    for (int i = 1; i <= Model.AtomCount; ++i)
+      if ((Model.Atoms[i].Flags & (afSelected | afMark)) == afSelected) Model.MarkFragment(i, afMark);
+  }
+  if (Model.CountFlagged(afMark) == 0) return;
+  DeleteFlagged(Model, afMark);
+  Model.ClearFlags(afMark);
+  HoverAtom = 0;
+  MarkModified();
+}
+
+void TVEXAScreen::BondDelete() {
+  if (HoverBond == 0) return;
+  DeleteBond(Model, HoverBond);
+  HoverBond = 0;
+  MarkModified();
+}
+
+void TVEXAScreen::BondChangeLength() {
+  if (HoverBond == 0) return;
+  std::string value = QString::asprintf("%6.2f", Model.BondLength(HoverBond)).toStdString();
+  if (!Host->InputQuery("New Length", "Length", value)) return;
+  bool ok = false;
+  double length = QString::fromStdString(value).trimmed().toDouble(&ok);
+  if (!ok || !(length > 0)) {
+    Host->ShowMessage("VEXA Message", "\"" + value + "\" is not a bond length", TMsgIcon::Information);
+    return;
+  }
+  SetBondLength(Model, HoverBond, static_cast<float>(std::min(length, 20.0)));
+  MarkModified();
+}
+
+void TVEXAScreen::BondRotate() {
+  if (HoverBond == 0) return;
+  std::string value = "10.0";
+  if (!Host->InputQuery("Rotate Bond", "Angle", value)) return;
+  bool ok = false;
+  const double degrees = QString::fromStdString(value).trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(degrees)) {
+    Host->ShowMessage("VEXA Message", "\"" + value + "\" is not an angle", TMsgIcon::Information);
+    return;
+  }
+  RotateAboutBond(Model, HoverBond, false, static_cast<float>(degrees * M_PI / 180));
+  MarkModified();
+}
+
+void TVEXAScreen::AnnotationEdit() {
+  if (HoverAnnotation == 0 || !Model.Annotations[HoverAnnotation]) return;
+  TAnnotation& a = *Model.Annotations[HoverAnnotation];
+  QString text = QString::fromStdString(a.Text);
+  if (!Dialogs.AnnotationText || !Dialogs.AnnotationText(this, "Annotation Text", text)) return;
+  a.Text = text.toStdString();
+  MarkModified();
+}
+
+void TVEXAScreen::AnnotationDelete() {
+  if (HoverAnnotation == 0) return;
+  Model.DeleteAnnotation(HoverAnnotation);
+  HoverAnnotation = 0;
+  MarkModified();
+}
+
+void TVEXAScreen::AnnotationFont() {
+  if (HoverAnnotation == 0 || !Model.Annotations[HoverAnnotation]) return;
+  TAnnotation& a = *Model.Annotations[HoverAnnotation];
+  QFont font(QString::fromStdString(a.FontName), a.FontSize);
+  if (!Dialogs.Font || !Dialogs.Font(this, font)) return;
+  a.FontName = font.family().toStdString();
+  a.FontSize = font.pointSize() > 0 ? font.pointSize() : a.FontSize;
+  MarkModified();
+}
+
+void TVEXAScreen::AnnotationArrow() {
+  if (HoverAnnotation == 0 || !Model.Annotations[HoverAnnotation]) return;
+  TAnnotation& a = *Model.Annotations[HoverAnnotation];
+  if (a.AnchorAtom != 0) a.Arrow = !a.Arrow;
+}

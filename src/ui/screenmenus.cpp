@@ -1,0 +1,236 @@
+// The model window's menus and pop-up menus, declared as one table of actions: where the
+// item sits, its caption and shortcut, when it is enabled or checked, and what it runs.
+// Items without a command belong to features still to come and stay disabled.
+
+#include <QAction>
+#include <QMenu>
+#include <QStringList>
+
+#include "ui/VEXAWnd.h"
+
+namespace {
+
+using TRun = void (*)(TVEXAScreen&);
+using TTest = bool (*)(const TVEXAScreen&);
+
+struct TMenuEntry {
+  const char* Where;    // menu path; "@" starts a pop-up menu
+  const char* Caption;  // nullptr: a separator
+  const char* Shortcut;
+  TRun Run;           // nullptr: not available yet
+  TTest Enabled;      // nullptr: always
+  TTest Checked;      // nullptr: not a check item
+};
+
+bool AnySelected(const TVEXAScreen& w) {
+  for (int i = 1; i <= w.Model.AtomCount; ++i)
+    if ((w.Model.Atoms[i].Flags & afSelected) && !IsDeleted(w.Model.Atoms[i].Flags)) return true;
+  return false;
+}
+
+bool CanUndelete(const TVEXAScreen& w) {
+  for (int i = 1; i <= w.Model.AtomCount; ++i)
+    if (w.Model.Atoms[i].Flags & afAnyDeleted) return true;
+  for (int b = 1; b <= w.Model.BondCount; ++b)
+    if (w.Model.Bonds[b].Flags & afAnyDeleted) return true;
+  return false;
+}
+
+bool AnnotationTied(const TVEXAScreen& w) {
+  const int k = w.HoverAnnotation;
+  return k > 0 && w.Model.Annotations[k] && w.Model.Annotations[k]->AnchorAtom != 0;
+}
+
+bool AnnotationArrowOn(const TVEXAScreen& w) {
+  const int k = w.HoverAnnotation;
+  return k > 0 && w.Model.Annotations[k] && w.Model.Annotations[k]->Arrow;
+}
+
+const TMenuEntry MenuTable[] = {
+    {"&File/&New", "&Molecule", nullptr, [](TVEXAScreen& w) { w.NewMolecule(); }, nullptr, nullptr},
+    {"&File/&New", "&Peptide...", nullptr, nullptr, nullptr, nullptr},
+    {"&File", "&Open...", "Ctrl+O", [](TVEXAScreen& w) { emit w.OpenRequested(); }, nullptr, nullptr},
+    {"&File/&Reopen", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&File", "Add &molecule...", nullptr, [](TVEXAScreen& w) { w.AddMolecule(); }, nullptr, nullptr},
+    {"&File", "&Save", "Ctrl+S", [](TVEXAScreen& w) { w.Save(); }, nullptr, nullptr},
+    {"&File", "Save &as...", "Ctrl+Shift+S", [](TVEXAScreen& w) { w.SaveAs(); }, nullptr, nullptr},
+    {"&File", "&Close", "Ctrl+W", [](TVEXAScreen& w) { w.close(); }, nullptr, nullptr},
+    {"&File", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&File", "&Print...", "Ctrl+P", nullptr, nullptr, nullptr},
+    {"&File", "&Export...", nullptr, nullptr, nullptr, nullptr},
+    {"&File", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&File", "E&xit", "Ctrl+Q", [](TVEXAScreen& w) { emit w.ExitRequested(); }, nullptr, nullptr},
+
+    {"&Edit", "Cu&t", "Ctrl+X", [](TVEXAScreen& w) { w.CutSelection(); }, AnySelected, nullptr},
+    {"&Edit", "&Copy", "Ctrl+C", [](TVEXAScreen& w) { w.CopySelection(); }, AnySelected, nullptr},
+    {"&Edit", "&Paste", "Ctrl+V", [](TVEXAScreen& w) { w.Paste(); },
+     [](const TVEXAScreen&) { return ClipboardAtoms.AtomCount > 0; }, nullptr},
+    {"&Edit", "&Delete", "Del", [](TVEXAScreen& w) { w.DeleteSelection(); }, AnySelected, nullptr},
+    {"&Edit", "Undelete", "Ctrl+Z", [](TVEXAScreen& w) { w.UndeleteLast(); }, CanUndelete, nullptr},
+    {"&Edit", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&Edit", "Select &All", "Ctrl+A", [](TVEXAScreen& w) { w.SelectAllAtoms(); }, nullptr, nullptr},
+    {"&Edit", "&Unselect", nullptr, [](TVEXAScreen& w) { w.UnselectAll(); }, AnySelected, nullptr},
+    {"&Edit", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&Edit", "Copy to clipboard", nullptr, nullptr, nullptr, nullptr},
+
+    {"&View", "&Best view", nullptr, [](TVEXAScreen& w) { w.ShowBestView(); }, nullptr, nullptr},
+    {"&View", "Show Hydrogens", nullptr, [](TVEXAScreen& w) { w.ToggleHydrogens(); }, nullptr,
+     [](const TVEXAScreen& w) { return w.HydrogensShown; }},
+    {"&View", "Show Ribbons", nullptr, nullptr, nullptr, nullptr},
+    {"&View", "&Side by side stereo", nullptr, [](TVEXAScreen& w) { w.ToggleStereo(); }, nullptr,
+     [](const TVEXAScreen& w) { return w.Model.SideBySide; }},
+    {"&View", "Colour by Residue", nullptr, [](TVEXAScreen& w) { w.ToggleColourByResidue(); }, nullptr,
+     [](const TVEXAScreen& w) { return w.Model.ColourByResidue; }},
+    {"&View", "&Fixed grid", nullptr, [](TVEXAScreen& w) { w.ToggleFixedGrid(); }, nullptr,
+     [](const TVEXAScreen& w) { return w.Model.FixedGrid; }},
+    {"&View", "&Rotating grid", nullptr, [](TVEXAScreen& w) { w.ToggleRotatingGrid(); }, nullptr,
+     [](const TVEXAScreen& w) { return w.Model.RotatingGrid; }},
+    {"&View", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&View", "De&fault colours", nullptr, [](TVEXAScreen& w) { w.DefaultColours(); }, nullptr, nullptr},
+    {"&View", "&Preferences...", nullptr, [](TVEXAScreen& w) { w.EditPreferences(); }, nullptr, nullptr},
+    {"&View", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&View", "Selected atoms...", nullptr, nullptr, nullptr, nullptr},
+    {"&View", "Selected residues...", nullptr, nullptr, nullptr, nullptr},
+    {"&View", "Charge distribution scale...", nullptr, nullptr, nullptr, nullptr},
+    {"&View", "Currently defined ribbons...", nullptr, nullptr, nullptr, nullptr},
+
+    {"&Style", "&Bonds only", nullptr, [](TVEXAScreen& w) { w.ApplyStyle(1); }, nullptr, nullptr},
+    {"&Style", "VEXA &3-like", nullptr, [](TVEXAScreen& w) { w.ApplyStyle(7); }, nullptr, nullptr},
+    {"&Style", "Ball and Stic&k", nullptr, [](TVEXAScreen& w) { w.ApplyStyle(3); }, nullptr, nullptr},
+    {"&Style", "&Coloured line", nullptr, [](TVEXAScreen& w) { w.ApplyStyle(2); }, nullptr, nullptr},
+    {"&Style", "S&hade fill", nullptr, [](TVEXAScreen& w) { w.ApplyStyle(4); }, nullptr, nullptr},
+    {"&Style", "Charge &distribution", nullptr, nullptr, nullptr, nullptr},
+    {"&Style", "&Electrostatic", nullptr, nullptr, nullptr, nullptr},
+
+    {"&Calculate", "&Superpose", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "&Dock", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Dock along &vector", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "&Intermolecular energy", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Charges", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Check bond lengths", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Check radii", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Connectivity", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Fill valencies", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Minimizer toggles", nullptr, nullptr, nullptr, nullptr},
+    {"&Calculate", "Clear monitors", nullptr, [](TVEXAScreen& w) { w.ClearAllMonitors(); }, nullptr, nullptr},
+    {"&Calculate", "Clear calculations", nullptr, [](TVEXAScreen& w) { w.ClearAllCalculations(); }, nullptr, nullptr},
+
+    {"&Hydrogens", "&Default", nullptr, [](TVEXAScreen& w) { w.HydrogensDefault(); }, nullptr,
+     [](const TVEXAScreen& w) { return w.HydrogensDefaultOn; }},
+    {"&Hydrogens", "&Hidden", nullptr, [](TVEXAScreen& w) { w.HydrogensHidden(); }, nullptr, nullptr},
+    {"&Hydrogens", "&Bonds only", nullptr, [](TVEXAScreen& w) { w.HydrogenStyle(1); }, nullptr, nullptr},
+    {"&Hydrogens", "Ball and stic&k", nullptr, [](TVEXAScreen& w) { w.HydrogenStyle(3); }, nullptr, nullptr},
+    {"&Hydrogens", "&Coloured line", nullptr, [](TVEXAScreen& w) { w.HydrogenStyle(2); }, nullptr, nullptr},
+
+    {"@Atom", "Select", nullptr, [](TVEXAScreen& w) { w.AtomSelect(); }, nullptr, nullptr},
+    {"@Atom", "Delete", nullptr, [](TVEXAScreen& w) { w.AtomDelete(); }, nullptr, nullptr},
+    {"@Atom", "Change chirality", nullptr, nullptr, nullptr, nullptr},
+    {"@Atom", "&Colour...", nullptr, [](TVEXAScreen& w) { w.AtomColour(); }, nullptr, nullptr},
+    {"@Atom", "&Type...", nullptr, nullptr, nullptr, nullptr},
+    {"@Atom", "Add 2 hydrogens", nullptr, [](TVEXAScreen& w) { w.AtomAddHydrogens(2); }, nullptr, nullptr},
+    {"@Atom", "Add 3 hydrogens", nullptr, [](TVEXAScreen& w) { w.AtomAddHydrogens(3); }, nullptr, nullptr},
+
+    {"@Fragment", "Select", nullptr, [](TVEXAScreen& w) { w.FragmentSelect(); }, nullptr, nullptr},
+    {"@Fragment", "Delete", nullptr, [](TVEXAScreen& w) { w.FragmentDelete(); }, nullptr, nullptr},
+    {"@Fragment", "Minimise", nullptr, nullptr, nullptr, nullptr},
+    {"@Fragment", "Quick Minimise", nullptr, nullptr, nullptr, nullptr},
+    {"@Fragment/Calculate", "Surface Area", nullptr, nullptr, nullptr, nullptr},
+    {"@Fragment/Calculate", "Volume", nullptr, nullptr, nullptr, nullptr},
+    {"@Fragment/Calculate", "Intermolecular energy", nullptr, nullptr, nullptr, nullptr},
+    {"@Fragment/Calculate", "Charges", nullptr, nullptr, nullptr, nullptr},
+
+    {"@Bond", "Delete", nullptr, [](TVEXAScreen& w) { w.BondDelete(); }, nullptr, nullptr},
+    {"@Bond", "Optimize", nullptr, nullptr, nullptr, nullptr},
+    {"@Bond", "Change length...", nullptr, [](TVEXAScreen& w) { w.BondChangeLength(); }, nullptr, nullptr},
+    {"@Bond", "Rotate...", nullptr, [](TVEXAScreen& w) { w.BondRotate(); }, nullptr, nullptr},
+
+    {"@Annotation", "&Edit...", nullptr, [](TVEXAScreen& w) { w.AnnotationEdit(); }, nullptr, nullptr},
+    {"@Annotation", "&Delete", nullptr, [](TVEXAScreen& w) { w.AnnotationDelete(); }, nullptr, nullptr},
+    {"@Annotation", "&Font...", nullptr, [](TVEXAScreen& w) { w.AnnotationFont(); }, nullptr, nullptr},
+    {"@Annotation", "&Arrow", nullptr, [](TVEXAScreen& w) { w.AnnotationArrow(); }, AnnotationTied,
+     AnnotationArrowOn},
+};
+
+// What each action was made from, kept on the action for UpdateActions.
+const TMenuEntry& EntryOf(const QAction* action) {
+  return MenuTable[action->data().toInt()];
+}
+
+}  // namespace
+
+void TVEXAScreen::BuildMenus() {
+  QMap<QString, QMenu*> menus;
+  auto menuAt = [&](const QString& path) {
+    QStringList parts = path.split('/');
+    QString sofar;
+    QMenu* parent = nullptr;
+    for (const QString& part : parts) {
+      sofar = sofar.isEmpty() ? part : sofar + "/" + part;
+      if (!menus.contains(sofar)) {
+        QMenu* menu = parent ? parent->addMenu(part) : new QMenu(QString(part).remove('@'), this);
+        menus[sofar] = menu;
+        if (!parent && !part.startsWith('@')) DocumentMenus.append(menu);
+      }
+      parent = menus[sofar];
+    }
+    return parent;
+  };
+  for (int k = 0; k < static_cast<int>(std::size(MenuTable)); ++k) {
+    const TMenuEntry& e = MenuTable[k];
+    QMenu* menu = menuAt(e.Where);
+    if (!e.Caption) {
+      if (!QString(e.Where).endsWith("&Reopen")) menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(e.Caption);
+    action->setData(k);
+    action->setCheckable(e.Checked != nullptr);
+    if (e.Shortcut) {
+      action->setShortcut(QKeySequence(e.Shortcut));
+      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+      addAction(action);  // shortcuts work while the menus are elsewhere
+    }
+    if (e.Run) connect(action, &QAction::triggered, this, [this, run = e.Run] {
+        run(*this);
+        UpdateActions();
+        Redraw();
+      });
+    Actions.append(action);
+  }
+  for (QMenu* menu : DocumentMenus) connect(menu, &QMenu::aboutToShow, this, &TVEXAScreen::UpdateActions);
+  AtomMenu = menus["@Atom"];
+  FragmentMenu = menus["@Fragment"];
+  BondMenu = menus["@Bond"];
+  AnnotateMenu = menus["@Annotation"];
+  // The atom menu opens with the hovered atom's tip text as a disabled header.
+  AtomHeader = new QAction(AtomMenu);
+  AtomHeader->setEnabled(false);
+  AtomMenu->insertAction(AtomMenu->actions().value(0), AtomHeader);
+  AtomMenu->insertSeparator(AtomMenu->actions().value(1));
+  ReopenMenu = menus["&File/&Reopen"];
+}
+
+void TVEXAScreen::UpdateActions() {
+  for (QAction* action : Actions) {
+    const TMenuEntry& e = EntryOf(action);
+    action->setEnabled(e.Run && (!e.Enabled || e.Enabled(*this)));
+    if (e.Checked) action->setChecked(e.Checked(*this));
+  }
+}
+
+void TVEXAScreen::SetRecentFiles(const QStringList& files) {
+  ReopenMenu->clear();
+  for (const QString& file : files)
+    connect(ReopenMenu->addAction(file), &QAction::triggered, this, [this, file] { emit ReopenRequested(file); });
+  ReopenMenu->setEnabled(!files.isEmpty());
+}
+
+QAction* TVEXAScreen::FindAction(const QString& where, const QString& caption) const {
+  for (QAction* action : Actions) {
+    const TMenuEntry& e = EntryOf(action);
+    if (where == e.Where && caption == e.Caption) return action;
+  }
+  return nullptr;
+}

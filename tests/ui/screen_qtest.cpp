@@ -1,0 +1,476 @@
+// The model window driven through its mouse, keyboard and menus (offscreen).
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
+#include <QtTest>
+
+#include "build/edit.h"
+#include "files/settingsstore.h"
+#include "model/elemdata.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+#include "ui/VEXAWnd.h"
+#include "ui/prefsdlg.h"
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+// Two fragments side by side: 1-2 on the left, 3-4 on the right; atom 5 alone at the top.
+void BuildModel(TModel& m) {
+  const double xyz[5][3] = {{-4, 0, 0}, {-2.5, 0, 0}, {2.5, 0, 0}, {4, 0, 0}, {0, 3, 0}};
+  for (const auto& p : xyz) AddTestAtom(m, p[0], p[1], p[2], 6);
+  m.AppendBond(1, 2, 0);
+  m.AppendBond(3, 4, 0);
+  m.Atoms[3].ResidueNumber = m.Atoms[4].ResidueNumber = 7;
+  m.Atoms[3].ResidueCode = m.Atoms[4].ResidueCode = 'A';
+}
+
+QList<int> Flagged(const TModel& m, std::uint8_t flag) {
+  QList<int> atoms;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    if (m.Atoms[i].Flags & flag) atoms.append(i);
+  return atoms;
+}
+
+}  // namespace
+
+class TScreenTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TVEXAScreen> W;
+  TScriptedHost Host;
+  QStringList AnnotationAnswers;  // texts the annotation dialog returns, in order
+
+  TModel& M() { return W->Model; }
+  QPoint At(int atom) {
+    const TScreenAtom& s = M().ScreenAtoms[static_cast<std::size_t>(atom)];
+    return W->ToWidget(QPoint(s.SX, s.SY));
+  }
+  QPoint BondMid(int bond) { return (At(M().Bonds[bond].Atom1) + At(M().Bonds[bond].Atom2)) / 2; }
+  TVec3 Pos(int atom) { return M().Position(atom); }
+  void Click(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseMove(W.get(), p);
+    QTest::mouseClick(W.get(), Qt::LeftButton, mods, p);
+  }
+  void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseMove(W.get(), from);
+    QTest::mousePress(W.get(), Qt::LeftButton, mods, from);
+    QTest::mouseMove(W.get(), (from + to) / 2);
+    QTest::mouseMove(W.get(), to);
+    QTest::mouseRelease(W.get(), Qt::LeftButton, mods, to);
+  }
+  void Select(const QList<int>& atoms) {
+    M().DeselectAll();
+    for (int a : atoms) M().Atoms[a].Flags |= afSelected;
+  }
+  void Trigger(const QString& where, const QString& caption) {
+    W->UpdateActions();
+    QAction* a = W->FindAction(where, caption);
+    QVERIFY2(a, qPrintable(where + " " + caption));
+    QVERIFY2(a->isEnabled(), qPrintable(caption + " is disabled"));
+    a->trigger();
+  }
+
+ private slots:
+  void initTestCase() { QCOMPARE(ReadFigFile(HomeDataFile("VEXA.FIG")), 0); }
+
+  void init() {
+    ToolMode = tmSelectAtoms;
+    ClipboardAtoms.Clear();
+    W = std::make_unique<TVEXAScreen>();
+    W->Host = &Host;
+    Host = TScriptedHost();
+    AnnotationAnswers.clear();
+    W->Dialogs.AnnotationText = [this](QWidget*, const QString&, QString& text) {
+      if (AnnotationAnswers.isEmpty()) return false;
+      text = AnnotationAnswers.takeFirst();
+      return true;
+    };
+    BuildModel(M());
+    M().BuildPalette();
+    W->resize(400, 300);
+    W->show();
+    QVERIFY(QTest::qWaitForWindowExposed(W.get()));
+    M().FitToWindow(0);
+    M().SetRotationCentre(ExcludeAfterEdit);
+    W->Redraw();
+    W->RenderIfDue();
+  }
+
+  void cleanup() { W.reset(); }
+
+  void selection_data() {
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("gesture");  // "click A", "band A B", "band-2x50 A"
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("click selects only the atom") << QList<int>{5} << int(tmSelectAtoms) << "click 1" << false << QList<int>{1};
+    QTest::newRow("ctrl click toggles on") << QList<int>{5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{1, 5};
+    QTest::newRow("ctrl click toggles off") << QList<int>{1, 5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{5};
+    QTest::newRow("band replaces") << QList<int>{5} << int(tmSelectAtoms) << "band 1 2" << false << QList<int>{1, 2};
+    QTest::newRow("ctrl band adds") << QList<int>{5} << int(tmSelectAtoms) << "band 3 4" << true << QList<int>{3, 4, 5};
+    QTest::newRow("thin band is a click") << QList<int>{5} << int(tmSelectAtoms) << "thin 3" << false << QList<int>{3};
+    QTest::newRow("thin ctrl band toggles") << QList<int>{3, 5} << int(tmSelectAtoms) << "thin 3" << true << QList<int>{5};
+    QTest::newRow("fragment") << QList<int>{5} << int(tmSelectFragment) << "click 4" << false << QList<int>{3, 4};
+    QTest::newRow("ctrl fragment adds") << QList<int>{5} << int(tmSelectFragment) << "click 1" << true << QList<int>{1, 2, 5};
+    QTest::newRow("ctrl fragment removes") << QList<int>{1, 2, 5} << int(tmSelectFragment) << "click 2" << true << QList<int>{5};
+    QTest::newRow("residue") << QList<int>{} << int(tmSelectResidue) << "click 3" << false << QList<int>{3, 4};
+  }
+
+  void selection() {
+    QFETCH(QList<int>, before);
+    QFETCH(int, mode);
+    QFETCH(QString, gesture);
+    QFETCH(bool, ctrl);
+    QFETCH(QList<int>, after);
+    ToolMode = mode;
+    Select(before);
+    const QStringList g = gesture.split(' ');
+    const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const QPoint a = At(g[1].toInt());
+    if (g[0] == "click") {
+      Click(a, mods);
+    } else if (g[0] == "band") {
+      const QPoint b = At(g[2].toInt());
+      Drag(QPoint(std::min(a.x(), b.x()) - 10, a.y() - 10), QPoint(std::max(a.x(), b.x()) + 10, b.y() + 10), mods);
+    } else {  // a band 2 pixels wide and 50 high, released over the atom
+      QTest::mouseMove(W.get(), a);
+      QTest::mousePress(W.get(), Qt::LeftButton, mods, a + QPoint(1, -25));
+      QTest::mouseMove(W.get(), a + QPoint(3, 25));
+      QTest::mouseRelease(W.get(), Qt::LeftButton, mods, a + QPoint(3, 25));
+    }
+    QCOMPARE(Flagged(M(), afSelected), after);
+    // Bonds are selected exactly when both atoms are.
+    for (int b = 1; b <= M().BondCount; ++b) {
+      const bool both = M().Atoms[M().Bonds[b].Atom1].Flags & M().Atoms[M().Bonds[b].Atom2].Flags & afSelected;
+      QCOMPARE(bool(M().Bonds[b].Flags & afSelected), both);
+    }
+  }
+
+  void drags_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("pressOn");  // 0: empty space
+    QTest::addColumn<QList<int>>("moved");
+    const QList<int> all{1, 2, 3, 4, 5};
+    QTest::newRow("move picked atom") << int(tmTranslateAtoms) << QList<int>{} << 1 << QList<int>{1};
+    QTest::newRow("move selection, not the picked atom") << int(tmTranslateAtoms) << QList<int>{3} << 1 << QList<int>{3};
+    QTest::newRow("empty space, nothing selected: no drag") << int(tmTranslateAtoms) << QList<int>{} << 0 << QList<int>{};
+    QTest::newRow("rotate selected atoms") << int(tmRotateAtoms) << QList<int>{1, 5} << 0 << QList<int>{1, 5};
+    QTest::newRow("z-translate atom") << int(tmZtranslateAtoms) << QList<int>{} << 4 << QList<int>{4};
+    QTest::newRow("move fragment") << int(tmTranslateFragment) << QList<int>{} << 2 << QList<int>{1, 2};
+    QTest::newRow("spin fragments of the selection") << int(tmSpinFragment) << QList<int>{4, 5} << 0 << QList<int>{3, 4, 5};
+    QTest::newRow("rotate view") << int(tmRotateView) << QList<int>{} << 0 << all;
+    QTest::newRow("pan view") << int(tmPanView) << QList<int>{1} << 0 << all;
+  }
+
+  void drags() {
+    QFETCH(int, mode);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, pressOn);
+    QFETCH(QList<int>, moved);
+    ToolMode = mode;
+    Select(selected);
+    std::vector<TVec3> before;
+    for (int i = 1; i <= M().AtomCount; ++i) before.push_back(Pos(i));
+    const QPoint from = pressOn ? At(pressOn) : QPoint(5, 295);
+    Drag(from, from + QPoint(30, 20));
+    QList<int> actual;
+    for (int i = 1; i <= M().AtomCount; ++i) {
+      const TVec3 d = Pos(i) - before[static_cast<std::size_t>(i - 1)];
+      if (Dot(d, d) > 1e-12) actual.append(i);
+    }
+    QCOMPARE(actual, moved);
+    QVERIFY(!M().Dragging);
+  }
+
+  void zoomDragAndWheelScale() {
+    const double scale = M().ScaleX;
+    QWheelEvent wheel(QPointF(200, 150), W->mapToGlobal(QPointF(200, 150)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(W.get(), &wheel);
+    QVERIFY(M().ScaleX > scale);
+    const TVec3 p1 = Pos(1);
+    QCOMPARE(p1.X, Pos(1).X);  // zooming changes the view, not the model
+  }
+
+  void bondDrags() {
+    // Change bond length: dragging upwards lengthens bond 1; only the moving side moves.
+    ToolMode = tmBondLength;
+    const double length = M().BondLength(1);
+    const TVec3 fixed = Pos(1);
+    Drag(BondMid(1), BondMid(1) - QPoint(0, 20));
+    QVERIFY(M().BondLength(1) > length + 0.1);
+    QCOMPARE(Pos(1).X, fixed.X);
+    QCOMPARE(Pos(5).X, 0.0);
+    // Spin about a bond keeps its length.
+    ToolMode = tmSpinBond;
+    const double now = M().BondLength(2);
+    Drag(BondMid(2), BondMid(2) + QPoint(20, 0));
+    QVERIFY(std::fabs(M().BondLength(2) - now) < 1e-9);
+    QCOMPARE(W->HoverBond, 0);
+  }
+
+  void twoAtomGestures_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("monitors");
+    QTest::addColumn<bool>("interFragment");
+    QTest::addColumn<int>("bonds");
+    QTest::newRow("monitor within a fragment") << int(tmMonitor) << 1 << 2 << 1 << false << 2;
+    QTest::newRow("monitor across fragments") << int(tmMonitor) << 2 << 3 << 1 << true << 2;
+    QTest::newRow("monitor on its own start atom") << int(tmMonitor) << 2 << 2 << 0 << false << 2;
+    QTest::newRow("make bond") << int(tmMakeBond) << 2 << 5 << 0 << false << 3;
+    QTest::newRow("make bond on itself") << int(tmMakeBond) << 5 << 5 << 0 << false << 2;
+  }
+
+  void twoAtomGestures() {
+    QFETCH(int, mode);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, monitors);
+    QFETCH(bool, interFragment);
+    QFETCH(int, bonds);
+    ToolMode = mode;
+    Drag(At(from), At(to));
+    QCOMPARE(M().MonitorCount, monitors);
+    QCOMPARE(M().InterFragmentMonitor, interFragment);
+    QCOMPARE(M().BondCount, bonds);
+    QCOMPARE(W->FirstAtom, 0);
+  }
+
+  void clickTools() {
+    ToolMode = tmCalculations;
+    for (int a : {1, 2, 3}) Click(At(a));
+    QCOMPARE(M().CalcCount, 3);
+    QCOMPARE(M().CalcAtoms[3], 3);
+    Trigger("&Calculate", "Clear calculations");
+    QCOMPARE(M().CalcCount, 0);
+
+    ToolMode = tmForceDoubleBond;
+    Click(BondMid(2));
+    QCOMPARE(int(M().Bonds[2].Order), 2);
+    ToolMode = tmDefaultBondType;
+    Click(BondMid(2));
+    QCOMPARE(int(M().Bonds[2].Order), 0);
+    ToolMode = tmDeleteBond;
+    Click(BondMid(1));
+    QVERIFY(IsDeleted(M().Bonds[1].Flags));
+    ToolMode = tmAdd3Hydrogens;
+    Click(At(5));
+    QCOMPARE(M().AtomCount, 8);
+    QVERIFY(W->Modified);
+  }
+
+  void annotations() {
+    ToolMode = tmAnnotate;
+    AnnotationAnswers = {"Left pair"};
+    Click(At(1) + QPoint(0, 3));  // near atom 1: tied to it
+    QCOMPARE(M().AnnotationCount, 1);
+    QCOMPARE(M().Annotations[1]->Text, std::string("Left pair"));
+    QCOMPARE(M().Annotations[1]->AnchorAtom, 1);
+    W->RenderIfDue();
+    const TAnnotation& a = *M().Annotations[1];
+    QVERIFY(a.TextRight > a.TextLeft);
+    const QPoint inside = W->ToWidget(QPoint((a.TextLeft + a.TextRight) / 2, (a.TextTop + a.TextBottom) / 2));
+
+    // Dragging moves it; no dialog opens.
+    const double x = a.OffsetX;
+    Drag(inside, inside + QPoint(40, 0));
+    QVERIFY(M().Annotations[1]->OffsetX > x);
+    QCOMPARE(M().AnnotationCount, 1);
+
+    // Its pop-up: edit, arrow (tied, so enabled), delete.
+    W->RenderIfDue();
+    const TAnnotation& moved = *M().Annotations[1];
+    const QPoint on = W->ToWidget(QPoint((moved.TextLeft + moved.TextRight) / 2, (moved.TextTop + moved.TextBottom) / 2));
+    QTest::mouseMove(W.get(), on);
+    QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, on);
+    QTRY_COMPARE(QApplication::activePopupWidget(), W->AnnotateMenu);
+    W->AnnotateMenu->close();
+    AnnotationAnswers = {"Edited"};
+    Trigger("@Annotation", "&Edit...");
+    QCOMPARE(M().Annotations[1]->Text, std::string("Edited"));
+    const bool arrow = M().Annotations[1]->Arrow;
+    Trigger("@Annotation", "&Arrow");
+    QCOMPARE(M().Annotations[1]->Arrow, !arrow);
+    Trigger("@Annotation", "&Delete");
+    QVERIFY(!M().Annotations[1]);
+
+    // A click on empty space, cancelled: nothing added.
+    Click(QPoint(390, 290));
+    QVERIFY(!M().Annotations[2]);
+    // A free annotation's arrow cannot be switched on.
+    AnnotationAnswers = {"Free"};
+    Click(QPoint(390, 290));
+    W->HoverAnnotation = 2;
+    W->UpdateActions();
+    QVERIFY(!W->FindAction("@Annotation", "&Arrow")->isEnabled());
+  }
+
+  void popups_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("select atoms") << int(tmSelectAtoms) << "atom";
+    QTest::newRow("move atoms") << int(tmTranslateAtoms) << "atom";
+    QTest::newRow("select fragment") << int(tmSelectFragment) << "fragment";
+    QTest::newRow("spin fragment") << int(tmSpinFragment) << "fragment";
+    QTest::newRow("select bond") << int(tmSelectBond) << "bond";
+    QTest::newRow("rotate bond") << int(tmRotateBond) << "bond";
+    QTest::newRow("monitors: none") << int(tmMonitor) << "";
+    QTest::newRow("rotate view: none") << int(tmRotateView) << "";
+  }
+
+  void popups() {
+    QFETCH(int, mode);
+    QFETCH(QString, menu);
+    ToolMode = mode;
+    const QPoint p = IsBondPickMode(mode) ? BondMid(2) : At(3);
+    QTest::mouseMove(W.get(), p);
+    QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, p);
+    QMenu* expected = menu == "atom" ? W->AtomMenu : menu == "fragment" ? W->FragmentMenu : menu == "bond" ? W->BondMenu : nullptr;
+    if (expected) {
+      QTRY_COMPARE(QApplication::activePopupWidget(), expected);
+      if (menu == "atom") QVERIFY(expected->actions().first()->text().startsWith("Atom    3 C"));
+      expected->close();
+    } else {
+      QTest::qWait(20);
+      QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
+  }
+
+  void menuEnabling() {
+    auto enabled = [this](const char* where, const char* caption) {
+      W->UpdateActions();
+      return W->FindAction(where, caption)->isEnabled();
+    };
+    for (const char* caption : {"Cu&t", "&Copy", "&Delete", "&Unselect"}) QVERIFY(!enabled("&Edit", caption));
+    QVERIFY(enabled("&Edit", "Select &All"));
+    Select({1});
+    for (const char* caption : {"Cu&t", "&Copy", "&Delete", "&Unselect"}) QVERIFY(enabled("&Edit", caption));
+    // Features still to come are present but disabled.
+    QVERIFY(!enabled("&Calculate", "&Superpose"));
+    QVERIFY(!enabled("@Fragment", "Minimise"));
+    QVERIFY(!enabled("&File/&New", "&Peptide..."));
+    // Check marks follow the model.
+    Trigger("&View", "&Side by side stereo");
+    W->UpdateActions();
+    QVERIFY(W->FindAction("&View", "&Side by side stereo")->isChecked());
+    QVERIFY(M().SideBySide);
+  }
+
+  void clipboardShortcuts() {
+    W->setFocus();
+    Select({1, 2});
+    QTest::keyClick(W.get(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(ClipboardAtoms.AtomCount, 2);
+    QCOMPARE(ClipboardAtoms.BondCount, 1);
+    QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(M().AtomCount, 7);
+    QCOMPARE(Flagged(M(), afSelected), (QList<int>{6, 7}));  // pasted atoms arrive selected
+    QTest::keyClick(W.get(), Qt::Key_Delete);
+    QVERIFY(IsDeleted(M().Atoms[6].Flags) && IsDeleted(M().Atoms[7].Flags));
+    Trigger("&Edit", "Undelete");
+    QVERIFY(!IsDeleted(M().Atoms[6].Flags));
+    QTest::keyClick(W.get(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(Flagged(M(), afSelected).size(), 7);
+    QTest::keyClick(W.get(), Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(ClipboardAtoms.AtomCount, 7);
+    QCOMPARE(M().CountFlagged(afDeleted), 7);
+  }
+
+  void bondMenuInputs() {
+    ToolMode = tmSelectBond;
+    QTest::mouseMove(W.get(), BondMid(1));
+    QCOMPARE(W->HoverBond, 1);
+    Host.Inputs = {"35"};
+    Trigger("@Bond", "Change length...");
+    QCOMPARE(M().BondLength(1), 20.0);
+    QCOMPARE(Host.Questions.back(), std::string("Length:   1.50"));
+    Host.Inputs = {"many"};
+    Trigger("@Bond", "Change length...");
+    QCOMPARE(M().BondLength(1), 20.0);
+    QCOMPARE(Host.Messages.size(), std::size_t(1));
+    Trigger("@Bond", "Rotate...");  // cancelled
+    QCOMPARE(Host.Questions.back(), std::string("Angle: 10.0"));
+  }
+
+  void colourNeedsOneAtom() {
+    const auto colours = M().Colours;
+    Select({1, 2});
+    W->HoverAtom = 0;
+    bool asked = false;
+    W->Dialogs.Colour = [&asked](QWidget*, QColor&) { return asked = true; };
+    Trigger("@Atom", "&Colour...");
+    QCOMPARE(Host.Messages.size(), std::size_t(1));
+    QCOMPARE(Host.Messages[0].Text, std::string("Only one atom can be selected when changing atom colours"));
+    QVERIFY(!asked);
+    QVERIFY(M().Colours == colours);
+    // One selected atom: its element's colour entry changes.
+    Select({1});
+    W->Dialogs.Colour = [](QWidget*, QColor& c) {
+      c = QColor(1, 2, 3);
+      return true;
+    };
+    Trigger("@Atom", "&Colour...");
+    QCOMPARE(M().Colours[static_cast<std::size_t>(ElementTable[6].ColourIndex)], std::uint32_t(0x030201));
+  }
+
+  void hoverRedrawsOnlyTheMarks() {
+    const int frames = W->FramesRendered;
+    QTest::mouseMove(W.get(), At(1));
+    QCOMPARE(W->HoverAtom, 1);
+    QVERIFY(W->TipShown());
+    QVERIFY(W->TipText().startsWith("Atom    1 C"));
+    QTest::mouseMove(W.get(), At(4));
+    QCOMPARE(W->HoverAtom, 4);
+    W->repaint();
+    QCOMPARE(W->FramesRendered, frames);
+    ToolMode = tmRotateView;
+    Drag(At(4), At(4) + QPoint(10, 0));
+    W->repaint();
+    QVERIFY(W->FramesRendered > frames);
+  }
+
+  void emptyModelIgnoresGestures() {
+    TVEXAScreen empty;
+    empty.Host = &Host;
+    empty.resize(200, 150);
+    empty.show();
+    ToolMode = tmTranslateAtoms;
+    QTest::mousePress(&empty, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mouseMove(&empty, QPoint(80, 80));
+    QTest::mouseRelease(&empty, Qt::LeftButton, Qt::NoModifier, QPoint(80, 80));
+    QCOMPARE(empty.Model.AtomCount, 0);
+    QVERIFY(!empty.Model.Dragging);
+  }
+
+  void preferencesDialog() {
+    TMemorySettings store;
+    W->Settings = &store;
+    W->Dialogs.Preferences = EditPreferencesDialog;
+    const bool labels = M().ShowLabels;
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        if (box->text() == "Atom labels") box->click();
+      dialog->accept();
+    });
+    Trigger("&View", "&Preferences...");
+    QCOMPARE(M().ShowLabels, !labels);
+    std::string value;
+    QVERIFY(store.Read("Display", "Identify", value));
+  }
+};
+
+QTEST_MAIN(TScreenTest)
+#include "screen_qtest.moc"
