@@ -183,9 +183,10 @@ class TAnnotationGesture : public TGesture {
   }
   void End(TVEXAScreen& w, QPoint p, bool) override {
     if (w.HoverAnnotation == 0) {
+      const int anchor = w.HoverAtom;  // the dialog takes the pointer away from the window
       QString text;
       if (w.Dialogs.AnnotationText && w.Dialogs.AnnotationText(&w, "Annotation Text", text) && !text.isEmpty()) {
-        w.Model.AddAnnotation(text.toStdString(), p.x(), p.y(), w.HoverAtom);
+        w.Model.AddAnnotation(text.toStdString(), p.x(), p.y(), anchor);
         w.MarkModified();
       }
     }

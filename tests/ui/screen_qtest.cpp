@@ -88,6 +88,8 @@ class TScreenTest : public QObject {
     Host = TScriptedHost();
     AnnotationAnswers.clear();
     W->Dialogs.AnnotationText = [this](QWidget*, const QString&, QString& text) {
+      QEvent leave(QEvent::Leave);  // the pointer leaves the window for the dialog
+      QApplication::sendEvent(W.get(), &leave);
       if (AnnotationAnswers.isEmpty()) return false;
       text = AnnotationAnswers.takeFirst();
       return true;

@@ -1,0 +1,80 @@
+// The model window under the mouse, offscreen at 1280 x 1024: a 10 000-atom protein in
+// ball and stick (three copies of the Fab 1a0q, bonds from distances). Each iteration is
+// one mouse move sent to the widget followed by its repaint: a rotate-view drag renders
+// the scene again; a hover over the atoms only repaints the marks and the tip.
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+
+#include "proteinscene.h"
+#include "ui/VEXAWnd.h"
+
+namespace {
+
+void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(p), w.mapToGlobal(QPointF(p)),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&w, &event);
+}
+
+struct TScreenScene {
+  TVEXAScreen Window;
+  bool Ready;
+  TScreenScene() : Ready(FillProteinScene(Window.Model, 3, 3, 10000, pf24, true)) {
+    Window.resize(1280, 1024);
+    Window.show();
+    QApplication::processEvents();  // the window is exposed and gets its size
+    Window.repaint();
+  }
+};
+
+void BM_DragRotate10kBallAndStick(benchmark::State& state) {
+  TScreenScene scene;
+  if (!scene.Ready) return state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
+  TVEXAScreen& w = scene.Window;
+  ToolMode = tmRotateView;
+  QPoint p(640, 512);
+  SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton);
+  int step = 0;
+  const int frames = w.FramesRendered;
+  for (auto _ : state) {
+    p += QPoint(++step % 20 < 10 ? 3 : -3, 1);
+    SendMouse(w, QEvent::MouseMove, p, Qt::LeftButton);
+    w.repaint();
+  }
+  SendMouse(w, QEvent::MouseButtonRelease, p, Qt::NoButton);
+  state.counters["atoms"] = w.Model.AtomCount;
+  if (w.FramesRendered - frames != static_cast<int>(state.iterations()))
+    state.SkipWithError("a move did not render the scene");
+}
+BENCHMARK(BM_DragRotate10kBallAndStick)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Hover10kBallAndStick(benchmark::State& state) {
+  TScreenScene scene;
+  if (!scene.Ready) return state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
+  TVEXAScreen& w = scene.Window;
+  ToolMode = tmSelectAtoms;
+  const int frames = w.FramesRendered;
+  int atom = 1;
+  for (auto _ : state) {
+    atom = atom % w.Model.AtomCount + 97;  // a different atom every move
+    const TScreenAtom& s = w.Model.ScreenAtoms[static_cast<std::size_t>(atom)];
+    SendMouse(w, QEvent::MouseMove, QPoint(s.SX, s.SY), Qt::NoButton);
+    w.repaint();
+  }
+  if (w.FramesRendered != frames) state.SkipWithError("hovering rendered the scene");
+}
+BENCHMARK(BM_Hover10kBallAndStick)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
