@@ -1,6 +1,7 @@
 #include "ui/VEXAWnd.h"
 
 #include <QApplication>
+#include <QMimeData>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,8 +9,10 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "build/edit.h"
 #include "files/homedir.h"
 #include "files/viewsettings.h"
+#include "model/elemdata.h"
 #include "ui/gestures.h"
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
@@ -43,6 +46,7 @@ TVEXAScreen::TVEXAScreen(QWidget* parent)
   Host = OwnHost.get();
   setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
   setMouseTracking(true);
+  setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(200, 150);
   setWindowTitle("New Model");
@@ -306,4 +310,43 @@ void TVEXAScreen::ShowPopup(QPoint p) {
   UpdateActions();
   PopupShown = true;
   menu->popup(mapToGlobal(ToWidget(at + QPoint(4, 4))));
+}
+
+void TVEXAScreen::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasFormat(ElementMimeType)) event->acceptProposedAction();
+}
+
+void TVEXAScreen::dragMoveEvent(QDragMoveEvent* event) {
+  if (!event->mimeData()->hasFormat(ElementMimeType)) return;
+  event->acceptProposedAction();
+  const QPoint p = ToPicture(event->position());
+  const int old = HoverAtom;
+  HoverAtom = Model.AtomCount > 0 ? Model.PickAtom(p.x(), p.y()) : 0;
+  if (HoverAtom == old) return;
+  TipVisible = false;
+  if (HoverAtom != 0) {
+    const TScreenAtom& s = Model.ScreenAtoms[static_cast<std::size_t>(HoverAtom)];
+    ShowTip(QString::fromStdString(Model.AtomText(HoverAtom, ' ')), QPoint(s.SX, s.SY));
+  }
+  RedrawMarks();
+}
+
+void TVEXAScreen::dropEvent(QDropEvent* event) {
+  const QStringList fields = QString::fromUtf8(event->mimeData()->data(ElementMimeType)).split(' ');
+  bool elementOk = false, typeOk = false;
+  const int element = fields.value(0).toInt(&elementOk), type = fields.value(1).toInt(&typeOk);
+  if (!elementOk || !typeOk || element < 1 || element > MaxElement || type < -MaxAtomType || type > MaxAtomType) return;
+  event->acceptProposedAction();
+  DropElement(ToPicture(event->position()), element, type);
+}
+
+void TVEXAScreen::DropElement(QPoint p, int element, int type) {
+  const int target = Model.AtomCount > 0 ? Model.PickAtom(p.x(), p.y()) : 0;
+  const int before = Model.AtomCount;
+  const int added = AddAtom(Model, target, element, type);
+  if (target == 0 && Model.AtomCount == before + 1) Model.PlaceAtomAt(added, p.x(), p.y());
+  TipVisible = false;
+  HoverAtom = 0;
+  MarkModified();
+  Redraw();
 }

@@ -28,6 +28,9 @@ extern int ToolMode;
 // The atoms that Cut and Copy leave for Paste, shared by all windows.
 extern TAtoms ClipboardAtoms;
 
+// What the periodic table drags onto a model window: "element type" as text.
+constexpr const char* ElementMimeType = "application/x-vexa-element";
+
 // Mode groups of the mouse tools.
 bool IsAtomPickMode(int mode);
 bool IsBondPickMode(int mode);
@@ -107,6 +110,10 @@ class TVEXAScreen : public QWidget {
   const QString& TipText() const { return TipString; }
   QRect TipRect() const { return TipBox; }
 
+  // An atom of the element and type dropped at a picture point: bonded to the atom there,
+  // or, alone and unbonded, placed at the point.
+  void DropElement(QPoint p, int element, int type);
+
   // Commands of the menus and pop-ups.
   void NewMolecule();
   void AddMolecule();
@@ -167,6 +174,9 @@ class TVEXAScreen : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();

@@ -272,8 +272,10 @@ class TBandGesture : public TGesture {
     const QRect r = w.BandRect;
     w.RubberBand = false;
     if (!ctrl) m.DeselectAll();
-    // QRect's right and bottom are inclusive: the band spans right - left pixels.
-    if (r.right() - r.left() > 2 && r.bottom() - r.top() > 2)
+    // A band of 2 screen pixels or less is a click. QRect's right and bottom are
+    // inclusive: the band spans right - left picture pixels.
+    const double click = 2 * w.devicePixelRatioF();
+    if (r.right() - r.left() > click && r.bottom() - r.top() > click)
       m.SelectInRect(r.left(), r.top(), r.right(), r.bottom(), true);
     else if (w.HoverAtom != 0)
       m.Atoms[w.HoverAtom].Flags ^= afSelected;

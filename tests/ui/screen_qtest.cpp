@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QMenu>
+#include <QMimeData>
 #include <QTimer>
 #include <QtTest>
 
@@ -440,6 +441,52 @@ class TScreenTest : public QObject {
     Drag(At(4), At(4) + QPoint(10, 0));
     W->repaint();
     QVERIFY(W->FramesRendered > frames);
+  }
+
+  void dropFromThePeriodicTable() {
+    auto dropAt = [this](QPoint p, const QByteArray& text) {
+      QMimeData data;
+      data.setData(ElementMimeType, text);
+      QDragEnterEvent enter(p, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(W.get(), &enter);
+      QDropEvent drop(QPointF(p), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(W.get(), &drop);
+    };
+    dropAt(At(1) + QPoint(2, 2), "8 0");
+    QCOMPARE(M().AtomCount, 6);
+    QCOMPARE(M().Atoms[6].Element, std::uint8_t(8));
+    QVERIFY(FindBond(M(), 1, 6) != 0);
+
+    // Away from every atom (none within 100 pixels): unbonded, placed at the point.
+    W->resize(800, 600);
+    W->RenderIfDue();
+    const QPoint empty(790, 590);
+    dropAt(empty, "8 0");
+    QCOMPARE(M().AtomCount, 7);
+    QCOMPARE(M().BondCount, 3);
+    W->RenderIfDue();
+    QVERIFY((At(7) - empty).manhattanLength() <= 2);
+
+    dropAt(At(1), "banana");
+    QCOMPARE(M().AtomCount, 7);
+  }
+
+  void saveAs() {
+    const QString name = QString::fromStdString(MakeTempFolder()) + "/two.mol";
+    W->IsNew = true;
+    W->Modified = true;
+    W->Dialogs.FileName = [name](QWidget*, const QString& caption, const QString&, bool save) {
+      return caption == "Save Molecule" && save ? name : QString();
+    };
+    QSignalSpy used(W.get(), &TVEXAScreen::FileUsed);
+    Trigger("&File", "&Save");  // a new model is saved under a name first
+    QCOMPARE(W->FileName, name);
+    QCOMPARE(W->windowTitle(), name);
+    QVERIFY(!W->IsNew && !W->Modified);
+    QCOMPARE(used.count(), 1);
+    TMolecule back;
+    QCOMPARE(back.LoadFromFile(name.toStdString(), Host), 0);
+    QCOMPARE(back.AtomCount, 5);
   }
 
   void emptyModelIgnoresGestures() {
