@@ -2,19 +2,24 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
 #include "model/elemdata.h"
+#include "render/spheretemplates.h"
 #include "ui/VEXAMain.h"
+#include "ui/qtsettings.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vexa");
   QApplication::setApplicationDisplayName("Vexa");
+  QApplication::setWindowIcon(QIcon(":/icons/vexa.svg"));
 
+  // Start-up: the home directory, the message file, the element data (without which
+  // nothing can be shown), the renderer's tables; the frame then sets the tool mode and
+  // loads the recent files.
   InitHomeDirectory();
   MessageFileName = HomeFile("VEXA.MSG");
   const std::string fig = HomeFile("VEXA.FIG");
@@ -24,12 +29,11 @@ int main(int argc, char** argv) {
                               .arg(QString::fromStdString(fig), IOErrorText(err)));
     return 1;
   }
+  for (int k = 1; k <= 8; ++k) SphereTemplate(k);
 
-  TVEXAFront front;
+  TQtSettings settings;
+  TVEXAFront front(settings);
+  front.SetCommandLineFiles(QApplication::arguments().mid(1));
   front.show();
-  const QStringList files = QApplication::arguments().mid(1);
-  QTimer::singleShot(0, &front, [&front, files] {
-    for (const QString& f : files) front.OpenModelFile(f);
-  });
   return QApplication::exec();
 }

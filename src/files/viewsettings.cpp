@@ -177,6 +177,8 @@ void THistory::Load(const TSettingsStore& store) {
 }
 
 void THistory::Save(TSettingsStore& store) const {
-  for (std::size_t i = 0; i < Entries.size(); ++i)
-    store.WriteString("History List", "File " + std::to_string(i + 1), Entries[i]);
+  // Keys beyond the list are blanked, or a file dropped from it would come back.
+  for (int i = 0; i < MaxEntries; ++i)
+    store.WriteString("History List", "File " + std::to_string(i + 1),
+                      i < static_cast<int>(Entries.size()) ? Entries[static_cast<std::size_t>(i)] : " ");
 }

@@ -1,110 +1,283 @@
 #include "ui/VEXAMain.h"
 
-#include <QActionGroup>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
 
+#include "files/homedir.h"
+#include "files/host.h"
 #include "files/openmodel.h"
+#include "files/settingsstore.h"
 #include "model/toolmode.h"
 #include "ui/VEXAWnd.h"
+#include "ui/helpwnd.h"
 #include "ui/qthost.h"
-#include "ui/qtsettings.h"
+
+// The icons are compiled into this library; a static library must register them itself.
+static void RegisterIcons() { Q_INIT_RESOURCE(icons); }
 
 namespace {
 
-// The tool modes in value order, with their hints.
-const char* const ToolHints[] = {
-    "Select atoms", "Select fragment", "Select bond", "Pan view", "Rotate view", "Spin view", "Zoom",
-    "Move atoms", "Rotate atoms", "Spin atoms", "Z-translate atoms", "Move fragment", "Rotate fragment",
-    "Spin fragment", "Z-translate fragment", "Rotate about selected atom", "Spin about selected atom",
-    "Change bond length", "Rotate about bond", "Rotate bond", "Monitors", "Calculations", "Annotations",
-    "Make bonds", "Fuse Atoms", "Select residue", "Project along bond", "Add 2 hydrogens", "Add 3 hydrogens",
-    "Force bond to be single", "Force bond to be double", "Default bond type", "Delete bond"};
-
-TQtSettings& UserSettings() {
-  static TQtSettings settings;
-  return settings;
-}
+const char* const LoadFilter =
+    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;All files (*)";
 
 }  // namespace
 
-TVEXAFront::TVEXAFront(QWidget* parent) : QMainWindow(parent) {
+TVEXAFront::TVEXAFront(TSettingsStore& settings, THost* host, QWidget* parent)
+    : QMainWindow(parent), Settings(settings), Host(host), Mdi(new QMdiArea(this)) {
+  RegisterIcons();
+  if (!Host) {
+    OwnHost = std::make_unique<TQtHost>(this, statusBar());
+    Host = OwnHost.get();
+  }
   setWindowTitle("Vexa");
-  auto* empty = new QLabel(tr("No model open"), this);
-  empty->setAlignment(Qt::AlignCenter);
-  setCentralWidget(empty);
-  ToolActions = new QActionGroup(this);
-  for (int mode = tmSelectAtoms; mode <= tmDeleteBond; ++mode) {
-    QAction* action = ToolActions->addAction(ToolHints[mode - 1]);
-    action->setCheckable(true);
-    action->setChecked(mode == ToolMode);
-    connect(action, &QAction::triggered, this, [this, mode] {
-      ToolMode = mode;
-      if (Window) {
-        Window->ClearHover();
-        Window->update();
-      }
-    });
+  setWindowIcon(QIcon(":/icons/vexa.svg"));
+  setAcceptDrops(true);
+  Mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  Mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(Mdi);
+  connect(Mdi, &QMdiArea::subWindowActivated, this, [this] {
+    UpdateMenuBar();
+    UpdateActionStates();
+  });
+
+  // Status bar: three panels and a simple text.
+  const int widths[3] = {250, 200, 200};
+  for (int k = 0; k < 3; ++k) {
+    StatusPanels[k] = new QLabel(this);
+    StatusPanels[k]->setMinimumWidth(widths[k]);
+    statusBar()->addPermanentWidget(StatusPanels[k]);
   }
-  ShowScreen(nullptr);
-  resize(900, 700);
+  statusBar()->addWidget(new QLabel("VEXA 4.2", this), 1);  // shows again after each message
+
+  ToolMode = tmSelectAtoms;
+  BuildToolActions();
+  BuildMenus();
+  RecentFiles.Load(Settings);
+  UpdateRecentMenus();
+  UpdateMenuBar();
+  SyncToolButtons();
+  resize(1100, 800);
 }
 
-void TVEXAFront::ShowScreen(TVEXAScreen* screen) {
+TVEXAFront::~TVEXAFront() {
+  // The children go after this part of the frame: they must not call back into it.
+  Mdi->disconnect(this);
+  for (TVEXAScreen* w : Mdi->findChildren<TVEXAScreen*>()) w->disconnect(this);
+}
+
+TVEXAScreen* TVEXAFront::ActiveScreen() const {
+  QMdiSubWindow* sub = Mdi->activeSubWindow();
+  if (!sub && !Mdi->subWindowList().isEmpty()) sub = Mdi->subWindowList().last();
+  return sub ? qobject_cast<TVEXAScreen*>(sub->widget()) : nullptr;
+}
+
+QList<TVEXAScreen*> TVEXAFront::Screens() const {
+  QList<TVEXAScreen*> screens;
+  for (QMdiSubWindow* sub : Mdi->subWindowList())
+    if (auto* w = qobject_cast<TVEXAScreen*>(sub->widget())) screens.append(w);
+  return screens;
+}
+
+// The menu bar: the active model window's document menus (or the frame's File menu when
+// none is open), then Tools, Window and Help.
+void TVEXAFront::UpdateMenuBar() {
   menuBar()->clear();
-  if (screen) {
-    for (QMenu* menu : screen->Menus()) menuBar()->addMenu(menu);
-    setCentralWidget(screen);  // the previous window or label goes with it
-    Window = screen;
-    connect(screen, &TVEXAScreen::NewModelRequested, this, &TVEXAFront::NewModel);
-    connect(screen, &TVEXAScreen::OpenRequested, this, &TVEXAFront::AskOpen);
-    connect(screen, &TVEXAScreen::ExitRequested, this, &QWidget::close);
-    connect(screen, &TVEXAScreen::ReopenRequested, this, &TVEXAFront::OpenModelFile);
-    connect(screen, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
-    setWindowTitle(screen->windowTitle());
-  } else {
-    QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&New Molecule", this, &TVEXAFront::NewModel);
-    file->addAction("&Open...", QKeySequence("Ctrl+O"), this, &TVEXAFront::AskOpen);
-    file->addAction("E&xit", QKeySequence("Ctrl+Q"), this, &QWidget::close);
-  }
-  QMenu* tools = menuBar()->addMenu("&Tools");
-  tools->addActions(ToolActions->actions());
+  if (TVEXAScreen* w = ActiveScreen())
+    for (QMenu* menu : w->Menus()) menuBar()->addMenu(menu);
+  else
+    menuBar()->addMenu(FrameFileMenu);
+  for (QMenu* menu : FrameMenus) menuBar()->addMenu(menu);
 }
 
-void TVEXAFront::NewModel() {
-  auto* screen = new TVEXAScreen(this);
-  screen->Settings = &UserSettings();
-  screen->PrepareModel(UserSettings());
-  screen->IsNew = true;
-  screen->setWindowTitle("New Model");
-  ShowScreen(screen);
+void TVEXAFront::AddScreen(TVEXAScreen* screen) {
+  screen->Settings = &Settings;
+  screen->Host = Host;
+  screen->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = Mdi->addSubWindow(screen);
+  sub->setWindowIcon(windowIcon());
+  connect(screen, &TVEXAScreen::NewModelRequested, this, &TVEXAFront::NewMolecule);
+  connect(screen, &TVEXAScreen::OpenRequested, this, &TVEXAFront::AskOpen);
+  connect(screen, &TVEXAScreen::ExitRequested, this, &QWidget::close);
+  connect(screen, &TVEXAScreen::ReopenRequested, this, &TVEXAFront::OpenRecentFile);
+  connect(screen, &TVEXAScreen::FileUsed, this, &TVEXAFront::AddToHistory);
+  connect(screen, &QObject::destroyed, this, [this] {
+    UpdateMenuBar();
+    UpdateActionStates();
+  });
+  QStringList files;
+  for (const std::string& f : RecentFiles.Entries) files.append(QString::fromStdString(f));
+  screen->SetRecentFiles(files);
+  sub->resize(std::max(400, Mdi->width() * 3 / 4), std::max(300, Mdi->height() * 3 / 4));
+  sub->show();
+  Mdi->setActiveSubWindow(sub);
+  UpdateMenuBar();
+  UpdateActionStates();
 }
+
+TVEXAScreen* TVEXAFront::NewModelWindow(const QString& caption) {
+  auto* screen = new TVEXAScreen;
+  screen->PrepareModel(Settings);
+  screen->IsNew = true;
+  screen->setWindowTitle(caption);
+  AddScreen(screen);
+  return screen;
+}
+
+void TVEXAFront::NewMolecule() { NewModelWindow("New Model"); }
 
 void TVEXAFront::AskOpen() {
-  const QString name = QFileDialog::getOpenFileName(
-      this, "Load Molecule", QString(),
-      "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;All files (*)");
-  if (!name.isEmpty()) OpenModelFile(name);
+  const QString name = QFileDialog::getOpenFileName(this, "Load Molecule", QString(), LoadFilter);
+  if (name.isEmpty()) return;
+  if (TVEXAScreen* w = OpenModelFile(name)) {
+    w->TakeSnapshot();
+    AddToHistory(name);
+  }
 }
 
-bool TVEXAFront::OpenModelFile(const QString& fileName) {
-  auto* screen = new TVEXAScreen(this);
-  screen->Settings = &UserSettings();
-  screen->PrepareModel(UserSettings());
-  TQtHost host(this);
-  if (::OpenModelFile(screen->Model, fileName.toStdString(), host, true) != orOpened) {
-    delete screen;  // the reason has been shown
-    return false;
+TVEXAScreen* TVEXAFront::OpenModelFile(const QString& fileName, bool newWindow) {
+  TVEXAScreen* screen = newWindow ? nullptr : ActiveScreen();
+  std::unique_ptr<TVEXAScreen> made;
+  if (!screen) {
+    made = std::make_unique<TVEXAScreen>();
+    made->PrepareModel(Settings);
+    screen = made.get();
   }
   TModel& model = screen->Model;
-  model.SetStyle(3, true);  // ball and stick
-  model.SetViewport({0, 0, width(), height()});
-  model.FitToWindow(afHidden | afAnyDeleted);
-  model.SetRotationCentre(ExcludeAfterEdit);
+  if (::OpenModelFile(model, fileName.toStdString(), *Host, true) != orOpened) return nullptr;
   screen->FileName = fileName;
   screen->setWindowTitle(fileName);
-  ShowScreen(screen);
-  return true;
+  screen->IsNew = false;
+  screen->Modified = false;
+  if (made) AddScreen(made.release());
+  model.SetStyle(3, true);  // ball and stick
+  screen->FitView();
+  return screen;
+}
+
+void TVEXAFront::AddToHistory(const QString& fileName) {
+  RecentFiles.Add(fileName.toStdString());
+  RecentFiles.Save(Settings);
+  UpdateRecentMenus();
+}
+
+void TVEXAFront::OpenRecentFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) {
+    std::erase(RecentFiles.Entries, fileName.toStdString());
+    RecentFiles.Save(Settings);
+    UpdateRecentMenus();
+    return;
+  }
+  if (TVEXAScreen* w = OpenModelFile(fileName)) {
+    w->TakeSnapshot();
+    AddToHistory(fileName);
+  }
+}
+
+void TVEXAFront::UpdateRecentMenus() {
+  QStringList files;
+  for (const std::string& f : RecentFiles.Entries) files.append(QString::fromStdString(f));
+  RecentMenu->clear();
+  for (int k = 0; k < files.size(); ++k) {
+    QAction* item = RecentMenu->addAction(files[k]);
+    item->setObjectName(QString("history%1").arg(k));
+    connect(item, &QAction::triggered, this, [this, file = files[k]] { OpenRecentFile(file); });
+  }
+  RecentMenu->setEnabled(!files.isEmpty());
+  for (TVEXAScreen* w : Screens()) w->SetRecentFiles(files);
+}
+
+void TVEXAFront::RotateAboutSelectedAtom(bool spin) {
+  TVEXAScreen* w = ActiveScreen();
+  if (!w) return;
+  TModel& m = w->Model;
+  int count = 0, centre = 0;
+  for (int i = 1; i <= m.AtomCount && count < 2; ++i)
+    if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) {
+      ++count;
+      centre = i;
+    }
+  if (count != 1) {
+    Host->ShowMessage("VEXA Message",
+                      spin ? "1 selected atom required for centre of spin" : "1 selected atom required for centre of rotation",
+                      TMsgIcon::Information);
+    SyncToolButtons();  // the button goes back up
+    return;
+  }
+  m.CentreAtom = centre;
+  m.ClearFlags(afMark);
+  m.MarkFragment(centre, afMark);
+  SetToolMode(spin ? tmSpinAboutAtom : tmRotateAboutAtom);
+}
+
+void TVEXAFront::ProjectOnPlane() {
+  TVEXAScreen* w = ActiveScreen();
+  if (!w) return;
+  TModel& m = w->Model;
+  int atoms[3], count = 0;
+  for (int i = 1; i <= m.AtomCount && count < 3; ++i)
+    if (m.Atoms[i].Flags & afSelected) atoms[count++] = i;
+  if (count < 3) {
+    Host->ShowMessage("VEXA Message", "3 selected atoms required to define plane for projection",
+                      TMsgIcon::Information);
+    return;
+  }
+  m.ProjectPlane(atoms[0], atoms[1], atoms[2]);
+  w->Redraw();
+}
+
+void TVEXAFront::ShowHelp() {
+  if (!Help) Help = new THelpWindow(QString::fromStdString(HomeFile("help/index.html")), this);
+  Help->show();
+  Help->raise();
+  Help->activateWindow();
+}
+
+void TVEXAFront::ShowAbout() {
+  QMessageBox::about(this, "About Vexa",
+                     "<h3>Vexa</h3><p>A desktop molecular modeller: build, view, measure and minimise "
+                     "molecules, and import MDL molfiles and PDB entries.</p>"
+                     "<p>Version " VEXA_VERSION "</p>");
+}
+
+void TVEXAFront::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (Shown) return;
+  Shown = true;
+  for (const QString& file : CommandLineFiles) OpenModelFile(file);
+}
+
+void TVEXAFront::closeEvent(QCloseEvent* event) {
+  // Each changed model asks whether to save it; Cancel keeps the program running.
+  for (QMdiSubWindow* sub : Mdi->subWindowList()) {
+    Mdi->setActiveSubWindow(sub);
+    if (!sub->close()) {
+      event->ignore();
+      return;
+    }
+  }
+  RecentFiles.Save(Settings);
+  event->accept();
+}
+
+void TVEXAFront::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TVEXAFront::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  event->acceptProposedAction();
+  OpenModelFile(urls.first().toLocalFile());
 }

@@ -1,26 +1,98 @@
 #pragma once
-// The main frame window: one model window at a time, its menus in the menu bar, and the
-// tool modes in a Tools menu.
+// TVEXAFront, the main frame: a multiple-document window whose children are model
+// windows. It owns the tool mode's buttons and menus, the file commands with the
+// recent-files history, window arrangement and help, and forwards the rest of its
+// commands to the active model window.
 
 #include <QMainWindow>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
-class QActionGroup;
+#include "files/viewsettings.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class THost;
+class TSettingsStore;
 class TVEXAScreen;
 
 class TVEXAFront : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TVEXAFront(QWidget* parent = nullptr);
-  // Opens a model file in a new model window; false when it could not be read.
-  bool OpenModelFile(const QString& fileName);
-  TVEXAScreen* Screen() const { return Window; }
+  // settings: the user's settings store (the history and the view preferences); host:
+  // where messages go (a Qt host of its own when null).
+  explicit TVEXAFront(TSettingsStore& settings, THost* host = nullptr, QWidget* parent = nullptr);
+  ~TVEXAFront() override;
+
+  // Opens a model file in a new model window (or into the active one when newWindow is
+  // false); the window, or null when the file could not be read (the reason was shown).
+  TVEXAScreen* OpenModelFile(const QString& fileName, bool newWindow = true);
+  // Opens every file on the command line, each in a new window, when the frame is first
+  // shown.
+  void SetCommandLineFiles(const QStringList& files) { CommandLineFiles = files; }
+  TVEXAScreen* NewModelWindow(const QString& caption);
+  TVEXAScreen* ActiveScreen() const;
+  QList<TVEXAScreen*> Screens() const;
+  QMdiArea* Area() const { return Mdi; }
+
+  // The recent files, oldest first.
+  const THistory& History() const { return RecentFiles; }
+  void AddToHistory(const QString& fileName);
+  void OpenRecentFile(const QString& fileName);
+
+  // Sets the tool mode and brings the buttons up to date.
+  void SetToolMode(int mode);
+  void SyncToolButtons();
+  // A frame action by its caption or button hint ("Rotate view", "&Open..."); null if
+  // none. Frame actions are shared by the tool bars and the menus.
+  QAction* FindAction(const QString& text) const;
+  QToolBar* AtomBar = nullptr;
+  QToolBar* FragmentBar = nullptr;
+  QToolBar* BondBar = nullptr;
+  QToolBar* ResidueBar = nullptr;
+  QToolBar* MainBar = nullptr;
+
+  // Frame commands.
+  void NewMolecule();
+  void AskOpen();
+  void RotateAboutSelectedAtom(bool spin);
+  void ProjectOnPlane();
+  void ShowHelp();
+  void ShowAbout();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
-  void ShowScreen(TVEXAScreen* screen);
-  void NewModel();
-  void AskOpen();
+  void BuildToolActions();
+  void BuildMenus();
+  void UpdateMenuBar();
+  void UpdateActionStates();
+  void UpdateRecentMenus();
+  void AddScreen(TVEXAScreen* screen);
 
-  TVEXAScreen* Window = nullptr;
-  QActionGroup* ToolActions = nullptr;
+  TSettingsStore& Settings;
+  THost* Host;
+  std::unique_ptr<THost> OwnHost;
+  QMdiArea* Mdi;
+  THistory RecentFiles;
+  QStringList CommandLineFiles;
+  bool Shown = false;
+  QMap<QString, QAction*> ActionsByText;
+  QList<QAction*> FrameActions;         // in table order
+  QList<QAction*> ModeActions;          // checked by SyncToolButtons
+  QList<QAction*> WindowActions;        // enabled only with a model window
+  QMenu* FrameFileMenu = nullptr;       // shown while no model window is open
+  QMenu* RecentMenu = nullptr;
+  QList<QMenu*> FrameMenus;             // Tools, Window, Help
+  QLabel* StatusPanels[3] = {};
+  class THelpWindow* Help = nullptr;
 };

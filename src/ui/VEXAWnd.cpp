@@ -68,6 +68,13 @@ void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
 
 void TVEXAScreen::MarkModified() { Modified = true; }
 
+void TVEXAScreen::FitView() {
+  SyncViewport();
+  Model.FitToWindow(afHidden | afAnyDeleted);
+  Model.SetRotationCentre(ExcludeAfterEdit);
+  Redraw();
+}
+
 void TVEXAScreen::Redraw() {
   SceneDue = true;
   update();

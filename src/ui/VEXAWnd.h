@@ -82,6 +82,7 @@ class TVEXAScreen : public QWidget {
   QAction* FindAction(const QString& where, const QString& caption) const;
   // The files of "&Reopen".
   void SetRecentFiles(const QStringList& files);
+  QStringList ReopenFiles() const;
   // Brings the enabled state and check marks of every action up to date.
   void UpdateActions();
 
@@ -114,11 +115,18 @@ class TVEXAScreen : public QWidget {
   // or, alone and unbonded, placed at the point.
   void DropElement(QPoint p, int element, int type);
 
-  // Commands of the menus and pop-ups.
+  // Sizes the view to the window: the model fills it, turning about its centre.
+  void FitView();
+
+  // Commands of the menus, the pop-ups and the frame.
   void NewMolecule();
   void AddMolecule();
   bool Save();
   bool SaveAs();
+  void SaveCommand() { Save(); }
+  void TakeSnapshot();
+  void RewindToSnapshot();
+  void ClearResidueInformation();
   void CutSelection();
   void CopySelection();
   void Paste();
@@ -174,6 +182,8 @@ class TVEXAScreen : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // A changed model asks whether to save it first.
+  void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

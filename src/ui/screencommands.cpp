@@ -1,6 +1,7 @@
 // The model window's commands: file, edit, view, style and hydrogens menus, and the
 // atom, fragment, bond and annotation pop-up menus.
 
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include "files/host.h"
 #include "files/msgconst.h"
 #include "files/openmodel.h"
+#include "files/snapshot.h"
 #include "files/viewsettings.h"
 #include "model/elemdata.h"
 #include "ui/VEXAWnd.h"
@@ -93,6 +95,37 @@ bool TVEXAScreen::SaveAs() {
   Modified = false;
   emit FileUsed(name);
   return true;
+}
+
+void TVEXAScreen::closeEvent(QCloseEvent* event) {
+  if (Modified) {
+    const QString name = FileName.isEmpty() ? windowTitle() : QFileInfo(FileName).fileName();
+    switch (Host->Ask("Vexa", ("Save the changes to \"" + name + "\"?").toStdString(), true)) {
+      case TAnswer::Yes:
+        if (!Save()) return event->ignore();
+        break;
+      case TAnswer::No:
+        break;
+      case TAnswer::Cancel:
+        return event->ignore();
+    }
+  }
+  event->accept();
+}
+
+void TVEXAScreen::TakeSnapshot() { Snapshot(Model, FileName.toStdString(), *Host); }
+
+void TVEXAScreen::RewindToSnapshot() {
+  if (!Rewind(Model, *Host)) {
+    Host->ShowMessage("VEXA Message", "No snapshot has been taken of this model", TMsgIcon::Information);
+    return;
+  }
+  MarkModified();
+}
+
+void TVEXAScreen::ClearResidueInformation() {
+  Model.RemoveResidue();
+  MarkModified();
 }
 
 void TVEXAScreen::CutSelection() {

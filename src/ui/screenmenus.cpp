@@ -227,6 +227,12 @@ void TVEXAScreen::SetRecentFiles(const QStringList& files) {
   ReopenMenu->setEnabled(!files.isEmpty());
 }
 
+QStringList TVEXAScreen::ReopenFiles() const {
+  QStringList files;
+  for (const QAction* action : ReopenMenu->actions()) files.append(action->text());
+  return files;
+}
+
 QAction* TVEXAScreen::FindAction(const QString& where, const QString& caption) const {
   for (QAction* action : Actions) {
     const TMenuEntry& e = EntryOf(action);

@@ -116,6 +116,12 @@ TEST(History, RecentFiles) {
   EXPECT_EQ(loaded.Entries, (std::vector<std::string>{"one.mol", "four.mol", "five.mol"}));
   loaded.Save(store);
   EXPECT_EQ(store.ReadString("History List", "File 2", ""), "four.mol");
+  // A shorter list leaves no stale entries behind.
+  loaded.Entries.pop_back();
+  loaded.Save(store);
+  THistory again;
+  again.Load(store);
+  EXPECT_EQ(again.Entries, (std::vector<std::string>{"one.mol", "four.mol"}));
 }
 
 }  // namespace

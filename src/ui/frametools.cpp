@@ -1,0 +1,290 @@
+// The main frame's commands as one table: the tool bar each sits on, its hint and icon,
+// its place in the menus, and the tool mode it sets or the command it runs. Commands of
+// features still to come have none and stay disabled.
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "model/toolmode.h"
+#include "ui/VEXAMain.h"
+#include "ui/VEXAWnd.h"
+
+namespace {
+
+enum TBar { bNone, bMain, bAtom, bFragment, bBond, bResidue };
+
+using TFrameRun = void (*)(TVEXAFront&);
+
+struct TFrameEntry {
+  const char* Hint;      // the button's hint; also the action's text without a menu item
+  const char* Icon;      // ":/icons/<Icon>.svg"
+  TBar Bar;
+  const char* MenuPath;  // nullptr: no menu item
+  const char* Caption;
+  int Mode;              // a tool mode to set, or 0
+  TFrameRun Run;         // a command, when Mode is 0; nullptr: not available yet
+  bool NeedsWindow;
+};
+
+template <void (TVEXAScreen::*Command)()>
+void ForwardTo(TVEXAFront& f) {
+  if (TVEXAScreen* w = f.ActiveScreen()) {
+    w->HoverAtom = w->HoverBond = w->HoverAnnotation = 0;
+    (w->*Command)();
+    w->UpdateActions();
+    w->Redraw();
+  }
+}
+
+// The residue colouring switch, offered by two buttons: each acts only from its state.
+template <bool TurnOn>
+void ColourByResidue(TVEXAFront& f) {
+  TVEXAScreen* w = f.ActiveScreen();
+  if (w && w->Model.ColourByResidue != TurnOn) ForwardTo<&TVEXAScreen::ToggleColourByResidue>(f);
+}
+
+template <bool MainChainOnly>
+void ShowResidues(TVEXAFront& f) {
+  if (TVEXAScreen* w = f.ActiveScreen()) {
+    w->Model.ShowMainChain(!MainChainOnly);
+    w->Redraw();
+  }
+}
+
+const TFrameEntry FrameTable[] = {
+    {"New file", "new-file", bMain, "&File/&New", "&Molecule", 0, [](TVEXAFront& f) { f.NewMolecule(); }, false},
+    {"New peptide", "peptide-builder", bNone, "&File/&New", "&Peptide...", 0, nullptr, false},
+    {"Open file", "open-file", bMain, "&File", "&Open...", 0, [](TVEXAFront& f) { f.AskOpen(); }, false},
+    {"Save file", "save-file", bMain, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::SaveCommand>, true},
+    {"Print", "print", bMain, nullptr, nullptr, 0, nullptr, true},
+    {"Snapshot", "snapshot", bMain, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::TakeSnapshot>, true},
+    {"Rewind to snapshot", "rewind", bMain, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::RewindToSnapshot>, true},
+    {"Atoms", "atoms", bMain, nullptr, nullptr, tmSelectAtoms, nullptr, false},
+    {"Fragments", "fragments", bMain, nullptr, nullptr, tmSelectFragment, nullptr, false},
+    {"Bonds", "bonds", bMain, nullptr, nullptr, tmSelectBond, nullptr, false},
+    {"Residues", "residues", bMain, nullptr, nullptr, tmSelectResidue, nullptr, false},
+    {"Pan view", "pan-view", bMain, "&Tools", "&Pan view", tmPanView, nullptr, false},
+    {"Rotate view", "rotate-view", bMain, "&Tools", "&Rotate view", tmRotateView, nullptr, false},
+    {"Spin view", "spin-view", bMain, "&Tools", "&Spin view", tmSpinView, nullptr, false},
+    {"Zoom", "zoom", bMain, "&Tools", "Zoo&m", tmZoom, nullptr, false},
+    {"Monitors", "monitors", bMain, "&Tools", "Add Monitors", tmMonitor, nullptr, false},
+    {"Calculations", "calculations", bMain, "&Tools", "Add Calculations", tmCalculations, nullptr, false},
+    {"Annotations", "annotations", bMain, "&Tools", "Annotate", tmAnnotate, nullptr, false},
+    {"Add atoms", "add-atoms", bMain, "&Tools", "Add Atoms", 0, nullptr, false},
+    {"Peptide Builder", "peptide-builder", bMain, "&Tools", "Peptide Builder...", 0, nullptr, false},
+    {"Project plane", "project-plane", bMain, "&Tools", "Pro&ject along plane", 0,
+     [](TVEXAFront& f) { f.ProjectOnPlane(); }, true},
+    {"Fuse rings", "fuse-rings", bMain, "&Tools", "F&use rings", 0, nullptr, true},
+    {"Area of slice through z=0 plane", "area-of-slice", bMain, nullptr, nullptr, 0, nullptr, true},
+
+    {"Select atoms", "select-atoms", bAtom, "&Tools/&Atoms", "&Select", tmSelectAtoms, nullptr, false},
+    {"Move atoms", "move-atoms", bAtom, "&Tools/&Atoms", "&Move", tmTranslateAtoms, nullptr, false},
+    {"Rotate atoms", "rotate-atoms", bAtom, "&Tools/&Atoms", "&Rotate", tmRotateAtoms, nullptr, false},
+    {"Spin atoms", "spin-atoms", bAtom, "&Tools/&Atoms", "S&pin", tmSpinAtoms, nullptr, false},
+    {"Z-translate atoms", "ztranslate-atoms", bAtom, "&Tools/&Atoms", "&Z-translate", tmZtranslateAtoms, nullptr, false},
+    {"Rotate about selected atom", "rotate-about-atom", bAtom, "&Tools", "R&otate about selected atom", 0,
+     [](TVEXAFront& f) { f.RotateAboutSelectedAtom(false); }, true},
+    {"Spin about selected atom", "spin-about-atom", bAtom, "&Tools", "Sp&in about selected atom", 0,
+     [](TVEXAFront& f) { f.RotateAboutSelectedAtom(true); }, true},
+    {"Fuse Atoms", "fuse-atoms", bAtom, "&Tools/&Atoms", "&Fuse atoms", tmFuseAtoms, nullptr, false},
+    {"Add 2 hydrogens", "add-2-hydrogens", bAtom, "&Tools/&Atoms", "Add &2 hydrogens", tmAdd2Hydrogens, nullptr, false},
+    {"Add 3 hydrogens", "add-3-hydrogens", bAtom, "&Tools/&Atoms", "Add &3 hydrogens", tmAdd3Hydrogens, nullptr, false},
+    {"Delete atoms", "delete-atoms", bAtom, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::AtomDelete>, true},
+    {"Chirality", "chirality", bAtom, "&Tools/&Atoms", "&Change chirality", 0, nullptr, true},
+    {"Type", "atom-type", bAtom, "&Tools/&Atoms", "&Type", 0, nullptr, true},
+    {"Colour", "atom-colour", bAtom, "&Tools/&Atoms", "C&olour", 0, ForwardTo<&TVEXAScreen::AtomColour>, true},
+    {"Define ribbon from atoms", "define-ribbon", bAtom, nullptr, nullptr, 0, nullptr, true},
+
+    {"Select fragment", "select-fragment", bFragment, "&Tools/&Fragment", "&Select", tmSelectFragment, nullptr, false},
+    {"Move fragment", "move-fragment", bFragment, "&Tools/&Fragment", "&Move", tmTranslateFragment, nullptr, false},
+    {"Rotate fragment", "rotate-fragment", bFragment, "&Tools/&Fragment", "&Rotate", tmRotateFragment, nullptr, false},
+    {"Spin fragment", "spin-fragment", bFragment, "&Tools/&Fragment", "S&pin", tmSpinFragment, nullptr, false},
+    {"Z-translate fragment", "ztranslate-fragment", bFragment, "&Tools/&Fragment", "&Z-translate",
+     tmZtranslateFragment, nullptr, false},
+    {"Delete selected fragments", "delete-fragments", bFragment, "&Tools/&Fragment", "&Delete", 0,
+     ForwardTo<&TVEXAScreen::FragmentDelete>, true},
+    {"Calculate charges", "calculate-charges", bFragment, "&Tools/&Fragment", "&Charges", 0, nullptr, true},
+    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", 0, nullptr, true},
+    {"Surface area", "surface-area", bFragment, "&Tools/&Fragment", "Surface &area", 0, nullptr, true},
+    {"Volume", "volume", bFragment, "&Tools/&Fragment", "&Volume", 0, nullptr, true},
+    {"Calculate intermolecular energy", "intermolecular-energy", bFragment, "&Tools", "&Inter-molecular energy", 0,
+     nullptr, true},
+    {"Define ribbon from fragments", "define-ribbon", bFragment, nullptr, nullptr, 0, nullptr, true},
+
+    {"Select bond", "select-bond", bBond, "&Tools/&Bond", "&Select", tmSelectBond, nullptr, false},
+    {"Change bond length", "change-bond-length", bBond, "&Tools/&Bond", "&Elongate", tmBondLength, nullptr, false},
+    {"Rotate about bond", "rotate-about-bond", bBond, "&Tools/&Bond", "Rotate &around", tmSpinBond, nullptr, false},
+    {"Rotate bond", "rotate-bond", bBond, "&Tools/&Bond", "&Rotate", tmRotateBond, nullptr, false},
+    {"Make bonds", "make-bonds", bBond, "&Tools/&Bond", "&Make  bonds", tmMakeBond, nullptr, false},
+    {"Project along bond", "project-along-bond", bBond, "&Tools/&Bond", "&Project", tmProjectBond, nullptr, false},
+    {"Force bond to be single", "force-single", bBond, "&Tools/&Bond", "Force sing&le", tmForceSingleBond, nullptr, false},
+    {"Force bond to be double", "force-double", bBond, "&Tools/&Bond", "&Force double", tmForceDoubleBond, nullptr, false},
+    {"Default bond type", "default-bond-type", bBond, "&Tools/&Bond", "Default &type", tmDefaultBondType, nullptr, false},
+    {"Delete bond", "delete-bond", bBond, "&Tools/&Bond", "&Delete bonds", tmDeleteBond, nullptr, false},
+
+    {"Select residue", "select-residue", bResidue, "&Tools/&Residue", "&Select", tmSelectResidue, nullptr, false},
+    {"Replace residue", "replace-residue", bResidue, "&Tools/&Residue", "&Replace", 0, nullptr, true},
+    {"Add residue information", "add-residue-info", bResidue, nullptr, nullptr, 0, nullptr, true},
+    {"Clear residue information", "clear-residue-info", bResidue, nullptr, nullptr, 0,
+     ForwardTo<&TVEXAScreen::ClearResidueInformation>, true},
+    {"Colour by atom type", "colour-by-atom-type", bResidue, nullptr, nullptr, 0, ColourByResidue<false>, true},
+    {"Colour by residue", "colour-by-residue", bResidue, nullptr, nullptr, 0, ColourByResidue<true>, true},
+    {"Display residues", "display-residues", bResidue, "&Tools/&Residue", "Show re&sidues", 0, ShowResidues<false>, true},
+    {"Display main chain only", "display-main-chain", bResidue, "&Tools/&Residue", "Show &main chain only", 0,
+     ShowResidues<true>, true},
+    {"Define ribbon from residues", "define-ribbon", bResidue, nullptr, nullptr, 0, nullptr, true},
+
+    {"Tile", nullptr, bNone, "&Window", "Tile", 0, [](TVEXAFront& f) { f.Area()->tileSubWindows(); }, false},
+    {"Cascade", nullptr, bNone, "&Window", "Cascade", 0, [](TVEXAFront& f) { f.Area()->cascadeSubWindows(); }, false},
+    {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", 0,
+     [](TVEXAFront& f) {
+       for (QMdiSubWindow* w : f.Area()->subWindowList())
+         if (w->isMinimized()) w->showMinimized();  // minimised windows line up along the bottom
+     },
+     false},
+    {"Contents", nullptr, bNone, "&Help", "&Contents", 0, [](TVEXAFront& f) { f.ShowHelp(); }, false},
+    {"About", nullptr, bNone, "&Help", "&About", 0, [](TVEXAFront& f) { f.ShowAbout(); }, false},
+    {"Exit", nullptr, bNone, "&File", "E&xit", 0, [](TVEXAFront& f) { f.close(); }, false},
+};
+
+// Which family a mode belongs to, for the group buttons and the left tool bars.
+TBar FamilyOf(int mode) {
+  switch (mode) {
+    case tmSelectAtoms: case tmTranslateAtoms: case tmRotateAtoms: case tmSpinAtoms: case tmZtranslateAtoms:
+    case tmRotateAboutAtom: case tmSpinAboutAtom: case tmFuseAtoms: case tmAdd2Hydrogens: case tmAdd3Hydrogens:
+      return bAtom;
+    case tmSelectFragment: case tmTranslateFragment: case tmRotateFragment: case tmSpinFragment:
+    case tmZtranslateFragment:
+      return bFragment;
+    case tmSelectBond: case tmBondLength: case tmSpinBond: case tmRotateBond: case tmMakeBond: case tmProjectBond:
+    case tmForceSingleBond: case tmForceDoubleBond: case tmDefaultBondType: case tmDeleteBond:
+      return bBond;
+    case tmSelectResidue:
+      return bResidue;
+    default:
+      return bNone;
+  }
+}
+
+const TFrameEntry& EntryOf(const QAction* action) { return FrameTable[action->data().toInt()]; }
+
+// The mode whose button an entry is, counting the two "about selected atom" commands.
+int ButtonMode(const TFrameEntry& e) {
+  if (e.Mode) return e.Mode;
+  if (e.Icon && QString(e.Icon) == "rotate-about-atom") return tmRotateAboutAtom;
+  if (e.Icon && QString(e.Icon) == "spin-about-atom") return tmSpinAboutAtom;
+  return 0;
+}
+
+}  // namespace
+
+void TVEXAFront::BuildToolActions() {
+  MainBar = addToolBar("Main");
+  MainBar->setObjectName("MainBar");
+  QToolBar* bars[] = {nullptr, MainBar, nullptr, nullptr, nullptr, nullptr};
+  const char* names[] = {"", "Main", "Atoms", "Fragments", "Bonds", "Residues"};
+  for (int b = bAtom; b <= bResidue; ++b) {
+    bars[b] = new QToolBar(names[b], this);
+    bars[b]->setObjectName(QString(names[b]) + "Bar");
+    bars[b]->setOrientation(Qt::Vertical);
+    addToolBar(Qt::LeftToolBarArea, bars[b]);
+  }
+  AtomBar = bars[bAtom];
+  FragmentBar = bars[bFragment];
+  BondBar = bars[bBond];
+  ResidueBar = bars[bResidue];
+  for (int k = 0; k < static_cast<int>(std::size(FrameTable)); ++k) {
+    const TFrameEntry& e = FrameTable[k];
+    auto* action = new QAction(e.Caption ? e.Caption : e.Hint, this);
+    action->setData(k);
+    action->setToolTip(e.Hint);
+    action->setStatusTip(e.Hint);
+    if (e.Icon) action->setIcon(QIcon(QString(":/icons/%1.svg").arg(e.Icon)));
+    if (ButtonMode(e)) {
+      action->setCheckable(true);
+      ModeActions.append(action);
+    }
+    if (e.Mode) {
+      connect(action, &QAction::triggered, this, [this, mode = e.Mode] { SetToolMode(mode); });
+    } else if (e.Run) {
+      connect(action, &QAction::triggered, this, [this, run = e.Run] {
+        run(*this);
+        SyncToolButtons();
+      });
+    } else {
+      action->setEnabled(false);  // not available yet
+    }
+    if (e.NeedsWindow && e.Run) WindowActions.append(action);
+    if (e.Bar != bNone) bars[e.Bar]->addAction(action);
+    FrameActions.append(action);
+    ActionsByText.insert(e.Hint, action);
+    if (e.Caption && e.MenuPath) ActionsByText.insert(QString(e.MenuPath) + "/" + e.Caption, action);
+  }
+  if (QAction* exit = FindAction("&File/E&xit")) exit->setShortcut(QKeySequence("Ctrl+Q"));
+  if (QAction* open = FindAction("&File/&Open...")) open->setShortcut(QKeySequence("Ctrl+O"));
+  if (QAction* help = FindAction("&Help/&Contents")) help->setShortcut(QKeySequence::HelpContents);
+}
+
+void TVEXAFront::BuildMenus() {
+  QMap<QString, QMenu*> menus;
+  auto menuAt = [&](const QString& path) {
+    QString sofar;
+    QMenu* parent = nullptr;
+    for (const QString& part : path.split('/')) {
+      sofar = sofar.isEmpty() ? part : sofar + "/" + part;
+      if (!menus.contains(sofar)) menus[sofar] = parent ? parent->addMenu(part) : new QMenu(part, this);
+      parent = menus[sofar];
+    }
+    return parent;
+  };
+  for (QAction* action : FrameActions) {
+    const TFrameEntry& e = EntryOf(action);
+    if (e.MenuPath) menuAt(e.MenuPath)->addAction(action);
+  }
+  // The frame's own File menu (no model window open): new, open, the recent files, exit.
+  FrameFileMenu = menus["&File"];
+  QAction* exit = FindAction("&File/E&xit");
+  FrameFileMenu->removeAction(exit);
+  FrameFileMenu->addSeparator();
+  RecentMenu = FrameFileMenu->addMenu("Recent files");
+  FrameFileMenu->addSeparator();
+  FrameFileMenu->addAction(exit);
+  FrameMenus = {menus["&Tools"], menus["&Window"], menus["&Help"]};
+}
+
+QAction* TVEXAFront::FindAction(const QString& text) const { return ActionsByText.value(text, nullptr); }
+
+void TVEXAFront::SetToolMode(int mode) {
+  ToolMode = mode;
+  SyncToolButtons();
+  for (TVEXAScreen* w : Screens()) {
+    w->ClearHover();
+    w->update();
+  }
+}
+
+void TVEXAFront::SyncToolButtons() {
+  const TBar family = FamilyOf(ToolMode);
+  for (QAction* action : ModeActions) {
+    const TFrameEntry& e = EntryOf(action);
+    const int mode = ButtonMode(e);
+    // Group buttons are down for their whole family; every other button for its own mode.
+    const bool down = e.Bar == bMain && mode != 0 && FamilyOf(mode) != bNone ? FamilyOf(mode) == family
+                                                                              : mode == ToolMode;
+    action->setChecked(down);
+  }
+  AtomBar->setVisible(family == bAtom);
+  FragmentBar->setVisible(family == bFragment);
+  BondBar->setVisible(family == bBond);
+  ResidueBar->setVisible(family == bResidue);
+  UpdateActionStates();
+}
+
+void TVEXAFront::UpdateActionStates() {
+  const bool window = ActiveScreen() != nullptr;
+  for (QAction* action : WindowActions) action->setEnabled(window);
+}

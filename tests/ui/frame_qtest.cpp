@@ -1,0 +1,267 @@
+// The main frame: tool modes and their buttons, the recent files, command-line and
+// dropped files, and the save question on closing (offscreen).
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
+#include <QtTest>
+
+#include "files/settingsstore.h"
+#include "model/elemdata.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+#include "ui/VEXAMain.h"
+#include "ui/VEXAWnd.h"
+
+class TFrameTest : public QObject {
+  Q_OBJECT
+
+ private:
+  TMemorySettings Settings;
+  TScriptedHost Host;
+  std::unique_ptr<TVEXAFront> F;
+  QString Folder;
+
+  // A copy of a small molecule under a name of its own.
+  QString Molecule(const QString& name) {
+    const QString path = Folder + name;
+    QFile::remove(path);
+    QFile::copy(Folder + "ethane.mol", path);
+    return path;
+  }
+  QStringList HistoryList() const {
+    QStringList list;
+    for (const std::string& f : F->History().Entries) list.append(QString::fromStdString(f));
+    return list;
+  }
+  void Click(const char* text) {
+    QAction* a = F->FindAction(text);
+    QVERIFY2(a, text);
+    a->trigger();
+  }
+  bool Down(const char* text) { return F->FindAction(text)->isChecked(); }
+
+ private slots:
+  void initTestCase() {
+    QCOMPARE(ReadFigFile(HomeDataFile("VEXA.FIG")), 0);
+    Folder = QString::fromStdString(MakeTempFolder());
+    // Ethane in the program's own format, so that opening it raises no format warning.
+    TMolecule ethane;
+    QCOMPARE(ethane.LoadFromFile(TestDataFile("mol/ethane.mmff.mol"), Host), 0);
+    QVERIFY(ethane.SaveToFile((Folder + "ethane.mol").toStdString(), Host));
+  }
+
+  void init() {
+    Settings = TMemorySettings();
+    Host = TScriptedHost();
+    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F.get()));
+  }
+
+  void cleanup() {
+    for (TVEXAScreen* w : F->Screens()) w->Modified = false;
+    F.reset();
+  }
+
+  void toolButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("group");  // the main-bar group button that is down, if any
+    QTest::addColumn<QString>("bar");    // the left tool bar that shows, if any
+    QTest::newRow("move atoms") << "Move atoms" << int(tmTranslateAtoms) << "Atoms" << "Atoms";
+    QTest::newRow("fuse atoms") << "Fuse Atoms" << int(tmFuseAtoms) << "Atoms" << "Atoms";
+    QTest::newRow("fragments group") << "Fragments" << int(tmSelectFragment) << "Fragments" << "Fragments";
+    QTest::newRow("spin fragment") << "Spin fragment" << int(tmSpinFragment) << "Fragments" << "Fragments";
+    QTest::newRow("make bonds") << "Make bonds" << int(tmMakeBond) << "Bonds" << "Bonds";
+    QTest::newRow("delete bond") << "Delete bond" << int(tmDeleteBond) << "Bonds" << "Bonds";
+    QTest::newRow("residues group") << "Residues" << int(tmSelectResidue) << "Residues" << "Residues";
+    QTest::newRow("rotate view") << "Rotate view" << int(tmRotateView) << "" << "";
+    QTest::newRow("monitors") << "Monitors" << int(tmMonitor) << "" << "";
+    QTest::newRow("menu item") << "&Tools/&Bond/Rotate &around" << int(tmSpinBond) << "Bonds" << "Bonds";
+  }
+
+  void toolButtons() {
+    QFETCH(QString, button);
+    QFETCH(int, mode);
+    QFETCH(QString, group);
+    QFETCH(QString, bar);
+    QCOMPARE(ToolMode, int(tmSelectAtoms));
+    QVERIFY(Down("Select atoms") && Down("Atoms"));
+    Click(qPrintable(button));
+    QCOMPARE(ToolMode, mode);
+    for (const char* g : {"Atoms", "Fragments", "Bonds", "Residues"}) QCOMPARE(Down(g), group == g);
+    const QMap<QString, QToolBar*> bars{
+        {"Atoms", F->AtomBar}, {"Fragments", F->FragmentBar}, {"Bonds", F->BondBar}, {"Residues", F->ResidueBar}};
+    for (auto it = bars.begin(); it != bars.end(); ++it) QCOMPARE(it.value()->isVisible(), it.key() == bar);
+    QCOMPARE(Down("Select atoms"), mode == tmSelectAtoms);
+    QVERIFY(F->FindAction(qPrintable(button))->isChecked());
+  }
+
+  void rotateAboutSelectedAtomNeedsOne() {
+    TVEXAScreen* w = F->OpenModelFile(Molecule("one.mol"));
+    QVERIFY(w);
+    Click("Move atoms");
+    w->Model.Atoms[1].Flags |= afSelected;
+    w->Model.Atoms[2].Flags |= afSelected;
+    Click("Rotate about selected atom");
+    QCOMPARE(Host.Messages.size(), std::size_t(1));
+    QCOMPARE(Host.Messages[0].Text, std::string("1 selected atom required for centre of rotation"));
+    QCOMPARE(ToolMode, int(tmTranslateAtoms));
+    QVERIFY(!Down("Rotate about selected atom"));
+    QVERIFY(Down("Move atoms"));
+
+    w->Model.Atoms[1].Flags &= ~afSelected;
+    Click("Spin about selected atom");
+    QCOMPARE(ToolMode, int(tmSpinAboutAtom));
+    QCOMPARE(w->Model.CentreAtom, 2);
+    QVERIFY(Down("Spin about selected atom") && Down("Atoms"));
+  }
+
+  void windowCommandsNeedAWindow() {
+    QVERIFY(!F->FindAction("Delete atoms")->isEnabled());
+    QVERIFY(!F->FindAction("Snapshot")->isEnabled());
+    TVEXAScreen* w = F->OpenModelFile(Molecule("two.mol"));
+    QVERIFY(w);
+    QVERIFY(F->FindAction("Delete atoms")->isEnabled());
+    // A forwarded command works on the selection, whatever the window last hovered.
+    w->Model.Atoms[3].Flags |= afSelected;
+    w->HoverAtom = 1;
+    Click("Delete atoms");
+    QVERIFY(IsDeleted(w->Model.Atoms[3].Flags));
+    QVERIFY(!IsDeleted(w->Model.Atoms[1].Flags));
+    // Rewinding to the snapshot taken before brings the deleted atom back.
+    Click("Rewind to snapshot");
+    QCOMPARE(Host.Messages.back().Text, std::string("No snapshot has been taken of this model"));
+    w->Model.Undelete();
+    Click("Snapshot");
+    Click("Delete atoms");
+    QCOMPARE(w->Model.CountFlagged(afDeleted), 1);
+    Click("Rewind to snapshot");
+    QCOMPARE(w->Model.AtomCount, 8);
+    QCOMPARE(w->Model.CountFlagged(afAnyDeleted), 0);
+  }
+
+  void history() {
+    QStringList files;
+    for (int k = 1; k <= 6; ++k) files.append(Molecule(QString("h%1.mol").arg(k)));
+    for (const QString& f : files.mid(0, 3)) F->AddToHistory(f);
+    F->AddToHistory(files[0]);  // the same file again moves to the end
+    QCOMPARE(HistoryList(), (QStringList{files[1], files[2], files[0]}));
+    for (const QString& f : files.mid(3)) F->AddToHistory(f);
+    QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[3], files[4], files[5]}));
+
+    // The list survives a restart, and every window's Reopen shows it.
+    F.reset();
+    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[3], files[4], files[5]}));
+    TVEXAScreen* w = F->OpenModelFile(files[1]);
+    QVERIFY(w);
+    QCOMPARE(w->ReopenFiles(), HistoryList());
+
+    // A recent file that has gone is dropped from the list, also after a restart.
+    QFile::remove(files[3]);
+    F->OpenRecentFile(files[3]);
+    QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[4], files[5]}));
+    F.reset();
+    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[4], files[5]}));
+
+    // Opening from the list moves the file to the end and opens a window on it.
+    F->OpenRecentFile(files[2]);
+    QCOMPARE(HistoryList().last(), files[2]);
+    QCOMPARE(F->Screens().size(), 1);
+  }
+
+  void commandLineFiles() {
+    F.reset();
+    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    const QString a = Molecule("cl-a.mol"), b = Molecule("cl-b.mol");
+    F->SetCommandLineFiles({a, b, Folder + "missing.mol"});
+    F->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F.get()));
+    QCOMPARE(F->Screens().size(), 2);
+    QCOMPARE(F->Screens()[0]->windowTitle(), a);
+    QCOMPARE(F->Screens()[1]->windowTitle(), b);
+    QCOMPARE(F->Screens()[0]->Model.AtomCount, 8);
+    QCOMPARE(Host.Messages.size(), std::size_t(1));  // the missing file is reported
+    QVERIFY(F->History().Entries.empty());
+  }
+
+  void droppedFile() {
+    const QString a = Molecule("dropped.mol");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F.get(), &enter);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(F.get(), &drop);
+    QCOMPARE(F->Screens().size(), 1);
+    QCOMPARE(F->Screens()[0]->windowTitle(), a);
+    QVERIFY(F->History().Entries.empty());
+  }
+
+  void upperCasePdbIsImported() {
+    const QString path = Folder + "TINY.PDB";
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QString::fromStdString(TestDataFile("pdb/tiny.pdb")), path));
+    TVEXAScreen* w = F->OpenModelFile(path);
+    QVERIFY(w);
+    QCOMPARE(w->Model.AtomCount, 36);
+    QCOMPARE(w->windowTitle(), path);
+  }
+
+  void saveQuestionOnClose_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("cancel keeps the window") << int(TAnswer::Cancel) << false << false;
+    QTest::newRow("no closes without saving") << int(TAnswer::No) << true << false;
+    QTest::newRow("yes saves, then closes") << int(TAnswer::Yes) << true << true;
+  }
+
+  void saveQuestionOnClose() {
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    const QString path = Molecule("changed.mol");
+    TVEXAScreen* w = F->OpenModelFile(path);
+    QVERIFY(w);
+    w->Model.Atoms[1].X += 1.0;
+    w->MarkModified();
+    Host.Answers = {TAnswer(answer)};
+    F->Area()->activeSubWindow()->close();
+    QApplication::processEvents();
+    QCOMPARE(Host.Questions.size(), std::size_t(1));
+    QTRY_COMPARE(F->Screens().size(), closed ? 0 : 1);
+    TMolecule back;
+    QCOMPARE(back.LoadFromFile(path.toStdString(), Host), 0);
+    TMolecule original;
+    QCOMPARE(original.LoadFromFile((Folder + "ethane.mol").toStdString(), Host), 0);
+    const bool changedOnDisk = std::abs(back.Atoms[1].X - original.Atoms[1].X) > 0.5;
+    QCOMPARE(changedOnDisk, saved);
+  }
+
+  void exitAsksForEveryChangedWindow() {
+    TVEXAScreen* a = F->OpenModelFile(Molecule("exit-a.mol"));
+    TVEXAScreen* b = F->OpenModelFile(Molecule("exit-b.mol"));
+    F->NewMolecule();  // unchanged: no question
+    a->MarkModified();
+    b->MarkModified();
+    Host.Answers = {TAnswer::No, TAnswer::Cancel};
+    QVERIFY(!F->close());
+    QCOMPARE(Host.Questions.size(), std::size_t(2));
+    QVERIFY(F->isVisible());
+    QTRY_COMPARE(F->Screens().size(), 2);  // a closed; b was cancelled, so it and the new model stay
+    Host.Answers = {TAnswer::No};
+    QVERIFY(F->close());
+  }
+};
+
+QTEST_MAIN(TFrameTest)
+#include "frame_qtest.moc"
