@@ -93,6 +93,9 @@ QList<TVEXAScreen*> TVEXAFront::Screens() const {
 // The menu bar: the active model window's document menus (or the frame's File menu when
 // none is open), then Tools, Window and Help.
 void TVEXAFront::UpdateMenuBar() {
+  // The frame's caption names the active model too, as the desktop's task list shows it.
+  TVEXAScreen* active = ActiveScreen();
+  setWindowTitle(active ? active->windowTitle() : QString("Vexa"));
   menuBar()->clear();
   if (TVEXAScreen* w = ActiveScreen())
     for (QMenu* menu : w->Menus()) menuBar()->addMenu(menu);
@@ -112,6 +115,7 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   connect(screen, &TVEXAScreen::ExitRequested, this, &QWidget::close);
   connect(screen, &TVEXAScreen::ReopenRequested, this, &TVEXAFront::OpenRecentFile);
   connect(screen, &TVEXAScreen::FileUsed, this, &TVEXAFront::AddToHistory);
+  connect(screen, &QWidget::windowTitleChanged, this, &TVEXAFront::UpdateMenuBar);
   connect(screen, &QObject::destroyed, this, [this] {
     UpdateMenuBar();
     UpdateActionStates();
