@@ -159,10 +159,12 @@ TVEXAScreen* TVEXAFront::OpenModelFile(const QString& fileName, bool newWindow) 
     screen = made.get();
   }
   TModel& model = screen->Model;
-  if (::OpenModelFile(model, fileName.toStdString(), *Host, true) != orOpened) return nullptr;
+  bool foreign = false;
+  if (::OpenModelFile(model, fileName.toStdString(), *Host, true, nullptr, &foreign) != orOpened) return nullptr;
   screen->FileName = fileName;
   screen->setWindowTitle(fileName);
-  screen->IsNew = false;
+  // A PDB entry or an MDL molfile is saved under a new name, never over the original.
+  screen->IsNew = foreign;
   screen->Modified = false;
   if (made) AddScreen(made.release());
   model.SetStyle(3, true);  // ball and stick

@@ -206,7 +206,7 @@ class TFrameTest : public QObject {
     QVERIFY(F->History().Entries.empty());
   }
 
-  void upperCasePdbIsImported() {
+  void importedFilesAreNotOverwritten() {
     const QString path = Folder + "TINY.PDB";
     QFile::remove(path);
     QVERIFY(QFile::copy(QString::fromStdString(TestDataFile("pdb/tiny.pdb")), path));
@@ -214,6 +214,11 @@ class TFrameTest : public QObject {
     QVERIFY(w);
     QCOMPARE(w->Model.AtomCount, 36);
     QCOMPARE(w->windowTitle(), path);
+    QVERIFY(w->IsNew);  // saving asks for a name instead of writing over the PDB file
+    TVEXAScreen* mdl = F->OpenModelFile(QString::fromStdString(TestDataFile("mol/ethane.mmff.mol")));
+    QVERIFY(mdl && mdl->IsNew);
+    TVEXAScreen* own = F->OpenModelFile(Molecule("own.mol"));
+    QVERIFY(own && !own->IsNew);
   }
 
   void saveQuestionOnClose_data() {
