@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -123,7 +124,10 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   QStringList files;
   for (const std::string& f : RecentFiles.Entries) files.append(QString::fromStdString(f));
   screen->SetRecentFiles(files);
+  // Each new window a step down and right of the last, inside the area.
+  const int step = 28 * static_cast<int>((Mdi->subWindowList().size() - 1) % 8);
   sub->resize(std::max(400, Mdi->width() * 3 / 4), std::max(300, Mdi->height() * 3 / 4));
+  sub->move(step, step);
   sub->show();
   Mdi->setActiveSubWindow(sub);
   UpdateMenuBar();
@@ -261,7 +265,10 @@ void TVEXAFront::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (Shown) return;
   Shown = true;
-  for (const QString& file : CommandLineFiles) OpenModelFile(file);
+  // After the frame has been drawn, so that any message about a file shows over it.
+  QTimer::singleShot(0, this, [this] {
+    for (const QString& file : CommandLineFiles) OpenModelFile(file);
+  });
 }
 
 void TVEXAFront::closeEvent(QCloseEvent* event) {

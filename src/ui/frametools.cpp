@@ -277,10 +277,14 @@ void TVEXAFront::SyncToolButtons() {
                                                                               : mode == ToolMode;
     action->setChecked(down);
   }
-  AtomBar->setVisible(family == bAtom);
-  FragmentBar->setVisible(family == bFragment);
-  BondBar->setVisible(family == bBond);
-  ResidueBar->setVisible(family == bResidue);
+  // The family's bar shows on the left. The view and measuring tools have none: the last
+  // bar stays, so that the windows do not jump sideways with every change of tool.
+  if (family != bNone) {
+    AtomBar->setVisible(family == bAtom);
+    FragmentBar->setVisible(family == bFragment);
+    BondBar->setVisible(family == bBond);
+    ResidueBar->setVisible(family == bResidue);
+  }
   UpdateActionStates();
 }
 

@@ -73,7 +73,7 @@ class TFrameTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("group");  // the main-bar group button that is down, if any
-    QTest::addColumn<QString>("bar");    // the left tool bar that shows, if any
+    QTest::addColumn<QString>("bar");    // the left tool bar that shows
     QTest::newRow("move atoms") << "Move atoms" << int(tmTranslateAtoms) << "Atoms" << "Atoms";
     QTest::newRow("fuse atoms") << "Fuse Atoms" << int(tmFuseAtoms) << "Atoms" << "Atoms";
     QTest::newRow("fragments group") << "Fragments" << int(tmSelectFragment) << "Fragments" << "Fragments";
@@ -81,8 +81,9 @@ class TFrameTest : public QObject {
     QTest::newRow("make bonds") << "Make bonds" << int(tmMakeBond) << "Bonds" << "Bonds";
     QTest::newRow("delete bond") << "Delete bond" << int(tmDeleteBond) << "Bonds" << "Bonds";
     QTest::newRow("residues group") << "Residues" << int(tmSelectResidue) << "Residues" << "Residues";
-    QTest::newRow("rotate view") << "Rotate view" << int(tmRotateView) << "" << "";
-    QTest::newRow("monitors") << "Monitors" << int(tmMonitor) << "" << "";
+    // Tools of no family leave the bar that was showing.
+    QTest::newRow("rotate view") << "Rotate view" << int(tmRotateView) << "" << "Atoms";
+    QTest::newRow("monitors") << "Monitors" << int(tmMonitor) << "" << "Atoms";
     QTest::newRow("menu item") << "&Tools/&Bond/Rotate &around" << int(tmSpinBond) << "Bonds" << "Bonds";
   }
 
@@ -185,7 +186,7 @@ class TFrameTest : public QObject {
     F->SetCommandLineFiles({a, b, Folder + "missing.mol"});
     F->show();
     QVERIFY(QTest::qWaitForWindowExposed(F.get()));
-    QCOMPARE(F->Screens().size(), 2);
+    QTRY_COMPARE(F->Screens().size(), 2);
     QCOMPARE(F->Screens()[0]->windowTitle(), a);
     QCOMPARE(F->Screens()[1]->windowTitle(), b);
     QCOMPARE(F->Screens()[0]->Model.AtomCount, 8);
