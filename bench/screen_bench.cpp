@@ -29,10 +29,13 @@ struct TScreenScene {
   }
 };
 
+// state.range(0): automatic atom typing on (1) or off (0); with it on, every picture types
+// the atoms first.
 void BM_DragRotate10kBallAndStick(benchmark::State& state) {
   TScreenScene scene;
   if (!scene.Ready) return state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
   TVEXAScreen& w = scene.Window;
+  w.Model.Autotype = state.range(0) != 0;
   ToolMode = tmRotateView;
   QPoint p(640, 512);
   SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton);
@@ -48,7 +51,7 @@ void BM_DragRotate10kBallAndStick(benchmark::State& state) {
   if (w.FramesRendered - frames != static_cast<int>(state.iterations()))
     state.SkipWithError("a move did not render the scene");
 }
-BENCHMARK(BM_DragRotate10kBallAndStick)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_DragRotate10kBallAndStick)->Arg(0)->Arg(1)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Hover10kBallAndStick(benchmark::State& state) {
