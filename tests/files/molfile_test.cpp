@@ -330,7 +330,7 @@ TEST_P(ReferenceMolecules, BondPerceptionFindsExactlyTheBonds) {
 std::vector<std::string> ReferenceNames() {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(TestDataFile("mol")))
-    names.push_back(e.path().filename().string());
+    if (e.path().extension() == ".mol") names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
