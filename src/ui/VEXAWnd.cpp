@@ -37,8 +37,6 @@ bool ShowsAtomTip(int mode) {
   return mode == tmSelectAtoms || mode == tmMonitor || mode == tmCalculations || mode == tmSelectResidue;
 }
 
-QColor FromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF); }
-
 }  // namespace
 
 TVEXAScreen::TVEXAScreen(QWidget* parent)
@@ -140,7 +138,7 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
   }
   if (FirstAtom > 0 && FirstAtom <= Model.AtomCount) {
     const TScreenAtom a = screen(FirstAtom);
-    painter.setPen(QPen(FromBgr(Model.MonitorColour), 1));
+    painter.setPen(QPen(ToQColor(Model.MonitorColour), 1));
     painter.drawLine(a.SX, a.SY, RubberLineEnd.x(), RubberLineEnd.y());
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

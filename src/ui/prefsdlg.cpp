@@ -17,6 +17,7 @@
 
 #include "files/viewsettings.h"
 #include "model/model.h"
+#include "ui/qtcanvas.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ class TColourButton : public QPushButton {
     connect(this, &QPushButton::clicked, this, [this] {
       const QColor c = QColorDialog::getColor(Colour(), this, this->text());
       if (!c.isValid()) return;
-      Bgr = static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+      Bgr = FromQColor(c);
       Show();
     });
   }
   std::uint32_t Bgr;
 
  private:
-  QColor Colour() const { return QColor(Bgr & 0xFF, Bgr >> 8 & 0xFF, Bgr >> 16 & 0xFF); }
+  QColor Colour() const { return ToQColor(Bgr); }
   void Show() {
     const QColor c = Colour();
     setStyleSheet(QString("background-color: %1; color: %2").arg(c.name(), c.lightness() > 128 ? "black" : "white"));

@@ -8,9 +8,6 @@
 
 namespace {
 
-// 0xBBGGRR, red in the low byte, as the model keeps its colours.
-QColor ToQColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
 QImage::Format QtFormat(TPixelFormat f) {
   switch (f) {
     case pf24:
@@ -67,6 +64,12 @@ void TQtCanvas::DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour) {
 
 void TQtCanvas::FillRect(int left, int top, int right, int bottom, std::uint32_t colour) {
   Painter.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), ToQColor(colour));
+}
+
+QColor ToQColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+std::uint32_t FromQColor(const QColor& c) {
+  return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
 void PaintModel(TModel& model) {

@@ -9,6 +9,10 @@
 
 class TModel;
 
+// The model's colours (0xBBGGRR, red in the low byte) as Qt colours, and back.
+QColor ToQColor(std::uint32_t bgr);
+std::uint32_t FromQColor(const QColor& colour);
+
 // A QImage over the model's picture (its viewport's part), in the renderer's format.
 QImage WrapPicture(TModel& model);
 

@@ -18,6 +18,7 @@
 #include "model/elemdata.h"
 #include "ui/VEXAWnd.h"
 #include "ui/prefsdlg.h"
+#include "ui/qtcanvas.h"
 
 namespace {
 
@@ -58,10 +59,6 @@ bool AskFont(QWidget* parent, QFont& font) {
   return ok;
 }
 
-std::uint32_t ToBgr(const QColor& c) {
-  return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
-}
-QColor FromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, bgr >> 8 & 0xFF, bgr >> 16 & 0xFF); }
 
 }  // namespace
 
@@ -247,9 +244,9 @@ void TVEXAScreen::AtomColour() {
                         ? ResidueTable[a.ResidueCode].ColourIndex
                         : ElementTable[std::clamp(int(a.Element), 1, MaxElement)].ColourIndex;
   if (index < 0 || index > 15) return;
-  QColor colour = FromBgr(Model.Colours[static_cast<std::size_t>(index)]);
+  QColor colour = ToQColor(Model.Colours[static_cast<std::size_t>(index)]);
   if (!Dialogs.Colour || !Dialogs.Colour(this, colour)) return;
-  Model.SetColour(index, ToBgr(colour));
+  Model.SetColour(index, FromQColor(colour));
   Model.BuildPalette();
 }
 
