@@ -15,6 +15,7 @@
 #include "model/elemdata.h"
 #include "model/formula.h"
 #include "model/molecule.h"
+#include "minimise.h"
 #include "render.h"
 
 namespace {
@@ -36,6 +37,12 @@ const char* const Usage =
     "                 electrostatic, classic; --turntable N writes N pictures turning\n"
     "                 about the vertical axis (-o spin%03d.png); --timing prints\n"
     "                 frame_ms=X on stderr\n"
+    "  minimise IN OUT [--log FILE] [--units kcal|kJ] [--criterion X]\n"
+    "                 [--import-charges] [--max-cycles N]\n"
+    "                 type the atoms, minimise the energy of every molecule in IN\n"
+    "                 and write the result as a .mol file; the energy of each\n"
+    "                 cycle goes to stderr; --log writes the HTML log, --criterion\n"
+    "                 is the convergence criterion in the chosen unit (0.01)\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -121,6 +128,10 @@ int main(int argc, char** argv) {
   if (command == "render") {
     if (!LoadDataTables()) return ExitFileError;
     return RenderCommand(rest);
+  }
+  if (command == "minimise" || command == "minimize") {
+    if (!LoadDataTables()) return ExitFileError;
+    return MinimiseCommand(rest);
   }
   return UsageError("unknown command '" + command + "'");
 }

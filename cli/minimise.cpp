@@ -1,0 +1,231 @@
+#include "minimise.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/core.h>
+
+#include "consolehost.h"
+#include "energy/Minimise.h"
+#include "energy/typing.h"
+#include "files/homedir.h"
+#include "files/ioerror.h"
+#include "files/openmodel.h"
+#include "files/viewsettings.h"
+#include "model/elemdata.h"
+#include "model/molecule.h"
+
+namespace {
+
+constexpr int ExitOK = 0, ExitFileError = 1, ExitUsage = 2;
+constexpr double KilojoulesPerKilocalorie = 4.1868;
+
+struct TMinimiseOptions {
+  std::string Input, Output, Log;
+  bool Kilojoules = false, ImportCharges = false;
+  double Criterion = -1;  // none given: the factory setting
+  int MaxCycles = 0;      // 0: no limit
+};
+
+int Usage(const std::string& message) {
+  fmt::print(stderr, "vexa-cli: {}\nTry 'vexa-cli --help'.\n", message);
+  return ExitUsage;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end && *end == '\0' && errno == 0;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std::string& error) {
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--log") {
+      if (!value(o.Log)) return false;
+    } else if (a == "--units") {
+      if (!value(v)) return false;
+      if (v != "kcal" && v != "kJ") {
+        error = "--units takes kcal or kJ";
+        return false;
+      }
+      o.Kilojoules = v == "kJ";
+    } else if (a == "--criterion") {
+      if (!value(v)) return false;
+      if (!ParseNumber(v, o.Criterion) || !(o.Criterion > 0) || o.Criterion > 1.0e6) {
+        error = "--criterion takes a positive number";
+        return false;
+      }
+    } else if (a == "--import-charges") {
+      o.ImportCharges = true;
+    } else if (a == "--max-cycles") {
+      if (!value(v)) return false;
+      double n = 0;
+      if (!ParseNumber(v, n) || n < 0 || n > 1.0e9 || n != static_cast<double>(static_cast<long long>(n))) {
+        error = "--max-cycles takes a whole number of 0 or more";
+        return false;
+      }
+      o.MaxCycles = static_cast<int>(n);
+    } else if (a.size() > 1 && a[0] == '-') {
+      error = "unknown option '" + a + "' for minimise";
+      return false;
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.size() != 2) {
+    error = "minimise takes IN and OUT";
+    return false;
+  }
+  o.Input = files[0];
+  o.Output = files[1];
+  return true;
+}
+
+const char* EndText(TMinimiserEnd end) {
+  switch (end) {
+    case meConverged:
+      return "converged";
+    case meIterationLimit:
+      return "cycle limit reached";
+    case meStopped:
+      return "stopped";
+    case meTerminated:
+      return "terminated";
+    case meNonFinite:
+      return "energy not finite";
+    case meNotRun:
+      break;
+  }
+  return "not run";
+}
+
+// An energy in a 14-character column; fixed point unless it is too large to read so.
+std::string Figure(double value) {
+  return std::fabs(value) < 1.0e9 ? fmt::format("{:14.4f}", value) : fmt::format("{:14.4e}", value);
+}
+
+std::string AtomLabel(const TMinimiser& m, int i) {
+  const TMinAtom& a = m.Atoms[static_cast<std::size_t>(i)];
+  const bool known = a.Element >= 1 && a.Element <= MaxElement;
+  return fmt::format("{}{}", known ? ElementTable[a.Element].Symbol.Str() : std::string("?"), a.ModelAtom);
+}
+
+void PrintUnknowns(const TMinimiser& m) {
+  fmt::print("Unknown bonds:    {}\n", m.UnknownBonds);
+  for (int k = 1; k <= m.BondCount(); ++k) {
+    const TMinBond& b = m.Bonds[static_cast<std::size_t>(k)];
+    if (!b.Known)
+      fmt::print("  {}-{} (types {} {})\n", AtomLabel(m, b.Atom1), AtomLabel(m, b.Atom2),
+                 int(m.Atoms[static_cast<std::size_t>(b.Atom1)].Type),
+                 int(m.Atoms[static_cast<std::size_t>(b.Atom2)].Type));
+  }
+  fmt::print("Unknown angles:   {}\n", m.UnknownAngles);
+  for (int k = 1; k <= m.AngleCount(); ++k) {
+    const TMinAngle& g = m.Angles[static_cast<std::size_t>(k)];
+    if (!g.Known)
+      fmt::print("  {}-{}-{} (types {} {} {})\n", AtomLabel(m, g.AtomA), AtomLabel(m, g.Centre),
+                 AtomLabel(m, g.AtomB), int(m.Atoms[static_cast<std::size_t>(g.AtomA)].Type),
+                 int(m.Atoms[static_cast<std::size_t>(g.Centre)].Type),
+                 int(m.Atoms[static_cast<std::size_t>(g.AtomB)].Type));
+  }
+  fmt::print("Unknown torsions: {}\n", m.UnknownTorsions);
+  for (int k = 1; k <= m.TorsionCount(); ++k) {
+    const TMinTorsion& t = m.Torsions[static_cast<std::size_t>(k)];
+    if (!t.Known)
+      fmt::print("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(m, t.A), AtomLabel(m, t.B),
+                 AtomLabel(m, t.C), AtomLabel(m, t.D), int(m.Atoms[static_cast<std::size_t>(t.B)].Type),
+                 int(m.Atoms[static_cast<std::size_t>(t.C)].Type));
+  }
+}
+
+}  // namespace
+
+int MinimiseCommand(const std::vector<std::string>& args) {
+  TMinimiseOptions o;
+  std::string error;
+  if (!ParseOptions(args, o, error)) return Usage(error);
+
+  TConsoleHost host;
+  TMolecule model;
+  int ioError = 0;
+  const TOpenResult opened = OpenModelFile(model, o.Input, host, false, &ioError);
+  if (opened != orOpened) {
+    if (opened == orImportFailed)
+      fmt::print(stderr, "vexa-cli: cannot import {}\n", o.Input);
+    else
+      fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", o.Input, IOErrorText(ioError));
+    return ExitFileError;
+  }
+  AssignAtomTypes(model);
+  model.SetFlags(afMark);  // every molecule
+
+  TMinimiserSettings s = MinimiserSettingsFrom(TAppPreferences{});
+  s.Logging = !o.Log.empty();
+  if (o.Kilojoules) s.EnergyUnits = "kJ/mol", s.ScaleFactor = KilojoulesPerKilocalorie;
+  if (o.Criterion > 0) s.ConvergenceCriterion = o.Criterion;
+  s.IterationLimit = o.MaxCycles;
+
+  const std::string energyFile = HomeFile("ENERGY.FIG");
+  TMinimiser m(s, o.Log, host);
+  m.Setup(model, o.ImportCharges, energyFile);
+  switch (m.SetupError) {
+    case seNone:
+      break;
+    case seNoBonds:
+    case seBondNotIncluded:
+      fmt::print(stderr, "vexa-cli: nothing to minimise in {}: no bonds\n", o.Input);
+      return ExitFileError;
+    case seEnergyFileOpen:
+    case seEnergyFileRead:
+      fmt::print(stderr, "vexa-cli: cannot read the force field {}\n", energyFile);
+      return ExitFileError;
+    case seLogWrite:
+      fmt::print(stderr, "vexa-cli: cannot write the log {}\n", o.Log);
+      return ExitFileError;
+  }
+
+  const double scale = s.ScaleFactor;
+  m.OnProgress = [&](TMinimiser& sender, bool&) {
+    fmt::print(stderr, "cycle {:5d}  energy {} {}\n", sender.Cycle, Figure(sender.CycleEnergy * scale),
+               s.EnergyUnits);
+  };
+  m.Run();
+  if (m.End == meNonFinite) {
+    fmt::print(stderr,
+               "vexa-cli: cannot minimise {}: the energy is not a finite number (overlapping atoms?)\n",
+               o.Input);
+    return ExitFileError;
+  }
+
+  fmt::print("Atoms:            {}\n", m.AtomCount());
+  fmt::print("Cycles:           {} ({})\n", m.Cycle, EndText(m.End));
+  fmt::print("Energy ({}):\n", s.EnergyUnits);
+  fmt::print("  Bond          {}\n", Figure(m.BondEnergy * scale));
+  fmt::print("  Angle         {}\n", Figure(m.AngleEnergy * scale));
+  fmt::print("  Torsion       {}\n", Figure(m.TorsionEnergy * scale));
+  fmt::print("  Van der Waals {}\n", Figure(m.VdwEnergy * scale));
+  fmt::print("  Charge        {}\n", Figure(m.ChargeEnergy * scale));
+  fmt::print("  Total         {}\n", Figure(m.TotalEnergy * scale));
+  PrintUnknowns(m);
+
+  m.CopyResultTo(model);
+  if (!model.SaveToFile(o.Output, host)) {
+    fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
+    return ExitFileError;
+  }
+  fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, o.Output);
+  return ExitOK;
+}

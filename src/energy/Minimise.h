@@ -1,0 +1,294 @@
+#pragma once
+// TMinimiser lowers the molecular-mechanics energy of the marked atoms of a model.
+//
+// It works on its own copy of the atoms. The energy is the sum of five terms (bond
+// stretch, angle bend, torsion, van der Waals, charge-charge) with the parameters of
+// "ENERGY.FIG". The search is not gradient-based: it moves one degree of freedom at a time
+// (the smaller side of a bond, along or about the bond, or a single ring atom along x, y
+// and z) with a one-dimensional line search, cycling over all bonds until the energy
+// change of a cycle falls below the convergence criterion.
+//
+// The engine runs synchronously: Run() does the whole job on the calling thread, calling
+// OnProgress after the first energy and after every cycle, and OnFinish at the end. A
+// worker thread calls Execute() instead and then Finish() on the window thread. The
+// stop request ends a run after its current cycle; the terminate request ends it at the
+// start of the next cycle without Finish.
+//
+// Internal units: angstrom, degrees (rotation steps in radians), electrons, kcal/mol.
+// Energies shown or logged are multiplied by the scale factor.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "energy/minimiselog.h"
+#include "energy/minimiseterms.h"
+#include "model/shortstr.h"
+#include "model/vec3.h"
+
+class TAtoms;
+class THost;
+struct TAppPreferences;
+
+struct TMinimiserSettings {
+  // Term switches; the progress callback may change them between cycles.
+  bool BondsCalc = true, AtomsCalc = true, TorsionCalc = true, VdwCalc = true, ChargeCalc = true;
+  bool Spacehunt = false;           // a 12-step scan about rotatable bonds every 5th cycle
+  double DielectricConstant = 1.0;  // a factor on the charge energy
+  bool Logging = false;             // write the HTML log
+  std::string EnergyUnits = "kcal/mol";
+  double ScaleFactor = 1.0;            // kcal/mol to the shown unit
+  double ConvergenceCriterion = 0.01;  // in the shown unit
+  int IterationLimit = 0;              // cycles; 0 = no limit
+};
+// The minimiser's settings from the program's preferences.
+TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& preferences);
+
+// Why the set-up failed.
+enum TMinimiserSetupError {
+  seNone = 0,
+  seNoBonds,          // no bonds among the chosen atoms: nothing to minimise
+  seBondNotIncluded,  // the bond to optimise is not among the chosen atoms' bonds
+  seEnergyFileOpen,   // "ENERGY.FIG" cannot be opened (the user has been told)
+  seEnergyFileRead,   // a read error or a count above its limit in "ENERGY.FIG"
+  seLogWrite,         // the log could not be created or written
+};
+
+// How a run ended.
+enum TMinimiserEnd {
+  meNotRun = 0,
+  meConverged,       // the change of a cycle fell to the criterion (bond optimisation: or 10 cycles)
+  meIterationLimit,  // the cycle count reached the iteration limit
+  meStopped,         // the stop request
+  meTerminated,      // the terminate request (no Finish)
+  meNonFinite,       // an energy was not a finite number; the coordinates are the last good ones
+};
+
+struct TMinAtom {
+  double X = 0, Y = 0, Z = 0;
+  float Charge = 0;
+  int Element = 0;
+  std::uint8_t Type = 0;  // |AtomType|
+  TShortStr<4> AtomName;
+  char ResidueCode = ' ';
+  int ResidueNumber = 0;
+  int ModelAtom = 0;  // the model atom it was made from
+};
+
+struct TMinBond {
+  int Atom1 = 0, Atom2 = 0;
+  float K = 0, R0 = 0;
+  bool Known = true;  // parameters found in the file
+};
+struct TMinAngle {
+  int AtomA = 0, Centre = 0, AtomB = 0;
+  float K = 0, Theta0 = 0;
+  bool Known = true;
+};
+struct TMinTorsion {
+  int A = 0, B = 0, C = 0, D = 0;
+  float V = 0;
+  std::int8_t N = 0;  // multiplicity; negative: V (1 - cos |n| phi)
+  bool Known = true;
+};
+struct TMinPair {
+  int I = 0, J = 0;
+  float RStar = 0, Eps = 0;  // distance of the minimum (angstrom), well depth (kcal/mol)
+};
+
+constexpr int MaxVdwPairs = 3250;
+constexpr float InitialVdwCutoff = 15.0f;  // angstrom
+
+class TMinimiser {
+ public:
+  // Creates the minimiser; with logging on, creates (truncates) the log at logPath. The
+  // host shows the messages of the set-up and of Finish.
+  TMinimiser(const TMinimiserSettings& settings, const std::string& logPath, THost& host);
+  TMinimiser(const TMinimiser&) = delete;
+  TMinimiser& operator=(const TMinimiser&) = delete;
+
+  TMinimiserSettings Settings;
+  // Model bond number before Setup, the minimiser's afterwards; 0 = full minimisation.
+  int BondToOptimise = 0;
+
+  // Builds atoms, bonds, angles, torsions and the van der Waals pair list from the model
+  // atoms that carry afMark and are not deleted, with the parameters of energyFile. On
+  // failure Error is set and SetupError says why. The model is not changed.
+  void Setup(const TAtoms& model, bool importCharges, const std::string& energyFile);
+
+  // The whole job on this thread: Execute, then Finish unless there was an error or a
+  // terminate request.
+  void Run();
+  // The thread's work: a full minimisation, or the bond optimisation. True when Finish
+  // is due.
+  bool Execute();
+  // Completes and closes the log, reports a non-finite energy, then calls OnFinish.
+  void Finish();
+
+  // Appends every minimiser atom and bond to model as new records (flags 0, automatic
+  // bond orders), then sets every atom's DrawIndex to its own number.
+  void AppendResultTo(TAtoms& model) const;
+  // Copies the coordinates of minimiser atom i into model atom i, for every atom both
+  // hold (the live window's model holds the same atoms in the same order).
+  void CopyCoordinatesTo(TAtoms& model) const;
+  // Writes coordinates and charges back into the model atoms the minimiser atoms were
+  // made from; the model must not have been renumbered since Setup.
+  void CopyResultTo(TAtoms& model) const;
+
+  // Hooks: progress after the first energy and after every cycle (stop is in/out: set it
+  // to end the run after this cycle), and the end of the run.
+  std::function<void(TMinimiser& sender, bool& stop)> OnProgress;
+  std::function<void(TMinimiser& sender)> OnFinish;
+  std::atomic<bool> StopRequest{false};
+  std::atomic<bool> TerminateRequest{false};
+
+  // Set-up results.
+  bool Error = false;
+  TMinimiserSetupError SetupError = seNone;
+  int UnknownBonds = 0, UnknownAngles = 0, UnknownTorsions = 0;
+  // The cut-off the pair list ended with (15 unless the list was cut).
+  float VdwCutoff = InitialVdwCutoff;
+
+  // Energies of the last evaluation (kcal/mol), and the energy of the last cycle.
+  double BondEnergy = 0, AngleEnergy = 0, TorsionEnergy = 0, VdwEnergy = 0, ChargeEnergy = 0, TotalEnergy = 0;
+  double CycleEnergy = 0;
+  int Cycle = 0;
+  TMinimiserEnd End = meNotRun;
+
+  // Records, numbered from 1 (slot 0 unused).
+  std::vector<TMinAtom> Atoms{1};
+  std::vector<TMinBond> Bonds{1};
+  std::vector<TMinAngle> Angles{1};
+  std::vector<TMinTorsion> Torsions{1};
+  std::vector<TMinPair> Pairs{1};
+  int AtomCount() const { return static_cast<int>(Atoms.size()) - 1; }
+  int BondCount() const { return static_cast<int>(Bonds.size()) - 1; }
+  int AngleCount() const { return static_cast<int>(Angles.size()) - 1; }
+  int TorsionCount() const { return static_cast<int>(Torsions.size()) - 1; }
+  int PairCount() const { return static_cast<int>(Pairs.size()) - 1; }
+
+  // --- the pieces of the search, public for the tests and the live window ---
+
+  // Energy of the active terms with the switches on; fills the five parts and the total.
+  double Energy();
+  // Energies of single terms at the current coordinates (kcal/mol).
+  double BondEnergyOf(int b) const;
+  double AngleEnergyOf(int a) const;
+  double TorsionEnergyOf(int t) const;
+
+  // Marks the side of bond k that moves (the smaller one, the first atom's on a tie) and
+  // returns its size; 0 for a bond in a ring (then nothing is marked).
+  int SplitAtBond(int k);
+  bool IsMoving(int atom) const { return Moving[static_cast<std::size_t>(atom)] != 0; }
+  int MovingCount() const { return MovingTotal; }
+
+  void ActivateAll();
+  void ActivateAtom(int i);
+  void ActivateBond(int k);
+  // The numbers of the active terms (in no particular order).
+  std::vector<int> ActiveBonds() const;
+  std::vector<int> ActiveAngles() const;
+  std::vector<int> ActiveTorsions() const;
+  std::vector<int> ActivePairs() const;
+
+  // Moves of the moving set.
+  enum TMoveKind { mkTranslate = 1, mkRotate = 2 };
+  // Line search along one degree of freedom of the moving set: translate along the unit
+  // vector axis, or rotate about it through centre; step in angstrom or radians.
+  void LineSearch(TMoveKind kind, const TVec3& axis, const TVec3& centre, float step);
+  void FragmentMove(int k);
+  void AtomMove(int i);
+  // The unit axes of bond k (axis 1 from its second atom to its first).
+  void BondAxes(int k, TVec3 (&axes)[3]) const;
+
+  // The energy of the active terms where the moving set stands; stale after every
+  // activation, until the next line search has evaluated it.
+  double CurrentEnergy = 0;
+  bool EnergyStale = true;
+
+ private:
+  void Fail(TMinimiserSetupError why);
+  bool ReadParameters(const std::string& energyFile, bool importCharges);
+  void BuildAngles();
+  void BuildTorsions();
+  void BuildPairs();
+  void AppendPair(int i, int j);
+  void CutPairList();
+  void BuildIndexes();
+  void WriteLogHead();
+  void WriteSummary();
+
+  void Minimise();
+  void OptimiseBond();
+  void ReportProgress();
+  void SpaceHunt(const TVec3& axis, const TVec3& centre);
+  // The moving atoms that some active term names: the only ones a probe must place.
+  void CollectProbeAtoms();
+  // Places those atoms at position x of the current move in the probe copy only;
+  // Commit moves every moving atom's coordinates; Restore puts the probe copy back.
+  void Place(float x);
+  void Commit(float x);
+  void RestoreMoving();
+  void ClearMoving();
+  void SetMoving(int atom);
+
+  THost& Host;
+  TMinimiserLog Log;
+  bool LogCreated = false;
+  bool ProcessTableOpen = false;
+  bool NonFinite = false;
+
+  // Single-precision copy of the coordinates that the energy loops read; it differs from
+  // the coordinates only inside a line search, for the moving atoms.
+  std::vector<TProbePoint> Probe;
+  std::vector<float> PairQQ;      // 332.17 qi qj D by pair
+  std::vector<char> TorsionLive;  // torsions that can give energy
+
+  // Per-atom lists of the terms that name an atom, as offsets into one array each.
+  struct TAtomIndex {
+    std::vector<int> Start, Items;
+    const int* begin(int atom) const { return Items.data() + Start[static_cast<std::size_t>(atom)]; }
+    const int* end(int atom) const { return Items.data() + Start[static_cast<std::size_t>(atom) + 1]; }
+  };
+  TAtomIndex AtomBonds, AtomAngles, AtomTorsions, AtomPairs;
+
+  struct TTermBatches {
+    TBondBatch Bonds;
+    TAngleBatch Angles;
+    TTorsionBatch Torsions;
+    TPairBatch Pairs;
+  };
+  TTermBatches AllTerms, MoveTerms;
+  const TTermBatches* Active = &AllTerms;
+
+  // Move state.
+  std::vector<char> Moving;
+  std::vector<int> MovingAtoms;
+  int MovingTotal = 0;
+  std::vector<int> ProbeAtoms;
+  int ProbeTotal = 0;
+  // The moving side of each bond once found: SplitStart < 0 until then, and after the
+  // budget of MaxSplitItems atom numbers is spent.
+  int SearchSplit(int k);
+  static constexpr std::size_t MaxSplitItems = std::size_t(1) << 22;
+  std::vector<int> SplitStart, SplitSize, SplitItems;
+  // The two-sided breadth-first search of SplitAtBond.
+  struct TSide {
+    int Start, Stamp;
+    int* Queue;
+    int Head = 0, Tail = 0;
+  };
+  std::vector<int> Visit, SideQueue[2];
+  int VisitStamp = 0;
+  int NextStamp();  // a value no Visit entry holds yet
+  TMoveKind MoveKind = mkTranslate;
+  TVec3 MoveAxis, MoveCentre;
+  double Rotation[3][3] = {};  // rotation of the last placed angle
+  std::vector<char> MovedSingly;
+
+  // Set-up state of the pair list.
+  std::vector<float> PairDistance;  // < 0: not yet computed
+  bool PairListCut = false;
+};

@@ -1,0 +1,420 @@
+// TMinimiser's set-up: atoms, bonds, angles, torsions and the van der Waals pair list,
+// with their parameters, the set-up part of the log, and the per-atom term indexes and
+// batches the search works on.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "energy/Minimise.h"
+#include "energy/forcefield.h"
+#include "files/host.h"
+#include "files/textreader.h"
+#include "model/atoms.h"
+
+namespace {
+
+constexpr int HydrogenElement = 1, NitrogenElement = 7, OxygenElement = 8;
+constexpr int NoEnergyType = 100;  // torsions about an atom of this type or above give nothing
+
+}  // namespace
+
+void TMinimiser::Fail(TMinimiserSetupError why) {
+  Error = true;
+  if (SetupError == seNone) SetupError = why;
+}
+
+void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::string& energyFile) {
+  Error = false;
+  SetupError = seNone;
+  UnknownBonds = UnknownAngles = UnknownTorsions = 0;
+  Atoms.assign(1, TMinAtom{});
+  Bonds.assign(1, TMinBond{});
+  Angles.assign(1, TMinAngle{});
+  Torsions.assign(1, TMinTorsion{});
+  Pairs.assign(1, TMinPair{});
+
+  // Atoms: the marked ones that are not deleted, in index order.
+  std::vector<int> index(static_cast<std::size_t>(std::max(model.AtomCount, 0)) + 1, 0);
+  for (int i = 1; i <= model.AtomCount; ++i) {
+    const TAtomRec& a = model.Atoms[static_cast<std::size_t>(i)];
+    if (!(a.Flags & afMark) || IsDeleted(a.Flags)) continue;
+    TMinAtom m;
+    m.X = a.X, m.Y = a.Y, m.Z = a.Z;
+    m.Charge = importCharges ? float(a.Charge) : 0.0f;
+    m.Element = a.Element;
+    m.Type = static_cast<std::uint8_t>(std::abs(int(a.AtomType)));
+    m.AtomName = a.AtomName;
+    m.ResidueCode = a.ResidueCode;
+    m.ResidueNumber = a.ResidueNumber;
+    m.ModelAtom = i;
+    Atoms.push_back(m);
+    index[static_cast<std::size_t>(i)] = AtomCount();
+  }
+
+  // Bonds that are not deleted and join two minimiser atoms.
+  auto minimiserAtom = [&](int modelAtom) {
+    return modelAtom >= 1 && modelAtom <= model.AtomCount ? index[static_cast<std::size_t>(modelAtom)] : 0;
+  };
+  int optimise = 0;
+  for (int b = 1; b <= model.BondCount; ++b) {
+    const TBondRec& bond = model.Bonds[static_cast<std::size_t>(b)];
+    if (IsDeleted(bond.Flags)) continue;
+    const int a1 = minimiserAtom(bond.Atom1), a2 = minimiserAtom(bond.Atom2);
+    if (a1 == 0 || a2 == 0) continue;
+    Bonds.push_back(TMinBond{a1, a2, 0, 0, true});
+    if (b == BondToOptimise) optimise = BondCount();
+  }
+  if (BondCount() == 0) return Fail(seNoBonds);
+  if (BondToOptimise != 0 && optimise == 0) return Fail(seBondNotIncluded);
+  BondToOptimise = optimise;
+  if (Settings.Logging && !LogCreated) return Fail(seLogWrite);
+
+  if (Settings.Logging) WriteLogHead();
+  if (!ReadParameters(energyFile, importCharges)) return;
+
+  // Ready to run: coordinates for the energy loops, indexes, batches, move state.
+  const auto n = static_cast<std::size_t>(AtomCount()) + 1;
+  Probe.assign(n, TProbePoint{});
+  for (int i = 1; i <= AtomCount(); ++i) {
+    const TMinAtom& a = Atoms[static_cast<std::size_t>(i)];
+    Probe[static_cast<std::size_t>(i)] = {float(a.X), float(a.Y), float(a.Z), 0};
+  }
+  Moving.assign(n, 0);
+  MovedSingly.assign(n, 0);
+  MovingAtoms.assign(n, 0);
+  ProbeAtoms.assign(n, 0);
+  MovingTotal = 0;
+  Visit.assign(n, 0);
+  SplitStart.assign(static_cast<std::size_t>(BondCount()) + 1, -1);
+  SplitSize.assign(static_cast<std::size_t>(BondCount()) + 1, 0);
+  SplitItems.clear();
+  SideQueue[0].assign(n, 0);
+  SideQueue[1].assign(n, 0);
+  BuildIndexes();
+  ActivateAll();
+}
+
+bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharges) {
+  TTextReader reader;
+  if (reader.Open(energyFile) != 0) {
+    Host.ShowMessage("Vexa", "Error opening ENERGY.FIG - unable to proceed with minimization!",
+                     TMsgIcon::Error);
+    Fail(seEnergyFileOpen);
+    return false;
+  }
+  const int n = AtomCount();
+  if (Settings.Logging) Log.Count(n, 4, " atoms");
+  TForceField ff;
+  const int sections = esBonds | esAngles | (n >= 4 ? esTorsions | esVdw : 0);
+  if (ReadEnergyFile(reader, sections, ff) != efOK) {
+    Fail(seEnergyFileRead);
+    return false;
+  }
+
+  for (int b = 1; b <= BondCount(); ++b) {
+    TMinBond& bond = Bonds[static_cast<std::size_t>(b)];
+    TMinAtom& a1 = Atoms[static_cast<std::size_t>(bond.Atom1)];
+    TMinAtom& a2 = Atoms[static_cast<std::size_t>(bond.Atom2)];
+    const TBondParameters p = BondParameters(ff, a1.Type, a2.Type);
+    bond.K = p.K, bond.R0 = p.R0, bond.Known = p.Known;
+    if (!importCharges && p.Known) a1.Charge += p.QAtom1, a2.Charge += p.QAtom2;
+    if (!p.Known) {
+      ++UnknownBonds;
+      if (Settings.Logging) Log.UnknownBond(bond.Atom1, bond.Atom2, a1.Type, a2.Type);
+    }
+  }
+  if (Settings.Logging) Log.Count(BondCount(), 4, " bonds");
+
+  if (n >= 3) {
+    BuildAngles();
+    for (int k = 1; k <= AngleCount(); ++k) {
+      TMinAngle& angle = Angles[static_cast<std::size_t>(k)];
+      const int ta = Atoms[static_cast<std::size_t>(angle.AtomA)].Type;
+      const int tc = Atoms[static_cast<std::size_t>(angle.Centre)].Type;
+      const int tb = Atoms[static_cast<std::size_t>(angle.AtomB)].Type;
+      const TAngleParameters p = AngleParameters(ff, ta, tc, tb);
+      angle.K = p.K, angle.Theta0 = p.Theta0, angle.Known = p.Known;
+      if (!p.Known) {
+        ++UnknownAngles;
+        if (Settings.Logging)
+          Log.UnknownAngle(angle.AtomA, angle.Centre, angle.AtomB, ta, tc, tb, p.Theta0, p.K);
+      }
+    }
+  }
+  if (Settings.Logging) Log.Count(AngleCount(), 0, " angles");
+
+  if (n >= 4) {
+    BuildTorsions();
+    for (int k = 1; k <= TorsionCount(); ++k) {
+      TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
+      const int tb = Atoms[static_cast<std::size_t>(t.B)].Type,
+                tc = Atoms[static_cast<std::size_t>(t.C)].Type;
+      const TTorsionParameters p = TorsionParameters(ff, tb, tc);
+      t.V = p.V, t.N = static_cast<std::int8_t>(p.N), t.Known = p.Known;
+      if (!p.Known) {
+        ++UnknownTorsions;
+        if (Settings.Logging) Log.UnknownTorsion(t.A, t.B, t.C, t.D, tb, tc, p.N, p.V);
+      }
+    }
+  }
+  if (Settings.Logging) Log.Count(TorsionCount(), 0, " torsions");
+
+  if (n >= 4) {
+    BuildPairs();
+    // Van der Waals classes by element, and 10 for a hydrogen on nitrogen or oxygen.
+    std::vector<int> cls(static_cast<std::size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i)
+      cls[static_cast<std::size_t>(i)] = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
+    for (int b = 1; b <= BondCount(); ++b) {
+      const int a1 = Bonds[static_cast<std::size_t>(b)].Atom1, a2 = Bonds[static_cast<std::size_t>(b)].Atom2;
+      const int e1 = Atoms[static_cast<std::size_t>(a1)].Element,
+                e2 = Atoms[static_cast<std::size_t>(a2)].Element;
+      if (e1 == HydrogenElement && (e2 == NitrogenElement || e2 == OxygenElement))
+        cls[static_cast<std::size_t>(a1)] = 10;
+      if (e2 == HydrogenElement && (e1 == NitrogenElement || e1 == OxygenElement))
+        cls[static_cast<std::size_t>(a2)] = 10;
+    }
+    for (int k = 1; k <= PairCount(); ++k) {
+      TMinPair& p = Pairs[static_cast<std::size_t>(k)];
+      const auto ci = static_cast<std::size_t>(cls[static_cast<std::size_t>(p.I)]);
+      const auto cj = static_cast<std::size_t>(cls[static_cast<std::size_t>(p.J)]);
+      p.RStar = ff.VdwRadius[ci] + ff.VdwRadius[cj];
+      p.Eps = ff.VdwWell[ci][cj];
+    }
+  }
+  if (Settings.Logging) {
+    Log.Count(PairCount(), 4, " V der W interactions");
+    if (!Log.Flush()) {
+      Fail(seLogWrite);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TMinimiser::WriteLogHead() {
+  Log.Head();
+  for (int i = 1; i <= AtomCount(); ++i) {
+    const TMinAtom& a = Atoms[static_cast<std::size_t>(i)];
+    Log.AtomTypeRow(i, a.Element, a.Type);
+  }
+  Log.AtomTypesEnd();
+}
+
+// For every centre atom, every pair of its neighbours (in bond order) makes an angle.
+void TMinimiser::BuildAngles() {
+  const int n = AtomCount();
+  std::vector<std::vector<int>> neighbours(static_cast<std::size_t>(n) + 1);
+  for (int b = 1; b <= BondCount(); ++b) {
+    const TMinBond& bond = Bonds[static_cast<std::size_t>(b)];
+    neighbours[static_cast<std::size_t>(bond.Atom1)].push_back(bond.Atom2);
+    neighbours[static_cast<std::size_t>(bond.Atom2)].push_back(bond.Atom1);
+  }
+  for (int j = 1; j <= n; ++j) {
+    const std::vector<int>& list = neighbours[static_cast<std::size_t>(j)];
+    for (std::size_t p = 0; p < list.size(); ++p)
+      for (std::size_t q = p + 1; q < list.size(); ++q)
+        Angles.push_back(TMinAngle{list[p], j, list[q], 0, 0, true});
+  }
+}
+
+// For every bond (b, c): a torsion (a, b, c, d) for every angle (a, b, c) and every angle
+// (b, c, d). Angles are listed by centre, so those about one atom are found together.
+void TMinimiser::BuildTorsions() {
+  const int n = AtomCount();
+  std::vector<int> firstAngle(static_cast<std::size_t>(n) + 2, 0);
+  for (int k = 1; k <= AngleCount(); ++k)
+    ++firstAngle[static_cast<std::size_t>(Angles[static_cast<std::size_t>(k)].Centre) + 1];
+  firstAngle[0] = 1;
+  for (int i = 1; i <= n + 1; ++i)
+    firstAngle[static_cast<std::size_t>(i)] += firstAngle[static_cast<std::size_t>(i) - 1];
+  // firstAngle[c] .. firstAngle[c + 1] - 1 are the angles about centre c
+  auto ends = [&](int centre, int other, std::vector<int>& out) {
+    out.clear();
+    for (int k = firstAngle[static_cast<std::size_t>(centre)];
+         k < firstAngle[static_cast<std::size_t>(centre) + 1]; ++k) {
+      const TMinAngle& angle = Angles[static_cast<std::size_t>(k)];
+      if (angle.AtomB == other)
+        out.push_back(angle.AtomA);
+      else if (angle.AtomA == other)
+        out.push_back(angle.AtomB);
+    }
+  };
+  std::vector<int> before, after;
+  for (int k = 1; k <= BondCount(); ++k) {
+    const int b = Bonds[static_cast<std::size_t>(k)].Atom1, c = Bonds[static_cast<std::size_t>(k)].Atom2;
+    ends(b, c, before);
+    ends(c, b, after);
+    for (int a : before)
+      for (int d : after) Torsions.push_back(TMinTorsion{a, b, c, d, 0, 0, true});
+  }
+}
+
+// All pairs not joined through an angle (so 1-2 and 1-3 pairs are left out), with atoms
+// of a van der Waals class; cut by distance whenever the list is full.
+void TMinimiser::BuildPairs() {
+  const int n = AtomCount();
+  std::vector<int> cls(static_cast<std::size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i)
+    cls[static_cast<std::size_t>(i)] = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
+  // Hydrogens on N or O have class 10, never 99, so the element class decides here.
+  std::vector<std::vector<int>> anglesOf(static_cast<std::size_t>(n) + 1);
+  for (int k = 1; k <= AngleCount(); ++k) {
+    const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
+    anglesOf[static_cast<std::size_t>(a.AtomA)].push_back(k);
+    anglesOf[static_cast<std::size_t>(a.Centre)].push_back(k);
+    if (a.AtomB != a.AtomA) anglesOf[static_cast<std::size_t>(a.AtomB)].push_back(k);
+  }
+  VdwCutoff = InitialVdwCutoff;
+  PairListCut = false;
+  PairDistance.clear();
+  std::vector<int> mark(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i < n; ++i) {
+    if (cls[static_cast<std::size_t>(i)] == NoVdwClass) continue;
+    for (int k : anglesOf[static_cast<std::size_t>(i)]) {
+      const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
+      mark[static_cast<std::size_t>(a.AtomA)] = mark[static_cast<std::size_t>(a.Centre)] =
+          mark[static_cast<std::size_t>(a.AtomB)] = i;
+    }
+    for (int j = i + 1; j <= n; ++j)
+      if (cls[static_cast<std::size_t>(j)] != NoVdwClass && mark[static_cast<std::size_t>(j)] != i)
+        AppendPair(i, j);
+  }
+  PairDistance.clear();
+  PairDistance.shrink_to_fit();
+}
+
+namespace {
+
+double AtomDistance(const TMinAtom& a, const TMinAtom& b) {
+  const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz + double(DistanceTiny));
+}
+
+}  // namespace
+
+void TMinimiser::AppendPair(int i, int j) {
+  if (PairCount() >= MaxVdwPairs) CutPairList();
+  // Once the list has been cut, a pair beyond the cut-off would only be dropped at the
+  // next cut; leaving it out keeps the list the nearest pairs instead of the last ones.
+  if (PairListCut &&
+      AtomDistance(Atoms[static_cast<std::size_t>(i)], Atoms[static_cast<std::size_t>(j)]) > VdwCutoff)
+    return;
+  Pairs.push_back(TMinPair{i, j, 0, 0});
+  PairDistance.push_back(-1.0f);
+}
+
+// Keeps the pairs within the cut-off, in order, and shrinks the cut-off by 5 %, until the
+// list has room again.
+void TMinimiser::CutPairList() {
+  do {
+    std::size_t kept = 1;
+    for (std::size_t k = 1; k < Pairs.size(); ++k) {
+      float& d = PairDistance[k - 1];
+      if (d < 0)
+        d = float(AtomDistance(Atoms[static_cast<std::size_t>(Pairs[k].I)],
+                               Atoms[static_cast<std::size_t>(Pairs[k].J)]));
+      if (d <= VdwCutoff) {
+        Pairs[kept] = Pairs[k];
+        PairDistance[kept - 1] = d;
+        ++kept;
+      }
+    }
+    Pairs.resize(kept);
+    PairDistance.resize(kept - 1);
+    VdwCutoff *= 0.95f;
+    PairListCut = true;
+    if (Settings.Logging) Log.PairReduction(VdwCutoff, MaxVdwPairs, PairCount());
+  } while (PairCount() >= MaxVdwPairs);
+}
+
+void TMinimiser::BuildIndexes() {
+  const int n = AtomCount();
+  auto build = [n](TAtomIndex& index, int count, auto&& atomsOf) {
+    index.Start.assign(static_cast<std::size_t>(n) + 2, 0);
+    int atoms[4];
+    for (int k = 1; k <= count; ++k) {
+      const int m = atomsOf(k, atoms);
+      for (int q = 0; q < m; ++q) ++index.Start[static_cast<std::size_t>(atoms[q]) + 1];
+    }
+    for (int i = 1; i <= n + 1; ++i)
+      index.Start[static_cast<std::size_t>(i)] += index.Start[static_cast<std::size_t>(i) - 1];
+    index.Items.assign(static_cast<std::size_t>(index.Start[static_cast<std::size_t>(n) + 1]), 0);
+    std::vector<int> fill(index.Start.begin(), index.Start.end());
+    for (int k = 1; k <= count; ++k) {
+      const int m = atomsOf(k, atoms);
+      for (int q = 0; q < m; ++q)
+        index.Items[static_cast<std::size_t>(fill[static_cast<std::size_t>(atoms[q])]++)] = k;
+    }
+  };
+  // Each term is listed once under every distinct atom it names.
+  auto distinct = [](int* atoms, int m) {
+    int out = 0;
+    for (int q = 0; q < m; ++q) {
+      bool seen = false;
+      for (int r = 0; r < out; ++r) seen = seen || atoms[r] == atoms[q];
+      if (!seen) atoms[out++] = atoms[q];
+    }
+    return out;
+  };
+  build(AtomBonds, BondCount(), [&](int k, int* a) {
+    const TMinBond& b = Bonds[static_cast<std::size_t>(k)];
+    a[0] = b.Atom1, a[1] = b.Atom2;
+    return distinct(a, 2);
+  });
+  build(AtomAngles, AngleCount(), [&](int k, int* a) {
+    const TMinAngle& g = Angles[static_cast<std::size_t>(k)];
+    a[0] = g.AtomA, a[1] = g.Centre, a[2] = g.AtomB;
+    return distinct(a, 3);
+  });
+  build(AtomTorsions, TorsionCount(), [&](int k, int* a) {
+    const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
+    a[0] = t.A, a[1] = t.B, a[2] = t.C, a[3] = t.D;
+    return distinct(a, 4);
+  });
+  build(AtomPairs, PairCount(), [&](int k, int* a) {
+    a[0] = Pairs[static_cast<std::size_t>(k)].I, a[1] = Pairs[static_cast<std::size_t>(k)].J;
+    return 2;
+  });
+
+  TorsionLive.assign(static_cast<std::size_t>(TorsionCount()) + 1, 0);
+  for (int k = 1; k <= TorsionCount(); ++k) {
+    const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
+    const int m = std::abs(int(t.N));
+    TorsionLive[static_cast<std::size_t>(k)] = m >= 1 && m <= MaxTorsionMultiplicity &&
+                                               Atoms[static_cast<std::size_t>(t.B)].Type < NoEnergyType &&
+                                               Atoms[static_cast<std::size_t>(t.C)].Type < NoEnergyType;
+  }
+  const float qFactor = CoulombFactor * float(Settings.DielectricConstant);
+  PairQQ.assign(static_cast<std::size_t>(PairCount()) + 1, 0);
+  for (int k = 1; k <= PairCount(); ++k) {
+    const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
+    PairQQ[static_cast<std::size_t>(k)] =
+        qFactor * Atoms[static_cast<std::size_t>(p.I)].Charge * Atoms[static_cast<std::size_t>(p.J)].Charge;
+  }
+
+  // Every term in one batch set; the move batches hold at most as many.
+  for (TTermBatches* t : {&AllTerms, &MoveTerms}) {
+    t->Bonds.Resize(BondCount());
+    t->Angles.Resize(AngleCount());
+    t->Torsions.Resize(TorsionCount());
+    t->Pairs.Resize(PairCount());
+  }
+  for (int k = 1; k <= BondCount(); ++k) {
+    const TMinBond& b = Bonds[static_cast<std::size_t>(k)];
+    AllTerms.Bonds.Add(k, b.Atom1, b.Atom2, b.K, b.R0);
+  }
+  for (int k = 1; k <= AngleCount(); ++k) {
+    const TMinAngle& g = Angles[static_cast<std::size_t>(k)];
+    AllTerms.Angles.Add(k, g.AtomA, g.Centre, g.AtomB, g.K, g.Theta0);
+  }
+  for (int k = 1; k <= TorsionCount(); ++k) {
+    const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
+    if (TorsionLive[static_cast<std::size_t>(k)]) AllTerms.Torsions.Add(k, t.A, t.B, t.C, t.D, t.V, t.N);
+  }
+  for (int k = 1; k <= PairCount(); ++k) {
+    const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
+    AllTerms.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(k)]);
+  }
+}

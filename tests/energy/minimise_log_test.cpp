@@ -1,0 +1,207 @@
+// The HTML log of a minimisation: its parts in order, tags properly nested, the set-up
+// report, and process and summary figures that match the run.
+
+#include "energy/Minimise.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "energy/typing.h"
+#include "files/host.h"
+#include "model/atoms.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+  return lines;
+}
+
+// True when every tag is closed in the reverse order of opening.
+bool WellFormed(const std::string& html, std::string& why) {
+  std::vector<std::string> open;
+  const std::regex tag("<(/?)([a-z0-9]+)[^>]*>");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[2];
+    if ((*it)[1].length() == 0) {
+      open.push_back(name);
+    } else if (open.empty() || open.back() != name) {
+      why =
+          "unexpected </" + name + "> after <" + (open.empty() ? std::string("nothing") : open.back()) + ">";
+      return false;
+    } else {
+      open.pop_back();
+    }
+  }
+  why = open.empty() ? "" : "<" + open.back() + "> left open";
+  return open.empty();
+}
+
+std::size_t Find(const std::vector<std::string>& lines, const std::string& line, std::size_t from = 0) {
+  for (std::size_t k = from; k < lines.size(); ++k)
+    if (lines[k] == line) return k;
+  return std::string::npos;
+}
+
+TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
+  LoadShippedTables();
+  TScriptedHost host;
+  TAtoms a;
+  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/ethane.start.mol"), host), 0);
+  AssignAtomTypes(a);
+  a.SetFlags(afMark);
+  const std::string path = MakeTempFolder() + "VEXA.LOG";
+  TMinimiserSettings s;
+  s.Logging = true;
+  s.EnergyUnits = "kJ/mol";
+  s.ScaleFactor = 4.1868;
+  TMinimiser m(s, path, host);
+  m.Setup(a, false, TestDataFile("energy/ENERGY.FIG"));
+  ASSERT_FALSE(m.Error);
+  std::vector<double> reported;
+  m.OnProgress = [&](TMinimiser& sender, bool&) { reported.push_back(sender.CycleEnergy); };
+  m.Run();
+  ASSERT_EQ(m.End, meConverged);
+
+  const std::string text = ReadWholeFile(path);
+  std::string why;
+  EXPECT_TRUE(WellFormed(text, why)) << why;
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_GT(lines.size(), 20u);
+  // Head and the atom-type table: one row per atom.
+  const std::vector<std::string> head = {"<html>",
+                                         "<head>",
+                                         "<title>VEXA Log File</title>",
+                                         "</head>",
+                                         "<body>",
+                                         "<h1>VEXA Log File</h1>",
+                                         "<h2>Atom types for Energy Minimization</h2>",
+                                         "<table border=\"1\">"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8), head);
+  const std::size_t firstRow = Find(lines, "<tr>", 9);
+  EXPECT_EQ(lines[firstRow + 1], "<td>  1</td>");
+  EXPECT_EQ(lines[firstRow + 2], "<td>  6</td>");
+  EXPECT_EQ(lines[firstRow + 3], "<td> 1</td>");
+  const std::size_t typesEnd = Find(lines, "</table><pre>");
+  EXPECT_EQ(typesEnd, firstRow + 8 * 5);  // <tr>, three cells, </tr>
+  // Set-up report.
+  const std::vector<std::string> report = {
+      "   8 atoms", "   7 bonds", "12 angles", "9 torsions", "   9 V der W interactions", "</pre>"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + long(typesEnd) + 1, lines.begin() + long(typesEnd) + 7),
+            report);
+  // Process table: row 0 and one row per cycle, the reported energies scaled.
+  const std::size_t process = Find(lines, "<h2>Minimization process</h2>");
+  ASSERT_NE(process, std::string::npos);
+  EXPECT_EQ(lines[process + 1], "<table border = \"1\">");
+  EXPECT_EQ(Find(lines, "<th>Energy in kJ/mol</th></tr>"), process + 4);
+  EXPECT_EQ(lines[process + 5], "<tr><td>0</td>");
+  ASSERT_EQ(reported.size(), std::size_t(m.Cycle) + 1);
+  auto cell = [](double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "<td>%10.3f</td>", value);
+    return std::string(buffer);
+  };
+  EXPECT_EQ(lines[process + 6], cell(reported[0] * 4.1868) + "</tr>");
+  for (int c = 1; c <= m.Cycle; ++c) {
+    const std::size_t row = process + 7 + std::size_t(c - 1) * 4;
+    EXPECT_EQ(lines[row], "<tr>");
+    char number[32];
+    std::snprintf(number, sizeof number, "<td>%5d</td>", c);
+    EXPECT_EQ(lines[row + 1], number);
+    EXPECT_EQ(lines[row + 2], cell(reported[std::size_t(c)] * 4.1868));
+    EXPECT_EQ(lines[row + 3], "</tr>");
+  }
+  // Summary, then the end.
+  const std::size_t summary = Find(lines, "<h2>Summary of Larger Bond, Angle and Torsional energies</h2>");
+  ASSERT_NE(summary, std::string::npos);
+  EXPECT_GT(summary, process);
+  EXPECT_EQ(lines[summary + 2], "<tr><th>Type</th><th>Atoms</th><th>Energy in kJ/mol</th></tr>");
+  // Every listed term is above 0.1 kcal/mol, shown in kJ/mol.
+  const std::regex row("<tr><td>(Bond|Angle|Torsion)</td><td>[ 0-9-]+</td>");
+  for (std::size_t k = summary + 3; k + 1 < lines.size() && lines[k] != "</table><pre>"; k += 2) {
+    EXPECT_TRUE(std::regex_match(lines[k], row)) << lines[k];
+    EXPECT_GT(std::fabs(std::atof(lines[k + 1].c_str() + 4)), 0.1 * 4.1868 - 0.005) << lines[k + 1];
+  }
+  const std::vector<std::string> end = {"</pre>", "</body>", "</html>"};
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), end);
+}
+
+TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
+  // C-C-Cl: neither the C-Cl bond nor the C-C-Cl angle is in the file, and a three-atom
+  // molecule has no torsions or pairs.
+  TAtoms a;
+  const double x[3] = {-1.53, 0, 1.7};
+  const int elements[3] = {6, 6, 17}, types[3] = {1, 1, 17};
+  for (int k = 0; k < 3; ++k) {
+    const int i = AddTestAtom(a, x[k], k == 1 ? 0.4 : 0, 0, elements[k]);
+    a.Atoms[i].AtomType = static_cast<std::int8_t>(types[k]);
+    a.Atoms[i].Flags = afMark;
+  }
+  a.AppendBond(1, 2, 0);
+  a.AppendBond(2, 3, 0);
+  const std::string path = MakeTempFolder() + "VEXA.LOG";
+  TMinimiserSettings s;
+  s.Logging = true;
+  TScriptedHost host;
+  TMinimiser m(s, path, host);
+  m.BondToOptimise = 2;
+  m.Setup(a, false, TestDataFile("energy/ENERGY.FIG"));
+  ASSERT_FALSE(m.Error);
+  EXPECT_EQ(m.UnknownBonds, 1);
+  EXPECT_EQ(m.UnknownAngles, 1);
+  m.Run();
+  const std::string text = ReadWholeFile(path);
+  std::string why;
+  EXPECT_TRUE(WellFormed(text, why)) << why;
+  const std::string report =
+      "   3 atoms\r\n"
+      "**BOND   2   3 (TYPE  1 17) NOT FOUND IN ENERGY.FIG**\r\n"
+      "  default values: length := 1.5 force constant := 300.0\r\n"
+      "   2 bonds\r\n"
+      " *ANGLE   1   2   3 ( TYPE  1  1 17 ) NOT FOUND IN ENERGY.FIG**\r\n"
+      "   default values: angle :=  109.5 force constant :=    0.020\r\n"
+      "1 angles\r\n"
+      "0 torsions\r\n"
+      "   0 V der W interactions\r\n"
+      "</pre>\r\n</body>\r\n</html>\r\n";
+  // A bond optimisation logs the head, the set-up report and the end only.
+  EXPECT_EQ(text.find("Minimization process"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - report.size()), report);
+}
+
+TEST(MinimiserLog, UnknownTorsionsAreListedOneByOne) {
+  // C-N-N-C with nitrogens of type 8 (not in the file): four atoms, one torsion.
+  TAtoms a;
+  const double xyz[4][3] = {{-0.5, 1, 0}, {0, 0, 0}, {1.3, 0, 0}, {1.8, -1, 0}};
+  const int types[4] = {1, 8, 8, 1};
+  for (int k = 0; k < 4; ++k) {
+    const int i = AddTestAtom(a, xyz[k][0], xyz[k][1], xyz[k][2], k == 0 || k == 3 ? 6 : 7);
+    a.Atoms[i].AtomType = static_cast<std::int8_t>(types[k]);
+    a.Atoms[i].Flags = afMark;
+  }
+  for (int k = 1; k < 4; ++k) a.AppendBond(k, k + 1, 0);
+  const std::string path = MakeTempFolder() + "VEXA.LOG";
+  TMinimiserSettings s;
+  s.Logging = true;
+  TScriptedHost host;
+  TMinimiser m(s, path, host);
+  m.Setup(a, false, TestDataFile("energy/ENERGY.FIG"));
+  m.Finish();
+  EXPECT_EQ(m.UnknownTorsions, 1);
+  const std::string text = ReadWholeFile(path);
+  EXPECT_NE(text.find(" *TORS     1   2   3   4 ( TYPE  8  8 ) NOT FOUND IN ENERGY.FIG**\r\n"
+                      "   default values: multip :=   3 force constant :=    0.100\r\n"
+                      "1 torsions\r\n"),
+            std::string::npos);
+}
+
+}  // namespace

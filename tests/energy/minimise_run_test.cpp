@@ -1,0 +1,346 @@
+// Whole minimiser runs: the energy never rises from cycle to cycle and converges, the
+// stop, terminate and iteration limits end a run, a non-finite energy never reaches the
+// coordinates, bond optimisation moves only that bond's degrees of freedom, set-up
+// failures, and handing the result back.
+
+#include "energy/Minimise.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "energy/typing.h"
+#include "files/host.h"
+#include "model/atoms.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+
+namespace {
+
+std::string Fixture() { return TestDataFile("energy/ENERGY.FIG"); }
+
+int Atom(TAtoms& a, double x, double y, double z, int element, int type) {
+  const int i = AddTestAtom(a, x, y, z, element);
+  a.Atoms[i].AtomType = static_cast<std::int8_t>(type);
+  a.Atoms[i].Flags = afMark;
+  return i;
+}
+
+void LoadMolecule(TAtoms& a, const std::string& name) {
+  LoadShippedTables();
+  TScriptedHost host;
+  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/" + name), host), 0);
+  AssignAtomTypes(a);
+  a.SetFlags(afMark);
+}
+
+// A minimiser over a model, recording the cycle energies it reports.
+struct TRun {
+  TScriptedHost Host;
+  TMinimiser M;
+  std::vector<double> Reported;
+  int Finished = 0;
+  TRun(const TAtoms& a, const TMinimiserSettings& s = {}, const std::string& file = Fixture())
+      : M(s, "", Host) {
+    M.Setup(a, false, file);
+    M.OnProgress = [this](TMinimiser& m, bool&) { Reported.push_back(m.CycleEnergy); };
+    M.OnFinish = [this](TMinimiser&) { ++Finished; };
+  }
+};
+
+double Length(const TMinimiser& m, int b) {
+  const TMinAtom &p = m.Atoms[m.Bonds[b].Atom1], &q = m.Atoms[m.Bonds[b].Atom2];
+  return std::sqrt((p.X - q.X) * (p.X - q.X) + (p.Y - q.Y) * (p.Y - q.Y) + (p.Z - q.Z) * (p.Z - q.Z));
+}
+
+class MinimiserRun : public testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(MinimiserRun, EnergyFallsEveryCycleAndConverges) {
+  const auto [name, spacehunt] = GetParam();
+  TAtoms a;
+  LoadMolecule(a, name);
+  TMinimiserSettings s;
+  s.Spacehunt = spacehunt;
+  TRun r(a, s);
+  ASSERT_FALSE(r.M.Error);
+  r.M.Run();
+  EXPECT_EQ(r.M.End, meConverged);
+  EXPECT_EQ(r.Finished, 1);
+  ASSERT_EQ(static_cast<int>(r.Reported.size()), r.M.Cycle + 1);  // cycle 0 and every cycle
+  for (std::size_t k = 1; k < r.Reported.size(); ++k)
+    EXPECT_LE(r.Reported[k], r.Reported[k - 1] + 1e-6 * std::max(1.0, std::fabs(r.Reported[k - 1])))
+        << "cycle " << k;
+  const std::size_t last = r.Reported.size() - 1;
+  EXPECT_LE(std::fabs(r.Reported[last] - r.Reported[last - 1]), s.ConvergenceCriterion);
+  EXPECT_LT(r.Reported[last], r.Reported[0]);
+  // The geometry settled: bonds with parameters from the file sit near their ideal length.
+  for (int b = 1; b <= r.M.BondCount(); ++b)
+    if (r.M.Bonds[b].Known) {
+      EXPECT_NEAR(Length(r.M, b), r.M.Bonds[b].R0, 0.03) << name << " bond " << b;
+    }
+  // The reported energy is the energy of the returned coordinates.
+  TAtoms copy;
+  r.M.AppendResultTo(copy);
+  copy.SetFlags(afMark);
+  TRun again(copy, s);
+  again.M.ActivateAll();
+  EXPECT_NEAR(again.M.Energy(), r.M.CycleEnergy, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Molecules, MinimiserRun,
+                         testing::Combine(testing::Values("ethane.start.mol", "cyclohexane.start.mol",
+                                                          "butadiene.start.mol", "acetic_acid.start.mol",
+                                                          "ala_dipeptide.start.mol"),
+                                          testing::Bool()));
+
+TEST(MinimiserRun, AMinimalMoleculeConvergesInOneCycle) {
+  TAtoms a;
+  Atom(a, 0, 0, 0, 6, 1);
+  Atom(a, 1.53, 0, 0, 6, 1);
+  a.AppendBond(1, 2, 0);
+  TRun r(a);
+  r.M.Run();
+  EXPECT_EQ(r.M.End, meConverged);
+  EXPECT_EQ(r.M.Cycle, 1);
+  EXPECT_NEAR(Length(r.M, 1), 1.53, 1e-4);
+}
+
+struct TLimitCase {
+  const char* Name;
+  int StopAtReport;       // set the stop flag in this report (0 = never)
+  int TerminateAtReport;  // set the terminate request in this report
+  int IterationLimit;
+  TMinimiserEnd End;
+  int Cycles;
+  int Finished;
+};
+class MinimiserLimits : public testing::TestWithParam<TLimitCase> {};
+
+TEST_P(MinimiserLimits, EndTheRunWhereTheyShould) {
+  const TLimitCase& c = GetParam();
+  TAtoms a;
+  LoadMolecule(a, "ala_dipeptide.start.mol");
+  TMinimiserSettings s;
+  s.IterationLimit = c.IterationLimit;
+  s.ConvergenceCriterion = 1e-9;
+  TRun r(a, s);
+  int reports = 0;
+  r.M.OnProgress = [&](TMinimiser& m, bool& stop) {
+    ++reports;
+    if (reports == c.StopAtReport) stop = true;
+    if (reports == c.TerminateAtReport) m.TerminateRequest = true;
+  };
+  r.M.Run();
+  EXPECT_EQ(r.M.End, c.End);
+  EXPECT_EQ(r.M.Cycle, c.Cycles);
+  EXPECT_EQ(r.Finished, c.Finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinimiserLimits,
+                         testing::Values(TLimitCase{"stop after cycle 2", 3, 0, 0, meStopped, 2, 1},
+                                         TLimitCase{"stop at once", 1, 0, 0, meStopped, 0, 1},
+                                         TLimitCase{"terminate", 0, 2, 0, meTerminated, 1, 0},
+                                         TLimitCase{"limit", 0, 0, 3, meIterationLimit, 3, 1}));
+
+std::vector<double> Coordinates(const TMinimiser& m) {
+  std::vector<double> c;
+  for (int i = 1; i <= m.AtomCount(); ++i) c.insert(c.end(), {m.Atoms[i].X, m.Atoms[i].Y, m.Atoms[i].Z});
+  return c;
+}
+
+TEST(MinimiserNonFinite, AStartEnergyThatIsNotANumberMovesNothing) {
+  TAtoms a;
+  LoadMolecule(a, "ethane.start.mol");
+  a.Atoms[5].X = std::nan("");
+  TRun r(a);
+  const std::vector<double> before = Coordinates(r.M);
+  r.M.Run();
+  EXPECT_EQ(r.M.End, meNonFinite);
+  EXPECT_EQ(r.M.Cycle, 0);
+  EXPECT_TRUE(r.Reported.empty());  // no report of a meaningless energy
+  const std::vector<double> after = Coordinates(r.M);
+  for (std::size_t k = 0; k < before.size(); ++k)
+    if (!std::isnan(before[k])) {
+      EXPECT_EQ(after[k], before[k]) << k;
+    }
+  ASSERT_EQ(r.Host.Messages.size(), 1u);
+  EXPECT_NE(r.Host.Messages[0].Text.find("finite number"), std::string::npos);
+  EXPECT_EQ(r.Finished, 1);
+}
+
+TEST(MinimiserNonFinite, AnInfiniteProbeDuringARunLeavesTheCoordinates) {
+  // A C-C force constant beyond single precision; the bond term starts switched off and
+  // is switched on in the first report, so the first probe of cycle 1 is infinite.
+  std::string text = ReadWholeFile(Fixture());
+  const std::string entry = "1  1  300.0 1.530";
+  text.replace(text.find(entry), entry.size(), "1  1  1e39 1.530");
+  const std::string file = WriteTempFile("ENERGY.FIG", text);
+  TAtoms a;
+  LoadMolecule(a, "ethane.start.mol");
+  TMinimiserSettings s;
+  s.BondsCalc = false;
+  TRun r(a, s, file);
+  ASSERT_FALSE(r.M.Error);
+  r.M.OnProgress = [&](TMinimiser& m, bool&) {
+    r.Reported.push_back(m.CycleEnergy);
+    m.Settings.BondsCalc = true;
+  };
+  const std::vector<double> before = Coordinates(r.M);
+  r.M.Run();
+  EXPECT_EQ(r.M.End, meNonFinite);
+  EXPECT_EQ(r.Reported.size(), 1u);
+  EXPECT_EQ(Coordinates(r.M), before);  // the C-C bond is the first move of the cycle
+  EXPECT_EQ(r.Host.Messages.size(), 1u);
+}
+
+TEST(MinimiserOptimise, MovesOnlyTheSideOfTheBond) {
+  TAtoms a;
+  LoadMolecule(a, "ethane.start.mol");
+  TScriptedHost host;
+  TMinimiser m({}, "", host);
+  m.BondToOptimise = 1;  // C1-C2
+  m.Setup(a, false, Fixture());
+  ASSERT_FALSE(m.Error);
+  m.ActivateAll();
+  const double before = m.Energy();
+  m.Run();
+  EXPECT_LE(m.Cycle, 10);
+  EXPECT_NE(m.End, meNonFinite);
+  m.ActivateAll();
+  EXPECT_LT(m.Energy(), before);
+  // One methyl group moves (the side of the bond's first atom), the other stays.
+  int moved = 0;
+  for (int i = 1; i <= 8; ++i) {
+    const bool same =
+        m.Atoms[i].X == a.Atoms[i].X && m.Atoms[i].Y == a.Atoms[i].Y && m.Atoms[i].Z == a.Atoms[i].Z;
+    moved += !same;
+  }
+  EXPECT_EQ(moved, 4);
+}
+
+TEST(MinimiserOptimise, ARingBondMovesItsTwoAtomsSingly) {
+  TAtoms a;
+  LoadMolecule(a, "cyclohexane.start.mol");
+  TScriptedHost host;
+  TMinimiser m({}, "", host);
+  m.BondToOptimise = 1;
+  m.Setup(a, false, Fixture());
+  m.Run();
+  const int a1 = m.Bonds[1].Atom1, a2 = m.Bonds[1].Atom2;
+  for (int i = 1; i <= m.AtomCount(); ++i) {
+    const bool same =
+        m.Atoms[i].X == a.Atoms[i].X && m.Atoms[i].Y == a.Atoms[i].Y && m.Atoms[i].Z == a.Atoms[i].Z;
+    EXPECT_EQ(same, i != a1 && i != a2) << i;
+  }
+}
+
+// --- set-up failures ----------------------------------------------------------------------------
+
+TEST(MinimiserSetup, FailuresSayWhy) {
+  TAtoms lone;
+  Atom(lone, 0, 0, 0, 6, 1);
+  TScriptedHost host;
+  {
+    TMinimiser m({}, "", host);
+    m.Setup(lone, false, Fixture());
+    EXPECT_TRUE(m.Error);
+    EXPECT_EQ(m.SetupError, seNoBonds);
+  }
+  TAtoms ethane;
+  LoadMolecule(ethane, "ethane.start.mol");
+  {
+    TMinimiser m({}, "", host);
+    m.Setup(ethane, false, "/nonexistent/ENERGY.FIG");
+    EXPECT_EQ(m.SetupError, seEnergyFileOpen);
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0].Text, "Error opening ENERGY.FIG - unable to proceed with minimization!");
+  }
+  {
+    TMinimiser m({}, "", host);
+    m.Setup(ethane, false, WriteTempFile("ENERGY.FIG", "201\n"));
+    EXPECT_EQ(m.SetupError, seEnergyFileRead);
+    EXPECT_EQ(host.Messages.size(), 1u);  // no message for a bad file
+  }
+  {
+    TMinimiserSettings s;
+    s.Logging = true;
+    TMinimiser m(s, "/nonexistent-folder/VEXA.LOG", host);
+    m.Setup(ethane, false, Fixture());
+    EXPECT_EQ(m.SetupError, seLogWrite);
+  }
+  {
+    TMinimiser m({}, "", host);
+    m.BondToOptimise = 99;
+    m.Setup(ethane, false, Fixture());
+    EXPECT_EQ(m.SetupError, seBondNotIncluded);
+  }
+}
+
+TEST(MinimiserSetup, TakesOnlyMarkedLiveAtomsAndTheirBonds) {
+  TAtoms a;
+  LoadMolecule(a, "ethane.start.mol");
+  a.Atoms[8].Flags = 0;                   // not marked
+  a.Atoms[7].Flags = afMark | afDeleted;  // deleted
+  TScriptedHost host;
+  TMinimiser m({}, "", host);
+  m.BondToOptimise = 7;  // C2-H8 in the model, now outside the set
+  m.Setup(a, false, Fixture());
+  EXPECT_EQ(m.SetupError, seBondNotIncluded);
+  TMinimiser full({}, "", host);
+  full.BondToOptimise = 5;  // C2-H6: the fourth bond left, after the three on carbon 1
+  full.Setup(a, false, Fixture());
+  ASSERT_FALSE(full.Error);
+  EXPECT_EQ(full.AtomCount(), 6);
+  EXPECT_EQ(full.BondCount(), 5);
+  EXPECT_EQ(full.BondToOptimise, 5);
+  EXPECT_EQ(full.Atoms[6].ModelAtom, 6);
+}
+
+// --- results ------------------------------------------------------------------------------------
+
+TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
+  TAtoms a;
+  Atom(a, 0, 0, 0, 6, -2);
+  Atom(a, 1.4, 0, 0, 8, 11);
+  a.AppendBond(1, 2, 2);
+  a.Atoms[1].AtomName = "CA1 ";
+  a.Atoms[2].AtomName = "OXT1";
+  a.Atoms[2].ResidueCode = 'G';
+  a.Atoms[2].ResidueNumber = 12;
+  TScriptedHost host;
+  TMinimiser m({}, "", host);
+  m.Setup(a, false, Fixture());
+  ASSERT_FALSE(m.Error);
+  m.Run();
+  TAtoms target;
+  Atom(target, 9, 9, 9, 1, 15);
+  target.Atoms[1].DrawIndex = 5;
+  m.AppendResultTo(target);
+  ASSERT_EQ(target.AtomCount, 3);
+  ASSERT_EQ(target.BondCount, 1);
+  EXPECT_EQ(target.Bonds[1].Atom1, 2);
+  EXPECT_EQ(target.Bonds[1].Atom2, 3);
+  EXPECT_EQ(target.Bonds[1].Order, 0);
+  EXPECT_EQ(target.Atoms[3].AtomName, "OXT1");
+  EXPECT_EQ(target.Atoms[3].ResidueCode, 'G');
+  EXPECT_EQ(target.Atoms[3].ResidueNumber, 12);
+  EXPECT_EQ(target.Atoms[2].AtomType, 2);  // the absolute type
+  EXPECT_EQ(target.Atoms[3].Flags, 0);
+  EXPECT_EQ(target.Atoms[3].SeqNumber, 3);
+  EXPECT_NEAR(target.Atoms[3].Charge, -0.4, 1e-6);  // the C=O increment
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(target.Atoms[i].DrawIndex, i);
+  EXPECT_NEAR(target.Distance(2, 3), 1.22, 0.01);
+
+  // Coordinates by index, for as many atoms as both hold.
+  TAtoms shorter;
+  Atom(shorter, 5, 5, 5, 6, 1);
+  m.CopyCoordinatesTo(shorter);
+  EXPECT_EQ(shorter.Atoms[1].X, m.Atoms[1].X);
+  // Back into the atoms the minimiser was made from.
+  m.CopyResultTo(a);
+  EXPECT_EQ(a.Atoms[2].X, m.Atoms[2].X);
+  EXPECT_EQ(a.Atoms[1].AtomType, -2);  // the model keeps its signed type
+  EXPECT_EQ(a.Bonds[1].Order, 2);
+}
+
+}  // namespace
