@@ -489,6 +489,52 @@ class TScreenTest : public QObject {
     QCOMPARE(back.AtomCount, 5);
   }
 
+  // Random presses, drags, releases, right clicks and wheel turns in every tool mode: no
+  // crash, no sanitizer report, and the store stays consistent.
+  void randomGesturesInEveryMode() {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+    };
+    AnnotationAnswers = QStringList(50, "note");
+    for (int mode = tmSelectAtoms; mode <= tmDeleteBond; ++mode) {
+      ToolMode = mode;
+      for (int k = 0; k < 25; ++k) {
+        const QPoint p(next(400), next(300));
+        switch (next(5)) {
+          case 0:
+            QTest::mousePress(W.get(), Qt::LeftButton, next(2) ? Qt::ControlModifier : Qt::NoModifier, p);
+            break;
+          case 1:
+            QTest::mouseMove(W.get(), p);
+            break;
+          case 2:
+            QTest::mouseRelease(W.get(), Qt::LeftButton, next(2) ? Qt::ControlModifier : Qt::NoModifier, p);
+            break;
+          case 3:
+            QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, p);
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            break;
+          default: {
+            QWheelEvent wheel(QPointF(p), W->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, next(2) ? 120 : -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(W.get(), &wheel);
+          }
+        }
+        W->repaint();
+      }
+      QTest::mouseRelease(W.get(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+      QVERIFY2(!M().Dragging, qPrintable(QString("mode %1").arg(mode)));
+      for (int b = 1; b <= M().BondCount; ++b) {
+        const TBondRec& bond = M().Bonds[b];
+        QVERIFY(bond.Atom1 >= 1 && bond.Atom1 <= M().AtomCount && bond.Atom2 >= 1 && bond.Atom2 <= M().AtomCount);
+      }
+      for (int i = 1; i <= M().AtomCount; ++i)
+        QVERIFY(std::isfinite(M().Atoms[i].X) && std::isfinite(M().Atoms[i].Y) && std::isfinite(M().Atoms[i].Z));
+    }
+  }
+
   void emptyModelIgnoresGestures() {
     TVEXAScreen empty;
     empty.Host = &Host;
