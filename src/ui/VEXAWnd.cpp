@@ -104,7 +104,7 @@ void TVEXAScreen::resizeEvent(QResizeEvent*) {
 void TVEXAScreen::RenderIfDue() {
   SyncViewport();
   if (!SceneDue) return;
-  PaintModel(Model);
+  PaintModel(Model, devicePixelRatioF());
   SceneDue = false;
   ++FramesRendered;
 }
@@ -123,27 +123,29 @@ void TVEXAScreen::paintEvent(QPaintEvent*) {
 // selection band, the rubber line and the tip.
 void TVEXAScreen::PaintMarks(QPainter& painter) {
   const int mode = ToolMode;
+  const qreal px = devicePixelRatioF();  // picture pixels to a screen point
   auto screen = [this](int atom) { return Model.ScreenAtoms[static_cast<std::size_t>(atom)]; };
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
   if (IsAtomPickMode(mode) && HoverAtom > 0 && HoverAtom <= Model.AtomCount) {
     const TScreenAtom s = screen(HoverAtom);
+    const int r = qRound(3 * px);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
-    painter.drawEllipse(QRect(QPoint(s.SX - 3, s.SY - 3), QPoint(s.SX + 3, s.SY + 3)));
+    painter.drawEllipse(QRect(QPoint(s.SX - r, s.SY - r), QPoint(s.SX + r, s.SY + r)));
   }
   if (IsBondPickMode(mode) && HoverBond > 0 && HoverBond <= Model.BondCount) {
     const TScreenAtom a = screen(Model.Bonds[HoverBond].Atom1), b = screen(Model.Bonds[HoverBond].Atom2);
-    painter.setPen(QPen(Qt::white, 3));
+    painter.setPen(QPen(Qt::white, 3 * px));
     painter.drawLine(a.SX, a.SY, b.SX, b.SY);
   }
   if (FirstAtom > 0 && FirstAtom <= Model.AtomCount) {
     const TScreenAtom a = screen(FirstAtom);
-    painter.setPen(QPen(ToQColor(Model.MonitorColour), 1));
+    painter.setPen(QPen(ToQColor(Model.MonitorColour), px));
     painter.drawLine(a.SX, a.SY, RubberLineEnd.x(), RubberLineEnd.y());
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setBrush(Qt::NoBrush);
-  QPen focus(Qt::white, 1, Qt::DotLine);
+  QPen focus(Qt::white, px, Qt::DotLine);
   if (mode == tmAnnotate && HoverAnnotation > 0 && Model.Annotations[HoverAnnotation]) {
     const TAnnotation& a = *Model.Annotations[HoverAnnotation];
     painter.setPen(focus);
@@ -159,17 +161,21 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
     ShowTip(QString::number(Model.BondLength(HoverBond), 'g', 3), QPoint((a.SX + b.SX) / 2, (a.SY + b.SY) / 2));
   }
   if (TipVisible) {
+    // The tip's text in screen points, at its place in the picture.
+    painter.resetTransform();
+    const qreal r = devicePixelRatioF();
+    const QRect box(ToWidget(TipBox.topLeft()), QSize(qRound(TipBox.width() / r), qRound(TipBox.height() / r)));
     const QPalette tips = QToolTip::palette();
-    painter.fillRect(TipBox, tips.color(QPalette::ToolTipBase));
+    painter.fillRect(box, tips.color(QPalette::ToolTipBase));
     painter.setPen(tips.color(QPalette::ToolTipText));
-    painter.drawRect(TipBox.adjusted(0, 0, -1, -1));
-    painter.drawText(TipBox, Qt::AlignCenter, TipString);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawText(box, Qt::AlignCenter, TipString);
   }
 }
 
 void TVEXAScreen::ShowTip(const QString& text, QPoint at) {
   const QFontMetrics metrics(font());
-  const QSize size = metrics.size(0, text) + QSize(8, 4);
+  const QSize size = (metrics.size(0, text) + QSize(8, 4)) * devicePixelRatioF();  // picture pixels
   QPoint p = at + QPoint(4, 4);
   // Keep the tip inside the picture: flip it left or up by its own size plus 4.
   if (p.x() + size.width() > Model.Viewport.Width()) p.rx() -= size.width() + 4;

@@ -142,8 +142,14 @@ const TFrameEntry FrameTable[] = {
     {"Cascade", nullptr, bNone, "&Window", "Cascade", 0, [](TVEXAFront& f) { f.Area()->cascadeSubWindows(); }, false},
     {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", 0,
      [](TVEXAFront& f) {
+       // Minimised windows in a row along the bottom, left to right.
+       int x = 0;
+       const int bottom = f.Area()->viewport()->height();
        for (QMdiSubWindow* w : f.Area()->subWindowList())
-         if (w->isMinimized()) w->showMinimized();  // minimised windows line up along the bottom
+         if (w->isMinimized()) {
+           w->move(x, bottom - w->height());
+           x += w->width();
+         }
      },
      false},
     {"Contents", nullptr, bNone, "&Help", "&Contents", 0, [](TVEXAFront& f) { f.ShowHelp(); }, false},

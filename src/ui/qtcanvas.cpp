@@ -1,5 +1,7 @@
 #include "ui/qtcanvas.h"
 
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QVector>
 
@@ -72,7 +74,7 @@ std::uint32_t FromQColor(const QColor& c) {
   return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
-void PaintModel(TModel& model) {
+void PaintModel(TModel& model, double pixelRatio) {
   if (model.Painting) return;
   model.Painting = true;
   const std::uint32_t bg = model.BackgroundColour;
@@ -82,6 +84,11 @@ void PaintModel(TModel& model) {
     model.DrawScene();
   }
   QImage image = WrapPicture(model);
+  // Text sizes in points follow the image's resolution: a picture of a dense screen has
+  // more pixels to the inch.
+  const int dotsPerMeter = static_cast<int>(std::lround(96 / 0.0254 * pixelRatio));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
   {
     TQtCanvas canvas(image);
     model.DrawOverlays(canvas, model.Viewport);

@@ -32,4 +32,5 @@ class TQtCanvas : public TCanvas {
 
 // A picture and its overlays, as the window shows it: background, atom typing when the
 // model's Autotype is on, the 3-D scene and the overlays, into the model's own image.
-void PaintModel(TModel& model);
+// pixelRatio: device pixels per screen point (2 on a dense screen), for the text sizes.
+void PaintModel(TModel& model, double pixelRatio = 1.0);

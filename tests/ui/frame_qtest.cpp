@@ -253,6 +253,23 @@ class TFrameTest : public QObject {
     QCOMPARE(changedOnDisk, saved);
   }
 
+  void windowArrangement() {
+    for (const char* name : {"w1.mol", "w2.mol", "w3.mol"}) QVERIFY(F->OpenModelFile(Molecule(name)));
+    const QList<QMdiSubWindow*> subs = F->Area()->subWindowList();
+    Click("&Window/Tile");
+    for (int a = 0; a < subs.size(); ++a)
+      for (int b = a + 1; b < subs.size(); ++b) QVERIFY(!subs[a]->geometry().intersects(subs[b]->geometry()));
+    subs[0]->showMinimized();
+    subs[2]->showMinimized();
+    subs[0]->move(200, 10);
+    Click("&Window/Arrange Icons");
+    const int bottom = F->Area()->viewport()->height();
+    QCOMPARE(subs[0]->geometry().bottom() + 1, bottom);
+    QCOMPARE(subs[2]->geometry().bottom() + 1, bottom);
+    QCOMPARE(subs[0]->x(), 0);
+    QCOMPARE(subs[2]->x(), subs[0]->width());
+  }
+
   void exitAsksForEveryChangedWindow() {
     TVEXAScreen* a = F->OpenModelFile(Molecule("exit-a.mol"));
     TVEXAScreen* b = F->OpenModelFile(Molecule("exit-b.mol"));

@@ -433,6 +433,8 @@ class TScreenTest : public QObject {
     QCOMPARE(W->HoverAtom, 1);
     QVERIFY(W->TipShown());
     QVERIFY(W->TipText().startsWith("Atom    1 C"));
+    // The tip is as large on the screen at every pixel density.
+    QVERIFY(W->TipRect().height() >= QFontMetrics(W->font()).height() * W->devicePixelRatioF());
     QTest::mouseMove(W.get(), At(4));
     QCOMPARE(W->HoverAtom, 4);
     W->repaint();
