@@ -50,6 +50,16 @@ float HydrogenBondLength(const TMolecule& m, int atom) {
   return m.Atoms[atom].Element == Carbon ? 1.09f : 1.0f;
 }
 
+// The first live bond joining a and b.
+int FindLiveBond(const TMolecule& m, int a, int b) {
+  for (int k = 1; k <= m.BondCount; ++k) {
+    const TBondRec& bond = m.Bonds[k];
+    if (!IsDeleted(bond.Flags) && ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
+      return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 TLocalFrame LocalFrame(const TMolecule& m, int atom) {
@@ -189,13 +199,7 @@ int FindBond(const TMolecule& m, int a, int b) {
 }
 
 void MakeBond(TMolecule& m, int a, int b) {
-  if (b == 0 || a == 0 || a == b) return;
-  for (int k = 1; k <= m.BondCount; ++k) {
-    const TBondRec& bond = m.Bonds[k];
-    if (!IsDeleted(bond.Flags) &&
-        ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
-      return;
-  }
+  if (b == 0 || a == 0 || a == b || FindLiveBond(m, a, b) != 0) return;
   const int bond = m.AppendBond(std::min(a, b), std::max(a, b), 0);
   if (!m.AutoValency) return;
   AdjustHydrogens(m, a);
@@ -266,6 +270,20 @@ void ShiftMovingSide(TMolecule& m, int signedBond, double shift) {
   m.SetRotationCentre(ExcludeAfterEdit);
 }
 
+// Turns the marked atoms about the axis through centre, right-handed by angle radians
+// (Rodrigues' formula).
+void TurnMarked(TMolecule& m, const TVec3& centre, TVec3 axis, double angle) {
+  const double len = std::sqrt(Dot(axis, axis));
+  if (len == 0) return;
+  axis = axis * (1 / len);
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    if (!(m.Atoms[i].Flags & afMark)) continue;
+    const TVec3 p = m.Position(i) - centre;
+    m.SetPosition(i, centre + p * c + Cross(axis, p) * s + axis * (Dot(axis, p) * (1 - c)));
+  }
+}
+
 }  // namespace
 
 void SetBondLength(TMolecule& m, int signedBond, float length) {
@@ -294,19 +312,29 @@ void RotateAboutBond(TMolecule& m, int signedBond, bool wholeFragment, float ang
     MarkMovingSide(m, signedBond, s.Moving);
   }
   const TVec3 f = m.Position(s.Fixed);
-  TVec3 e = m.Position(s.Moving) - f;
-  const double len = std::sqrt(Dot(e, e));
-  if (len > 0) {
-    // Rodrigues' formula for the right-handed turn by -angle about the unit axis e.
-    e = e * (1 / len);
-    const double c = std::cos(-angle), sn = std::sin(-angle);
-    for (int i = 1; i <= m.AtomCount; ++i) {
-      if (!(m.Atoms[i].Flags & afMark)) continue;
-      const TVec3 p = m.Position(i) - f;
-      m.SetPosition(i, f + p * c + Cross(e, p) * sn + e * (Dot(e, p) * (1 - c)));
-    }
-  }
+  TurnMarked(m, f, m.Position(s.Moving) - f, -angle);
   m.ClearFlags(afMark);
+  m.SetRotationCentre(ExcludeAfterEdit);
+}
+
+void ChangeChirality(TMolecule& m, int c) {
+  if (c <= 0 || c > m.AtomCount) return;
+  const std::vector<int> n = Neighbours(m, c, 2);
+  if (n.size() < 2) return;
+  const int s1 = n[0], s2 = n[1];
+  const double theta = m.Angle(s1, c, s2) * M_PI / 180;
+  const TVec3 centre = m.Position(c);
+  auto unit = [](const TVec3& v) { return v * (1 / std::sqrt(Dot(v, v) + 1.0e-20)); };
+  const TVec3 u1 = unit(m.Position(s1) - centre), u2 = unit(centre - m.Position(s2));
+  TVec3 axis = -Cross(u1, u2);
+  if (Dot(axis, axis) < 0.01) axis = {-u1.Y, u1.X, 0};
+  // Each branch turns through the angle between them, so the two swap directions.
+  for (const auto& [atom, turn] : {std::pair{s1, theta}, std::pair{s2, -theta}}) {
+    const int bond = FindLiveBond(m, c, atom);
+    MarkMovingSide(m, m.Bonds[bond].Atom1 == c ? bond : -bond, atom);
+    TurnMarked(m, centre, axis, turn);
+    m.ClearFlags(afMark);
+  }
   m.SetRotationCentre(ExcludeAfterEdit);
 }
 

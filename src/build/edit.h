@@ -44,6 +44,9 @@ void ChangeBondLength(TMolecule& m, int signedBond, float delta);
 // Turns the moving side (or the moving atom's whole fragment) about the bond axis by
 // -angle radians, right-handed.
 void RotateAboutBond(TMolecule& m, int signedBond, bool wholeFragment, float angle);
+// Inverts the configuration at atom c: the branches of its first two neighbours exchange
+// their directions.
+void ChangeChirality(TMolecule& m, int c);
 // Merges atom a into atom b of the same element: a's fragment moves so that a lands on b,
 // a's hydrogens go, its other bonds pass to b.
 void FuseAtoms(TMolecule& m, int a, int b);

@@ -151,6 +151,7 @@ class TVEXAScreen : public QWidget {
   void AtomSelect();
   void AtomDelete();
   void AtomColour();
+  void AtomChirality();
   void AtomAddHydrogens(int count);
   void FragmentSelect();
   void FragmentDelete();

@@ -250,6 +250,16 @@ void TVEXAScreen::AtomColour() {
   Model.BuildPalette();
 }
 
+void TVEXAScreen::AtomChirality() {
+  if (HoverAtom != 0) {
+    ChangeChirality(Model, HoverAtom);
+  } else {
+    for (int i = 1; i <= Model.AtomCount; ++i)
+      if ((Model.Atoms[i].Flags & afSelected) && !IsDeleted(Model.Atoms[i].Flags)) ChangeChirality(Model, i);
+  }
+  MarkModified();
+}
+
 void TVEXAScreen::AtomAddHydrogens(int count) {
   if (HoverAtom == 0) return;
   count == 2 ? Add2Hydrogens(Model, HoverAtom) : Add3Hydrogens(Model, HoverAtom);

@@ -126,7 +126,7 @@ const TMenuEntry MenuTable[] = {
 
     {"@Atom", "Select", nullptr, [](TVEXAScreen& w) { w.AtomSelect(); }, nullptr, nullptr},
     {"@Atom", "Delete", nullptr, [](TVEXAScreen& w) { w.AtomDelete(); }, nullptr, nullptr},
-    {"@Atom", "Change chirality", nullptr, nullptr, nullptr, nullptr},
+    {"@Atom", "Change chirality", nullptr, [](TVEXAScreen& w) { w.AtomChirality(); }, nullptr, nullptr},
     {"@Atom", "&Colour...", nullptr, [](TVEXAScreen& w) { w.AtomColour(); }, nullptr, nullptr},
     {"@Atom", "&Type...", nullptr, nullptr, nullptr, nullptr},
     {"@Atom", "Add 2 hydrogens", nullptr, [](TVEXAScreen& w) { w.AtomAddHydrogens(2); }, nullptr, nullptr},

@@ -243,6 +243,32 @@ TEST_F(Edit, RotateAboutBondTurnsOnlyTheMovingSide) {
   EXPECT_NEAR(m.Atoms[d].Z, -1.0, 1e-6) << "the whole fragment turns";
 }
 
+TEST_F(Edit, ChangeChiralityGivesTheMirrorImage) {
+  // A tetrahedral carbon with four different substituents; the second carries a hydrogen.
+  const double t = 1.0 / std::sqrt(3.0);
+  int c = AddAt(m, 0, 0, 0, 6);
+  int f = AddAt(m, t * 1.35, t * 1.35, t * 1.35, 9);
+  int cl = AddAt(m, t * 1.77, -t * 1.77, -t * 1.77, 17);
+  int br = AddAt(m, -t * 1.94, t * 1.94, -t * 1.94, 35);
+  int h = AddAt(m, -t * 1.09, -t * 1.09, t * 1.09, 1, 15);
+  int h2 = AddAt(m, t * 1.77 + 0.8, -t * 1.77 - 0.6, -t * 1.77, 1, 15);
+  for (int s : {f, cl, br, h}) m.AppendBond(c, s, 0);
+  m.AppendBond(cl, h2, 0);
+  auto volume = [&] {
+    const TVec3 a = m.Position(f) - m.Position(c), b = m.Position(cl) - m.Position(c),
+                d = m.Position(br) - m.Position(c);
+    return Dot(a, Cross(b, d));
+  };
+  const double before = volume();
+  const double clh = m.Distance(cl, h2);
+  ChangeChirality(m, c);
+  EXPECT_NEAR(volume(), -before, 1e-6);
+  for (auto [s, length] : {std::pair{f, 1.35}, std::pair{cl, 1.77}, std::pair{br, 1.94}, std::pair{h, 1.09}})
+    EXPECT_NEAR(m.Distance(c, s), length, 1e-9);
+  EXPECT_NEAR(m.Distance(cl, h2), clh, 1e-9) << "a branch turns whole";
+  EXPECT_EQ(m.CountFlagged(afMark), 0);
+}
+
 TEST_F(Edit, FuseAtoms) {
   // Different elements: nothing.
   int c1 = AddAt(m, 0, 0, 0, 6), n1 = AddAt(m, 5, 0, 0, 7);

@@ -406,6 +406,23 @@ class TScreenTest : public QObject {
     QCOMPARE(Host.Questions.back(), std::string("Angle: 10.0"));
   }
 
+  void chiralityFromThePopup() {
+    // Atom 2 gets two more neighbours out of the line, so it has a configuration to invert.
+    M().SetPosition(5, {-2.5, 1.2, 0.6});
+    const int extra = AddTestAtom(M(), -2.5, -0.7, 1.1, 8);
+    M().AppendBond(2, 5, 0);
+    M().AppendBond(2, extra, 0);
+    auto volume = [this, extra] {
+      const TVec3 c = Pos(2);
+      return Dot(Pos(1) - c, Cross(Pos(5) - c, Pos(extra) - c));
+    };
+    const double before = volume();
+    W->HoverAtom = 2;
+    Trigger("@Atom", "Change chirality");
+    QVERIFY(std::fabs(volume() + before) < 1e-6 * std::fabs(before) + 1e-9);
+    QVERIFY(W->Modified);
+  }
+
   void colourNeedsOneAtom() {
     const auto colours = M().Colours;
     Select({1, 2});
