@@ -1,7 +1,7 @@
 // The minimiser: one full energy evaluation, one line-search probe and one whole
 // minimisation (set-up included, from the perturbed start geometry to convergence at
 // 0.01 kcal/mol) for the small reference molecules, and for ubiquitin with hydrogens
-// (FreeSASA's 1d3z.pdb, first model, 1 231 atoms, bonds from covalent radii).
+// (FreeSASA's 1d3z.pdb, first model, 1 231 atoms, bonds from distances).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "files/openmodel.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
+#include "proteinscene.h"
 
 namespace {
 
@@ -25,57 +26,21 @@ const std::string DataDir = VEXA_DATA_DIR;
 const std::string MoleculeDir = DataDir + "../tests/data/mol/";
 const std::string PeptideFile = "/usr/share/freesasa/test-data/1d3z.pdb";
 
-// The shipped force field, or the tests' small one while the shipped one is missing.
-std::string EnergyFile() {
-  const std::string shipped = DataDir + "ENERGY.FIG";
-  return std::filesystem::exists(shipped) ? shipped : DataDir + "../tests/data/energy/ENERGY.FIG";
-}
-
-void LoadTables() {
-  static bool loaded = false;
-  if (!loaded && ReadFigFile(DataDir + "VEXA.FIG") != 0) std::abort();
-  loaded = true;
-}
-
-// Single bonds from covalent radii, for a structure read without connectivity.
-void BondByDistance(TAtoms& m) {
-  auto radius = [](int element) {
-    switch (element) {
-      case 1:
-        return 0.31;
-      case 6:
-        return 0.76;
-      case 7:
-        return 0.71;
-      case 8:
-        return 0.66;
-      case 16:
-        return 1.05;
-      default:
-        return 0.8;
-    }
-  };
-  for (int i = 1; i <= m.AtomCount; ++i)
-    for (int j = i + 1; j <= m.AtomCount; ++j) {
-      const double d = m.Distance(i, j),
-                   limit = radius(m.Atoms[i].Element) + radius(m.Atoms[j].Element) + 0.4;
-      if (d > 0.4 && d < limit) m.AppendBond(i, j, 0);
-    }
-}
+const std::string EnergyFile = DataDir + "ENERGY.FIG";
 
 // A typed, fully marked model, loaded once per name.
 const TMolecule* Model(const std::string& name) {
   static std::map<std::string, std::unique_ptr<TMolecule>> cache;
   auto& slot = cache[name];
   if (!slot) {
-    LoadTables();
+    LoadBenchTables();
     TSilentHost host;
     auto m = std::make_unique<TMolecule>();
     const bool peptide = name == "peptide";
     if (peptide && !std::filesystem::exists(PeptideFile)) return nullptr;
     if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host, false) != orOpened)
       return nullptr;
-    if (peptide) BondByDistance(*m);
+    if (peptide) FindBondsByDistance(*m);
     AssignAtomTypes(*m);
     m->SetFlags(afMark);
     slot = std::move(m);
@@ -83,27 +48,34 @@ const TMolecule* Model(const std::string& name) {
   return slot.get();
 }
 
-void BM_Energy(benchmark::State& state, const char* name) {
+// Sets minimiser up on the named model; false, with the benchmark skipped, when it cannot.
+bool SetUp(benchmark::State& state, const char* name, TMinimiser& minimiser) {
   const TMolecule* m = Model(name);
-  if (!m) return state.SkipWithError("model not found");
+  if (!m) {
+    state.SkipWithError("model not found");
+    return false;
+  }
+  minimiser.Setup(*m, false, EnergyFile);
+  if (minimiser.Error) state.SkipWithError("set-up failed");
+  return !minimiser.Error;
+}
+
+void BM_Energy(benchmark::State& state, const char* name) {
   TSilentHost host;
   TMinimiser minimiser({}, "", host);
-  minimiser.Setup(*m, false, EnergyFile());
-  if (minimiser.Error) return state.SkipWithError("set-up failed");
+  if (!SetUp(state, name, minimiser)) return;
   minimiser.ActivateAll();
   for (auto _ : state) benchmark::DoNotOptimize(minimiser.Energy());
   state.counters["atoms"] = minimiser.AtomCount();
+  state.counters["bonds"] = minimiser.BondCount();
   state.counters["pairs"] = minimiser.PairCount();
 }
 
 // A probe of the middle bond's rotation: the terms across that bond only.
 void BM_Probe(benchmark::State& state, const char* name) {
-  const TMolecule* m = Model(name);
-  if (!m) return state.SkipWithError("model not found");
   TSilentHost host;
   TMinimiser minimiser({}, "", host);
-  minimiser.Setup(*m, false, EnergyFile());
-  if (minimiser.Error) return state.SkipWithError("set-up failed");
+  if (!SetUp(state, name, minimiser)) return;
   int bond = minimiser.BondCount() / 2;
   while (bond < minimiser.BondCount() && minimiser.SplitAtBond(bond) < 2) ++bond;
   minimiser.ActivateBond(bond);
@@ -115,7 +87,7 @@ void BM_Probe(benchmark::State& state, const char* name) {
 void BM_Minimise(benchmark::State& state, const char* name) {
   const TMolecule* m = Model(name);
   if (!m) return state.SkipWithError("model not found");
-  const std::string file = EnergyFile();
+  const std::string file = EnergyFile;
   int cycles = 0;
   for (auto _ : state) {
     TSilentHost host;
@@ -131,7 +103,7 @@ void BM_Minimise(benchmark::State& state, const char* name) {
 void BM_Setup(benchmark::State& state, const char* name) {
   const TMolecule* m = Model(name);
   if (!m) return state.SkipWithError("model not found");
-  const std::string file = EnergyFile();
+  const std::string file = EnergyFile;
   for (auto _ : state) {
     TSilentHost host;
     TMinimiser minimiser({}, "", host);

@@ -1,6 +1,7 @@
 #include "proteinscene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,24 +15,26 @@ namespace {
 
 const char* const FabFile = "/usr/share/freesasa/test-data/1a0q.pdb";
 
-// Bonds from distances with the program's bond-length factors, through a cell grid.
+}  // namespace
+
 void FindBondsByDistance(TAtoms& m) {
-  const double cell = 2.5;
-  auto key = [cell](double v) { return static_cast<long long>(std::floor(v / cell)); };
-  std::vector<std::pair<std::uint64_t, int>> cells;
-  auto hash = [](long long x, long long y, long long z) {
-    return static_cast<std::uint64_t>((x * 73856093) ^ (y * 19349663) ^ (z * 83492791));
+  // Atoms sorted by their 2.5-angstrom cell; each atom is compared with the atoms of its
+  // own and the 26 neighbouring cells.
+  using TCell = std::array<long long, 3>;
+  auto cellOf = [](const TAtomRec& a) {
+    auto key = [](double v) { return static_cast<long long>(std::floor(v / 2.5)); };
+    return TCell{key(a.X), key(a.Y), key(a.Z)};
   };
-  for (int i = 1; i <= m.AtomCount; ++i)
-    cells.push_back({hash(key(m.Atoms[i].X), key(m.Atoms[i].Y), key(m.Atoms[i].Z)), i});
+  std::vector<std::pair<TCell, int>> cells;
+  for (int i = 1; i <= m.AtomCount; ++i) cells.push_back({cellOf(m.Atoms[i]), i});
   std::sort(cells.begin(), cells.end());
+  auto byCell = [](const std::pair<TCell, int>& a, const std::pair<TCell, int>& b) { return a.first < b.first; };
   for (int i = 1; i <= m.AtomCount; ++i) {
-    const long long cx = key(m.Atoms[i].X), cy = key(m.Atoms[i].Y), cz = key(m.Atoms[i].Z);
-    for (long long x = cx - 1; x <= cx + 1; ++x)
-      for (long long y = cy - 1; y <= cy + 1; ++y)
-        for (long long z = cz - 1; z <= cz + 1; ++z) {
-          auto range = std::equal_range(cells.begin(), cells.end(), std::make_pair(hash(x, y, z), 0),
-                                        [](auto& a, auto& b) { return a.first < b.first; });
+    const TCell c = cellOf(m.Atoms[i]);
+    for (long long x = c[0] - 1; x <= c[0] + 1; ++x)
+      for (long long y = c[1] - 1; y <= c[1] + 1; ++y)
+        for (long long z = c[2] - 1; z <= c[2] + 1; ++z) {
+          const auto range = std::equal_range(cells.begin(), cells.end(), std::pair{TCell{x, y, z}, 0}, byCell);
           for (auto it = range.first; it != range.second; ++it) {
             const int j = it->second;
             if (j <= i) continue;
@@ -44,8 +47,6 @@ void FindBondsByDistance(TAtoms& m) {
         }
   }
 }
-
-}  // namespace
 
 void LoadBenchTables() {
   static bool done = false;

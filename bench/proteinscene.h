@@ -6,6 +6,9 @@
 
 // Loads VEXA.FIG from the source tree once.
 void LoadBenchTables();
+// Bonds from distances with the program's bond-length factors, through a cell grid, for a
+// structure read without connectivity.
+void FindBondsByDistance(TAtoms& atoms);
 // Fills model with copies of the Fab side by side (or the first maxAtoms of them), in one
 // style, fitted to a 1280 x 1024 window; bonds from distances when asked. False when the
 // PDB file is missing.

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
+#include "options.h"
 #include "energy/Minimise.h"
 #include "energy/typing.h"
 #include "files/homedir.h"
@@ -44,14 +45,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
+    auto value = [&](std::string& v) { return OptionValue(args, i, v, error); };
     std::string v;
     if (a == "--log") {
       if (!value(o.Log)) return false;
@@ -124,30 +118,27 @@ std::string AtomLabel(const TMinimiser& m, int i) {
 }
 
 void PrintUnknowns(const TMinimiser& m) {
+  auto type = [&m](int atom) { return int(m.Atoms[static_cast<std::size_t>(atom)].Type); };
   fmt::print("Unknown bonds:    {}\n", m.UnknownBonds);
   for (int k = 1; k <= m.BondCount(); ++k) {
     const TMinBond& b = m.Bonds[static_cast<std::size_t>(k)];
     if (!b.Known)
-      fmt::print("  {}-{} (types {} {})\n", AtomLabel(m, b.Atom1), AtomLabel(m, b.Atom2),
-                 int(m.Atoms[static_cast<std::size_t>(b.Atom1)].Type),
-                 int(m.Atoms[static_cast<std::size_t>(b.Atom2)].Type));
+      fmt::print("  {}-{} (types {} {})\n", AtomLabel(m, b.Atom1), AtomLabel(m, b.Atom2), type(b.Atom1),
+                 type(b.Atom2));
   }
   fmt::print("Unknown angles:   {}\n", m.UnknownAngles);
   for (int k = 1; k <= m.AngleCount(); ++k) {
     const TMinAngle& g = m.Angles[static_cast<std::size_t>(k)];
     if (!g.Known)
       fmt::print("  {}-{}-{} (types {} {} {})\n", AtomLabel(m, g.AtomA), AtomLabel(m, g.Centre),
-                 AtomLabel(m, g.AtomB), int(m.Atoms[static_cast<std::size_t>(g.AtomA)].Type),
-                 int(m.Atoms[static_cast<std::size_t>(g.Centre)].Type),
-                 int(m.Atoms[static_cast<std::size_t>(g.AtomB)].Type));
+                 AtomLabel(m, g.AtomB), type(g.AtomA), type(g.Centre), type(g.AtomB));
   }
   fmt::print("Unknown torsions: {}\n", m.UnknownTorsions);
   for (int k = 1; k <= m.TorsionCount(); ++k) {
     const TMinTorsion& t = m.Torsions[static_cast<std::size_t>(k)];
     if (!t.Known)
       fmt::print("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(m, t.A), AtomLabel(m, t.B),
-                 AtomLabel(m, t.C), AtomLabel(m, t.D), int(m.Atoms[static_cast<std::size_t>(t.B)].Type),
-                 int(m.Atoms[static_cast<std::size_t>(t.C)].Type));
+                 AtomLabel(m, t.C), AtomLabel(m, t.D), type(t.B), type(t.C));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
+#include "options.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/openmodel.h"
@@ -82,14 +83,7 @@ int WritePicture(TModel& model, const std::string& name) {
 bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::string& error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
+    auto value = [&](std::string& v) { return OptionValue(args, i, v, error); };
     std::string v;
     if (a == "-o" || a == "--output") {
       if (!value(o.Output)) return false;

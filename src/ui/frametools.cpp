@@ -12,6 +12,7 @@
 #include "model/toolmode.h"
 #include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
+#include "ui/menupath.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ struct TFrameEntry {
   TBar Bar;
   const char* MenuPath;  // nullptr: no menu item
   const char* Caption;
-  int Mode;              // a tool mode to set, or 0
-  TFrameRun Run;         // a command, when Mode is 0; nullptr: not available yet
+  int Mode;              // the tool mode of the button, or 0
+  TFrameRun Run;         // the command; without one a button sets its mode, any other entry is
+                         // not available yet
   bool NeedsWindow;
 };
 
@@ -86,9 +88,9 @@ const TFrameEntry FrameTable[] = {
     {"Rotate atoms", "rotate-atoms", bAtom, "&Tools/&Atoms", "&Rotate", tmRotateAtoms, nullptr, false},
     {"Spin atoms", "spin-atoms", bAtom, "&Tools/&Atoms", "S&pin", tmSpinAtoms, nullptr, false},
     {"Z-translate atoms", "ztranslate-atoms", bAtom, "&Tools/&Atoms", "&Z-translate", tmZtranslateAtoms, nullptr, false},
-    {"Rotate about selected atom", "rotate-about-atom", bAtom, "&Tools", "R&otate about selected atom", 0,
+    {"Rotate about selected atom", "rotate-about-atom", bAtom, "&Tools", "R&otate about selected atom", tmRotateAboutAtom,
      [](TVEXAFront& f) { f.RotateAboutSelectedAtom(false); }, true},
-    {"Spin about selected atom", "spin-about-atom", bAtom, "&Tools", "Sp&in about selected atom", 0,
+    {"Spin about selected atom", "spin-about-atom", bAtom, "&Tools", "Sp&in about selected atom", tmSpinAboutAtom,
      [](TVEXAFront& f) { f.RotateAboutSelectedAtom(true); }, true},
     {"Fuse Atoms", "fuse-atoms", bAtom, "&Tools/&Atoms", "&Fuse atoms", tmFuseAtoms, nullptr, false},
     {"Add 2 hydrogens", "add-2-hydrogens", bAtom, "&Tools/&Atoms", "Add &2 hydrogens", tmAdd2Hydrogens, nullptr, false},
@@ -179,14 +181,6 @@ TBar FamilyOf(int mode) {
 
 const TFrameEntry& EntryOf(const QAction* action) { return FrameTable[action->data().toInt()]; }
 
-// The mode whose button an entry is, counting the two "about selected atom" commands.
-int ButtonMode(const TFrameEntry& e) {
-  if (e.Mode) return e.Mode;
-  if (e.Icon && QString(e.Icon) == "rotate-about-atom") return tmRotateAboutAtom;
-  if (e.Icon && QString(e.Icon) == "spin-about-atom") return tmSpinAboutAtom;
-  return 0;
-}
-
 }  // namespace
 
 void TVEXAFront::BuildToolActions() {
@@ -211,17 +205,17 @@ void TVEXAFront::BuildToolActions() {
     action->setToolTip(e.Hint);
     action->setStatusTip(e.Hint);
     if (e.Icon) action->setIcon(QIcon(QString(":/icons/%1.svg").arg(e.Icon)));
-    if (ButtonMode(e)) {
+    if (e.Mode) {
       action->setCheckable(true);
       ModeActions.append(action);
     }
-    if (e.Mode) {
-      connect(action, &QAction::triggered, this, [this, mode = e.Mode] { SetToolMode(mode); });
-    } else if (e.Run) {
+    if (e.Run) {
       connect(action, &QAction::triggered, this, [this, run = e.Run] {
         run(*this);
         SyncToolButtons();
       });
+    } else if (e.Mode) {
+      connect(action, &QAction::triggered, this, [this, mode = e.Mode] { SetToolMode(mode); });
     } else {
       action->setEnabled(false);  // not available yet
     }
@@ -238,19 +232,9 @@ void TVEXAFront::BuildToolActions() {
 
 void TVEXAFront::BuildMenus() {
   QMap<QString, QMenu*> menus;
-  auto menuAt = [&](const QString& path) {
-    QString sofar;
-    QMenu* parent = nullptr;
-    for (const QString& part : path.split('/')) {
-      sofar = sofar.isEmpty() ? part : sofar + "/" + part;
-      if (!menus.contains(sofar)) menus[sofar] = parent ? parent->addMenu(part) : new QMenu(part, this);
-      parent = menus[sofar];
-    }
-    return parent;
-  };
   for (QAction* action : FrameActions) {
     const TFrameEntry& e = EntryOf(action);
-    if (e.MenuPath) menuAt(e.MenuPath)->addAction(action);
+    if (e.MenuPath) MenuAtPath(menus, e.MenuPath, this)->addAction(action);
   }
   // The frame's own File menu (no model window open): new, open, the recent files, exit.
   FrameFileMenu = menus["&File"];
@@ -278,7 +262,7 @@ void TVEXAFront::SyncToolButtons() {
   const TBar family = FamilyOf(ToolMode);
   for (QAction* action : ModeActions) {
     const TFrameEntry& e = EntryOf(action);
-    const int mode = ButtonMode(e);
+    const int mode = e.Mode;
     // Group buttons are down for their whole family; every other button for its own mode.
     const bool down = e.Bar == bMain && mode != 0 && FamilyOf(mode) != bNone ? FamilyOf(mode) == family
                                                                               : mode == ToolMode;

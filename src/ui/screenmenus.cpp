@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "ui/VEXAWnd.h"
+#include "ui/menupath.h"
 
 namespace {
 
@@ -162,24 +163,12 @@ const TMenuEntry& EntryOf(const QAction* action) {
 
 void TVEXAScreen::BuildMenus() {
   QMap<QString, QMenu*> menus;
-  auto menuAt = [&](const QString& path) {
-    QStringList parts = path.split('/');
-    QString sofar;
-    QMenu* parent = nullptr;
-    for (const QString& part : parts) {
-      sofar = sofar.isEmpty() ? part : sofar + "/" + part;
-      if (!menus.contains(sofar)) {
-        QMenu* menu = parent ? parent->addMenu(part) : new QMenu(QString(part).remove('@'), this);
-        menus[sofar] = menu;
-        if (!parent && !part.startsWith('@')) DocumentMenus.append(menu);
-      }
-      parent = menus[sofar];
-    }
-    return parent;
-  };
   for (int k = 0; k < static_cast<int>(std::size(MenuTable)); ++k) {
     const TMenuEntry& e = MenuTable[k];
-    QMenu* menu = menuAt(e.Where);
+    const QString top = QString(e.Where).section('/', 0, 0);
+    const bool newDocumentMenu = !menus.contains(top) && !top.startsWith('@');
+    QMenu* menu = MenuAtPath(menus, e.Where, this);
+    if (newDocumentMenu) DocumentMenus.append(menus[top]);
     if (!e.Caption) {
       if (!QString(e.Where).endsWith("&Reopen")) menu->addSeparator();
       continue;

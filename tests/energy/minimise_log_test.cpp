@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "energy/typing.h"
+#include "energy/minimisefixtures.h"
 #include "files/host.h"
 #include "model/atoms.h"
 #include "support/scriptedhost.h"
@@ -53,12 +53,9 @@ std::size_t Find(const std::vector<std::string>& lines, const std::string& line,
 }
 
 TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
-  LoadShippedTables();
   TScriptedHost host;
   TAtoms a;
-  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/ethane.start.mol"), host), 0);
-  AssignAtomTypes(a);
-  a.SetFlags(afMark);
+  LoadMolecule(a, "ethane.start.mol");
   const std::string path = MakeTempFolder() + "VEXA.LOG";
   TMinimiserSettings s;
   s.Logging = true;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "energy/minimisefixtures.h"
 #include "energy/typing.h"
 #include "files/host.h"
 #include "model/atoms.h"
@@ -16,23 +17,6 @@
 #include "support/testdata.h"
 
 namespace {
-
-std::string Fixture() { return TestDataFile("energy/ENERGY.FIG"); }
-
-int Atom(TAtoms& a, double x, double y, double z, int element, int type) {
-  const int i = AddTestAtom(a, x, y, z, element);
-  a.Atoms[i].AtomType = static_cast<std::int8_t>(type);
-  a.Atoms[i].Flags = afMark;
-  return i;
-}
-
-void LoadMolecule(TAtoms& a, const std::string& name) {
-  LoadShippedTables();
-  TScriptedHost host;
-  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/" + name), host), 0);
-  AssignAtomTypes(a);
-  a.SetFlags(afMark);
-}
 
 // A minimiser over a model, recording the cycle energies it reports.
 struct TRun {

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "energy/linesearch.h"
+#include "energy/minimisefixtures.h"
 #include "energy/typing.h"
 #include "files/host.h"
 #include "model/atoms.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr int UnknownElement = 100;  // no van der Waals class
 
-std::string Fixture() { return TestDataFile("energy/ENERGY.FIG"); }
-
 TMinimiserSettings OnlyTerms(bool bonds, bool angles, bool torsions, bool vdw, bool charges) {
   TMinimiserSettings s;
   s.BondsCalc = bonds, s.AtomsCalc = angles, s.TorsionCalc = torsions, s.VdwCalc = vdw,
@@ -32,21 +31,7 @@ TMinimiserSettings OnlyTerms(bool bonds, bool angles, bool torsions, bool vdw, b
   return s;
 }
 
-int Atom(TAtoms& a, double x, double y, double z, int element, int type) {
-  const int i = AddTestAtom(a, x, y, z, element);
-  a.Atoms[i].AtomType = static_cast<std::int8_t>(type);
-  a.Atoms[i].Flags = afMark;
-  return i;
-}
 
-// Loads a reference molecule, types it and marks every atom.
-void LoadMolecule(TAtoms& a, const std::string& name) {
-  LoadShippedTables();
-  TScriptedHost host;
-  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/" + name), host), 0);
-  AssignAtomTypes(a);
-  a.SetFlags(afMark);
-}
 
 struct TReady {
   TSilentHost Host;

@@ -1,0 +1,32 @@
+#pragma once
+// Small models for the minimiser tests: hand-placed atoms and typed reference molecules.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "energy/typing.h"
+#include "model/atoms.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+
+// The hand-written force-field file of the minimiser tests.
+inline std::string Fixture() { return TestDataFile("energy/ENERGY.FIG"); }
+
+// Appends a marked atom of the element and type at (x, y, z).
+inline int Atom(TAtoms& a, double x, double y, double z, int element, int type) {
+  const int i = AddTestAtom(a, x, y, z, element);
+  a.Atoms[i].AtomType = static_cast<std::int8_t>(type);
+  a.Atoms[i].Flags = afMark;
+  return i;
+}
+
+// Loads a reference molecule, types it and marks every atom.
+inline void LoadMolecule(TAtoms& a, const std::string& name) {
+  LoadShippedTables();
+  TScriptedHost host;
+  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/" + name), host), 0);
+  AssignAtomTypes(a);
+  a.SetFlags(afMark);
+}
