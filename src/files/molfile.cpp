@@ -542,9 +542,11 @@ void RecomputeBoundingBox(TAtoms& atoms, int from) {
   for (int i = from; i <= atoms.AtomCount; ++i) WidenBoundingBox(atoms, atoms.Atoms[i]);
 }
 
-int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host) {
+int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, bool* importedMdl = nullptr) {
   const int s = atoms.AtomCount, b0 = atoms.BondCount;
+  if (importedMdl) *importedMdl = false;
   if (ReadMolPass(atoms, r)) return ioOK;
+  if (importedMdl) *importedMdl = true;
 
   // Not in Vexa's format. What the pass completed is set aside, so that an MDL import
   // does not land behind half-read atoms; it comes back if the import fails as well.
@@ -580,11 +582,11 @@ int TAtoms::LoadFromText(std::string text, THost& host) {
   return LoadFromReader(*this, r, host);
 }
 
-int TAtoms::LoadFromFile(const std::string& name, THost& host) {
+int TAtoms::LoadFromFile(const std::string& name, THost& host, bool* importedMdl) {
   TTextReader r;
   // A file that cannot be opened at all is reported as it is, not imported as MDL.
   if (int error = r.Open(name)) return error;
-  return LoadFromReader(*this, r, host);
+  return LoadFromReader(*this, r, host, importedMdl);
 }
 
 int TAtoms::LoadMDL(const std::string& name, THost& host) {

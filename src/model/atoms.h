@@ -111,8 +111,9 @@ class TAtoms {
 
   // Model files (defined with the file code in files/molfile.cpp). The loaders append to
   // the store and return the I/O error left pending (0 on success); a file that is not
-  // in Vexa's own format is imported as an MDL molfile, with a warning through host.
-  int LoadFromFile(const std::string& name, THost& host);
+  // in Vexa's own format is imported as an MDL molfile, with a warning through host, and
+  // *importedMdl (when given) says so.
+  int LoadFromFile(const std::string& name, THost& host, bool* importedMdl = nullptr);
   int LoadFromText(std::string text, THost& host);
   int LoadMDL(const std::string& name, THost& host);
   // Writes the atoms and bonds sharing no bit with excludeMask. The old file is replaced

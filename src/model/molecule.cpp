@@ -287,7 +287,7 @@ void TMolecule::CompactStorage() {
 // ---------------------------------------------------------------------------------------
 // Loading
 
-int TMolecule::LoadFromFile(const std::string& name, THost& host) {
+int TMolecule::LoadFromFile(const std::string& name, THost& host, bool* importedMdl) {
   const int s = AtomCount;
   // Bounding box of the atoms already present, in single precision: x1, x2, y1, y2, z1, z2.
   float oldBox[6] = {0, 0, 0, 0, 0, 0};
@@ -302,14 +302,14 @@ int TMolecule::LoadFromFile(const std::string& name, THost& host) {
       }
     }
   }
-  int error = LoadAtoms(name, host);
+  int error = LoadAtoms(name, host, importedMdl);
   if (error == 0 && AtomCount > s) PlaceMergedAtoms(s, oldBox);
   return error;
 }
 
-int TMolecule::LoadAtoms(const std::string& name, THost& host) {
+int TMolecule::LoadAtoms(const std::string& name, THost& host, bool* importedMdl) {
   const int s = AtomCount;
-  int error = TAtoms::LoadFromFile(name, host);
+  int error = TAtoms::LoadFromFile(name, host, importedMdl);
   if (ReportIOError(host, error)) return error;
   if (AtomCount > s) AddRequestedHydrogens(s);
   return 0;

@@ -86,9 +86,10 @@ class TMolecule : public TAtoms {
 
   // Loads a model file, or merges it beside the atoms already present (which are then
   // locked). Reports a pending I/O error as message 200 + code; returns it.
-  int LoadFromFile(const std::string& name, THost& host);
+  // *importedMdl (when given) tells whether the file was imported as an MDL molfile.
+  int LoadFromFile(const std::string& name, THost& host, bool* importedMdl = nullptr);
   // The same without placing the new atoms: they keep the file's coordinates.
-  int LoadAtoms(const std::string& name, THost& host);
+  int LoadAtoms(const std::string& name, THost& host, bool* importedMdl = nullptr);
   // Saves with the exclude mask of saved files (204).
   bool SaveToFile(const std::string& name, THost& host) const {
     return TAtoms::SaveToFile(name, ExcludeForSave, host);

@@ -198,6 +198,16 @@ TEST_F(MolFile, LongTitleFallsBackToMDLWithTheWarning) {
   EXPECT_EQ(host.Messages[0].Icon, TMsgIcon::Warning);
 }
 
+TEST_F(MolFile, LoaderSaysWhetherItImportedAnMdlFile) {
+  bool importedMdl = false;
+  ASSERT_EQ(store.LoadFromFile(TestDataFile("mol/ethane.mmff.mol"), host, &importedMdl), ioOK);
+  EXPECT_TRUE(importedMdl);
+  const std::string own = WriteTempFile("ethane.mol", store.FormatMolText(ExcludeForSave));
+  TAtoms back;
+  ASSERT_EQ(back.LoadFromFile(own, host, &importedMdl), ioOK);
+  EXPECT_FALSE(importedMdl);
+}
+
 std::string MdlText(const std::string& atomsAndBonds, const std::string& counts,
                     const std::string& tail = "") {
   return "name\nprogram\ncomment\n" + counts + "  0  0  0  0  0  0999 V2000\n" + atomsAndBonds + tail +
