@@ -106,7 +106,6 @@ class TVEXAScreen : public QWidget {
   // The annotation at a picture point: the last one whose drawn rectangle holds it; 0 if none.
   int AnnotationAt(QPoint p) const;
   void ShowTip(const QString& text, QPoint at);
-  void HideTip() { TipVisible = false; }
   bool TipShown() const { return TipVisible; }
   const QString& TipText() const { return TipString; }
   QRect TipRect() const { return TipBox; }
