@@ -58,7 +58,7 @@ bool FillProteinScene(TModel& model, int copies, int style, int maxAtoms, TPixel
   LoadBenchTables();
   TSilentHost host;
   TModel fab;
-  if (OpenModelFile(fab, FabFile, host, false) != orOpened) return false;
+  if (OpenModelFile(fab, FabFile, host, {.Place = false, .WriteRemarks = false}) != orOpened) return false;
   fab.SetFlags(afMark);
   const int side = static_cast<int>(std::ceil(std::cbrt(copies)));
   for (int k = 0; k < copies; ++k) {

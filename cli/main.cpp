@@ -8,10 +8,14 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
+#include "loadmodel.h"
+#include "options.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
+#include "files/molfile.h"
 #include "files/openmodel.h"
+#include "files/textreader.h"
 #include "model/elemdata.h"
 #include "model/formula.h"
 #include "model/molecule.h"
@@ -28,10 +32,15 @@ const char* const Usage =
     "Usage: vexa-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
-    "  info FILE      describe the model in FILE (.mol, MDL molfile or .pdb)\n"
-    "  convert IN OUT read a .mol, MDL or PDB file and write it as a .mol file\n"
+    "  info FILE [--record N]\n"
+    "                 describe the model in FILE (.mol, MDL molfile or SD file, .pdb);\n"
+    "                 an SD file's molecules are listed, and N chooses the one described\n"
+    "  convert IN OUT [--record N]\n"
+    "                 read a .mol, MDL (molecule N of an SD file) or PDB file and write\n"
+    "                 it as a .mol file\n"
     "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
     "                 [--best-view] [--labels] [--stereo] [--turntable N] [--timing]\n"
+    "                 [--record N]\n"
     "                 draw FILE into a PNG, BMP or JPEG picture (by its extension);\n"
     "                 STYLE: bonds, lines, ball-and-stick, space-filling, charges,\n"
     "                 electrostatic, classic; --turntable N writes N pictures turning\n"
@@ -65,26 +74,59 @@ bool LoadDataTables() {
   return true;
 }
 
-// Loads FILE as the desktop program would, keeping the file's coordinates. False (after
-// a message naming the file) when nothing could be read.
-bool LoadModel(const std::string& file, TMolecule& model, TConsoleHost& host) {
-  int error = 0;
-  TOpenResult result = OpenModelFile(model, file, host, false, &error);
-  if (result == orOpened) return true;
-  if (result == orImportFailed)
-    fmt::print(stderr, "vexa-cli: cannot import {}\n", file);
-  else
-    fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", file, IOErrorText(error));
-  return false;
+// The options of info and convert: the files, and the record of an SD file.
+struct TFileArguments {
+  std::vector<std::string> Files;
+  int Record = 1;
+};
+
+bool ParseFileArguments(const std::vector<std::string>& args, TFileArguments& a, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--record") {
+      std::string v;
+      if (!OptionValue(args, i, v, error)) return false;
+      if (!ParseWholeNumber(v, 1, 1000000, a.Record)) {
+        error = "--record takes the number of a molecule of an SD file, from 1";
+        return false;
+      }
+    } else if (args[i].size() > 1 && args[i][0] == '-') {
+      error = "unknown option '" + args[i] + "'";
+      return false;
+    } else {
+      a.Files.push_back(args[i]);
+    }
+  }
+  return true;
+}
+
+// The molecules of an SD file, one line each, with the one described marked.
+void PrintRecords(const std::string& file, int chosen) {
+  TTextReader r;
+  if (r.Open(file)) return;
+  const std::vector<TMdlRecord> records = MdlRecords(r.Text());
+  fmt::print("Records: {} molecules; record {} is described (choose one with --record N)\n", records.size(),
+             chosen);
+  for (std::size_t k = 0; k < records.size(); ++k)
+    fmt::print("  {}{:>4}  {:>5} atoms  {}\n", static_cast<int>(k) + 1 == chosen ? '*' : ' ', k + 1,
+               records[k].Atoms, records[k].Title);
 }
 
 int Info(const std::vector<std::string>& args) {
-  if (args.size() != 1) return UsageError("info takes one FILE");
+  TFileArguments a;
+  std::string error;
+  if (!ParseFileArguments(args, a, error)) return UsageError(error);
+  if (a.Files.size() != 1) return UsageError("info takes one FILE");
   if (!LoadDataTables()) return ExitFileError;
   TConsoleHost host;
   TMolecule model;
-  if (!LoadModel(args[0], model, host)) return ExitFileError;
-  fmt::print("File:    {}\n", args[0]);
+  TOpenOptions how;
+  how.Place = false;
+  how.WriteRemarks = false;  // a report changes no file
+  how.Record = a.Record;
+  TOpenOutcome outcome;
+  if (!LoadCommandModel(a.Files[0], model, host, how, &outcome)) return ExitFileError;
+  fmt::print("File:    {}\n", a.Files[0]);
+  if (outcome.RecordCount > 1) PrintRecords(a.Files[0], a.Record);
   fmt::print("Atoms:   {}\n", model.AtomCount);
   fmt::print("Bonds:   {}\n", model.BondCount);
   fmt::print("Formula: {}\n", MolecularFormula(model));
@@ -95,16 +137,23 @@ int Info(const std::vector<std::string>& args) {
 }
 
 int Convert(const std::vector<std::string>& args) {
-  if (args.size() != 2) return UsageError("convert takes IN and OUT");
+  TFileArguments a;
+  std::string error;
+  if (!ParseFileArguments(args, a, error)) return UsageError(error);
+  if (a.Files.size() != 2) return UsageError("convert takes IN and OUT");
   if (!LoadDataTables()) return ExitFileError;
   TConsoleHost host;
   TMolecule model;
-  if (!LoadModel(args[0], model, host)) return ExitFileError;
-  if (!model.SaveToFile(args[1], host)) {
-    fmt::print(stderr, "vexa-cli: cannot write {}\n", args[1]);
+  TOpenOptions how;
+  how.Place = false;
+  how.Record = a.Record;
+  if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
+  const std::string& out = a.Files[1];
+  if (!model.SaveToFile(out, host)) {
+    fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
     return ExitFileError;
   }
-  fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, args[1]);
+  fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, out);
   return ExitOK;
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
+#include "loadmodel.h"
 #include "options.h"
 #include "energy/Minimise.h"
 #include "energy/typing.h"
@@ -34,13 +35,6 @@ int Usage(const std::string& message) {
   return ExitUsage;
 }
 
-bool ParseNumber(const std::string& text, double& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(text.c_str(), &end);
-  return !text.empty() && end && *end == '\0' && errno == 0;
-}
-
 bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std::string& error) {
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -58,7 +52,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
       o.Kilojoules = v == "kJ";
     } else if (a == "--criterion") {
       if (!value(v)) return false;
-      if (!ParseNumber(v, o.Criterion) || !(o.Criterion > 0) || o.Criterion > 1.0e6) {
+      if (!ParseRealNumber(v, o.Criterion) || !(o.Criterion > 0) || o.Criterion > 1.0e6) {
         error = "--criterion takes a positive number";
         return false;
       }
@@ -66,12 +60,10 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
       o.ImportCharges = true;
     } else if (a == "--max-cycles") {
       if (!value(v)) return false;
-      double n = 0;
-      if (!ParseNumber(v, n) || n < 0 || n > 1.0e9 || n != static_cast<double>(static_cast<long long>(n))) {
-        error = "--max-cycles takes a whole number of 0 or more";
+      if (!ParseWholeNumber(v, 0, 1000000000, o.MaxCycles)) {
+        error = "--max-cycles takes a whole number from 0 to 1000000000";
         return false;
       }
-      o.MaxCycles = static_cast<int>(n);
     } else if (a.size() > 1 && a[0] == '-') {
       error = "unknown option '" + a + "' for minimise";
       return false;
@@ -151,15 +143,9 @@ int MinimiseCommand(const std::vector<std::string>& args) {
 
   TConsoleHost host;
   TMolecule model;
-  int ioError = 0;
-  const TOpenResult opened = OpenModelFile(model, o.Input, host, false, &ioError);
-  if (opened != orOpened) {
-    if (opened == orImportFailed)
-      fmt::print(stderr, "vexa-cli: cannot import {}\n", o.Input);
-    else
-      fmt::print(stderr, "vexa-cli: cannot read {}: {}\n", o.Input, IOErrorText(ioError));
-    return ExitFileError;
-  }
+  TOpenOptions how;
+  how.Place = false;
+  if (!LoadCommandModel(o.Input, model, host, how)) return ExitFileError;
   AssignAtomTypes(model);
   model.SetFlags(afMark);  // every molecule
 

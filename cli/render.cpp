@@ -1,5 +1,6 @@
 #include "render.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -12,10 +13,12 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
+#include "loadmodel.h"
 #include "options.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/openmodel.h"
+#include "files/safewrite.h"
 #include "files/settingsstore.h"
 #include "files/viewsettings.h"
 #include "model/model.h"
@@ -34,6 +37,7 @@ struct TRenderOptions {
   int Style = -1;  // none given: the styles as loaded
   bool HideHydrogens = false, BestView = false, Labels = false, Stereo = false, Timing = false;
   int Turntable = 0;
+  int Record = 1;
 };
 
 int Usage(const std::string& message) {
@@ -77,7 +81,12 @@ int WritePicture(TModel& model, const std::string& name) {
                           model.Buffer.Stride};
   if (ext == "bmp") return WriteBmp(name, view);
   if (ext == "jpg" || ext == "jpeg") return WriteJpeg(name, view);
-  return WrapPicture(model).save(QString::fromStdString(name), "PNG") ? 0 : ioWriteFailed;
+  // Encoded in memory and written through the safe writer, so that a failed write
+  // leaves an old picture whole.
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !WrapPicture(model).save(&buffer, "PNG")) return ioWriteFailed;
+  return WriteFileSafely(name, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
 bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::string& error) {
@@ -89,8 +98,7 @@ bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::
       if (!value(o.Output)) return false;
     } else if (a == "--size") {
       if (!value(v)) return false;
-      if (std::sscanf(v.c_str(), "%dx%d", &o.Width, &o.Height) != 2 || o.Width < 16 || o.Height < 16 ||
-          o.Width > 8192 || o.Height > 8192) {
+      if (!ParseSize(v, 16, 8192, o.Width, o.Height)) {
         error = "--size takes WxH, each 16 to 8192";
         return false;
       }
@@ -112,9 +120,14 @@ bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::
       o.HideHydrogens = v == "hide";
     } else if (a == "--turntable") {
       if (!value(v)) return false;
-      o.Turntable = std::atoi(v.c_str());
-      if (o.Turntable < 1 || o.Turntable > 3600) {
+      if (!ParseWholeNumber(v, 1, 3600, o.Turntable)) {
         error = "--turntable takes a number of pictures from 1 to 3600";
+        return false;
+      }
+    } else if (a == "--record") {
+      if (!value(v)) return false;
+      if (!ParseWholeNumber(v, 1, 1000000, o.Record)) {
+        error = "--record takes the number of a molecule of an SD file, from 1";
         return false;
       }
     } else if (a == "--best-view") {
@@ -168,13 +181,10 @@ int RenderCommand(const std::vector<std::string>& args) {
     return 1;
   }
   model.BuildPalette();
-  int ioError = 0;
-  const TOpenResult opened = OpenModelFile(model, o.Input, host, true, &ioError);
-  if (opened != orOpened) {
-    fmt::print(stderr, "vexa-cli: cannot read {}{}\n", o.Input,
-               opened == orReadError ? std::string(": ") + IOErrorText(ioError) : "");
-    return 1;
-  }
+  TOpenOptions how;
+  how.WriteRemarks = false;  // drawing a picture changes no file beside the input
+  how.Record = o.Record;
+  if (!LoadCommandModel(o.Input, model, host, how)) return 1;
   model.SetViewport({0, 0, o.Width, o.Height});
   if (o.Style >= 0) model.SetStyle(o.Style, true);
   if (o.HideHydrogens) model.HideHydrogens();

@@ -3,8 +3,8 @@
 bool TMinimiserLog::Create(const std::string& path) {
   Close();
   WriteFailed = false;
-  File = std::fopen(path.c_str(), "wb");
-  return File != nullptr;
+  Written = 0;
+  return File.Open(path) == 0;
 }
 
 void TMinimiserLog::Line(std::string_view text) {
@@ -14,20 +14,25 @@ void TMinimiserLog::Line(std::string_view text) {
 
 bool TMinimiserLog::Flush() {
   std::string& text = Out.Str();
-  if (!File) WriteFailed = true;
+  if (!File.IsOpen()) WriteFailed = true;
   if (!WriteFailed && !text.empty()) {
-    if (std::fwrite(text.data(), 1, text.size(), File) != text.size() || std::fflush(File) != 0)
+    // The first part replaces the old log; later parts are appended to the new one.
+    const bool first = Written == 0;
+    if (File.Write(text) != 0 || (first && File.Commit() != 0)) {
       WriteFailed = true;
+      if (!first) File.Truncate(Written);
+    } else {
+      Written += static_cast<long long>(text.size());
+    }
   }
   text.clear();
   return !WriteFailed;
 }
 
 void TMinimiserLog::Close() {
-  if (!File) return;
+  if (!File.IsOpen()) return;
   if (!Out.Str().empty()) Flush();
-  if (std::fclose(File) != 0) WriteFailed = true;
-  File = nullptr;
+  File.Close();
 }
 
 void TMinimiserLog::Head() {

@@ -5,13 +5,14 @@
 // Energies arrive already scaled to the shown unit.
 //
 // Lines are collected in memory and written out at the end of each part, so that a copy
-// taken during a run holds whole parts. The first failed write is remembered; later
-// writes are skipped.
+// taken during a run holds whole parts. An old log is replaced only once the first part
+// of the new one is safely on disk; a part that cannot be written whole is cut off again.
+// The first failed write is remembered; later writes are skipped.
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "files/safewrite.h"
 #include "files/textbuilder.h"
 
 class TMinimiserLog {
@@ -21,9 +22,9 @@ class TMinimiserLog {
   TMinimiserLog(const TMinimiserLog&) = delete;
   TMinimiserLog& operator=(const TMinimiserLog&) = delete;
 
-  // Creates (truncates) the file; false when it cannot be.
+  // Prepares the file beside the old one; false when it cannot be.
   bool Create(const std::string& path);
-  bool IsOpen() const { return File != nullptr; }
+  bool IsOpen() const { return File.IsOpen(); }
   // True once any write has failed.
   bool Failed() const { return WriteFailed; }
 
@@ -57,7 +58,8 @@ class TMinimiserLog {
   void Line(std::string_view text);
   void EndLine() { Out.Text("\r\n"); }
 
-  std::FILE* File = nullptr;
+  TSafeFile File;
+  long long Written = 0;  // bytes of whole parts in the file
   TTextBuilder Out;
   bool WriteFailed = false;
 };

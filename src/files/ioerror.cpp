@@ -10,6 +10,8 @@ const char* IOErrorText(int code) {
       return "folder not found";
     case ioAccessDenied:
       return "access denied";
+    case ioNotRegularFile:
+      return "not a regular file";
     case ioFileTooLarge:
       return "file too large";
     case ioReadPastEnd:

@@ -7,7 +7,8 @@ enum TIOError : int {
   ioOK = 0,
   ioFileNotFound = 2,
   ioPathNotFound = 3,
-  ioAccessDenied = 5,   // includes a folder given where a file was expected
+  ioAccessDenied = 5,
+  ioNotRegularFile = 6,  // a folder, device, pipe or broken link where a file was expected
   ioFileTooLarge = 8,   // more than the reader will hold in memory
   ioReadPastEnd = 100,  // a read went beyond the end of the file
   ioWriteFailed = 101,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "files/host.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
@@ -27,9 +29,6 @@ constexpr std::size_t TitleSkip = 38;       // columns before the cell lengths o
 constexpr std::size_t AnglesSkip = 21;      // columns before the cell angles on line 2
 constexpr std::size_t MaxRestOfLine = 120;  // what is read after the coordinates
 constexpr int MaxConnectionFields = 20;
-// The shortest atom line a .mol file can hold: it bounds how many records a claimed
-// atom count may reserve before the atoms are actually read.
-constexpr std::size_t MinAtomLineLength = 16;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -274,19 +273,19 @@ void TElementLookup::Resolve(std::string_view symbol, std::uint8_t& element, std
 
 namespace {
 
-// The atom lines of a .mol file whose header claimed n atoms.
+// The atom lines of a .mol file whose header claimed n atoms. The store grows as the
+// lines arrive, so a claimed count that the file does not hold reserves nothing.
 bool ReadAtomLines(TAtoms& atoms, TTextReader& r, const TCellTransform& transform, int n) {
   const int s = atoms.AtomCount;
-  // Reserve for the claimed count, but never for more atoms than the file can hold.
-  std::size_t room = (r.Text().size() - r.Position()) / MinAtomLineLength + 1;
-  atoms.EnsureAtomCapacity(s + static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), room)));
-
+  if (n > std::numeric_limits<int>::max() - s) return false;
   const TElementLookup lookup;
   const std::size_t width = static_cast<std::size_t>(AtomNumberWidth(n));
   // Standard files keep the classic limit on what follows the coordinates; wide ones
   // have wider fields, so their lines are taken whole.
   const std::size_t restLimit = width == 4 ? MaxRestOfLine : std::string_view::npos;
   for (int i = s + 1; i <= s + n; ++i) {
+    if (i > atoms.AtomCapacity)
+      atoms.SetAtomCapacity(std::min(s + n, std::max(i, 2 * atoms.AtomCapacity)));
     TAtomRec& atom = ClearedAtom(atoms, i);
     r.ReadLn();
     std::string_view number = r.ReadChars(width);
@@ -397,6 +396,10 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
     return;
   }
   const int s = atoms.AtomCount;
+  if (na > std::numeric_limits<int>::max() - s || nb > std::numeric_limits<int>::max() - atoms.BondCount) {
+    r.SetError(ioInvalidNumber);
+    return;
+  }
   atoms.EnsureAtomCapacity(s + na);
   atoms.EnsureBondCapacity(atoms.BondCount + nb);
 
@@ -527,9 +530,7 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
 }
 
 bool TAtoms::SaveToFile(const std::string& name, std::uint8_t excludeMask, THost& host) const {
-  if (WriteFileSafely(name, FormatMolText(excludeMask)) == ioOK) return true;
-  ShowMessageNumber(host, msgWriteFailed);
-  return false;
+  return !ReportFileError(host, WriteFileSafely(name, FormatMolText(excludeMask)), name, faWrite);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -542,11 +543,35 @@ void RecomputeBoundingBox(TAtoms& atoms, int from) {
   for (int i = from; i <= atoms.AtomCount; ++i) WidenBoundingBox(atoms, atoms.Atoms[i]);
 }
 
-int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, bool* importedMdl = nullptr) {
+// The warning after an MDL import, naming the record read from a file of several.
+std::string MdlWarning(const TLoadDetails& d) {
+  std::string text = NonVexaFormatWarning;
+  if (d.RecordCount > 1)
+    text += fmt::format("\r\rThis file holds {} molecules; molecule {} was read.", d.RecordCount, d.Record);
+  return text;
+}
+
+// Reads record d.Record of an MDL file; a record beyond the file's reads nothing.
+int ReadMdlRecord(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails& d) {
+  d.ImportedMdl = true;
+  const std::vector<TMdlRecord> records = MdlRecords(r.Text());
+  d.RecordCount = static_cast<int>(records.size());
+  if (d.Record < 1 || d.Record > d.RecordCount) return ioOK;
+  r.Seek(records[static_cast<std::size_t>(d.Record - 1)].Offset);
+  ReadMDLPass(atoms, r);
+  const int error = r.IOResult();
+  // A file that is neither format gets the error alone, not the warning before it.
+  if (!error) host.ShowMessage("Warning", MdlWarning(d), TMsgIcon::Warning);
+  return error;
+}
+
+int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails* details = nullptr) {
   const int s = atoms.AtomCount, b0 = atoms.BondCount;
-  if (importedMdl) *importedMdl = false;
+  TLoadDetails local;
+  TLoadDetails& d = details ? *details : local;
+  d.ImportedMdl = false;
+  d.RecordCount = 1;
   if (ReadMolPass(atoms, r)) return ioOK;
-  if (importedMdl) *importedMdl = true;
 
   // Not in Vexa's format. What the pass completed is set aside, so that an MDL import
   // does not land behind half-read atoms; it comes back if the import fails as well.
@@ -559,10 +584,7 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, bool* importedMdl
   atoms.AtomCount = s;
   atoms.BondCount = b0;
   r.IOResult();
-  r.Seek(0);
-  ReadMDLPass(atoms, r);
-  host.ShowMessage("Warning", NonVexaFormatWarning, TMsgIcon::Warning);
-  int error = r.IOResult();
+  const int error = ReadMdlRecord(atoms, r, host, d);
   if (error && atoms.AtomCount == s && !partAtoms.empty()) {
     atoms.EnsureAtomCapacity(s + static_cast<int>(partAtoms.size()));
     atoms.EnsureBondCapacity(b0 + static_cast<int>(partBonds.size()));
@@ -577,22 +599,54 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, bool* importedMdl
 
 }  // namespace
 
+std::vector<TMdlRecord> MdlRecords(std::string_view text) {
+  std::vector<TMdlRecord> records;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    // A record is what stands before its "$$$$" line; blank text after the last is none.
+    std::size_t end = start;
+    std::size_t next = text.size();
+    while (end < text.size()) {
+      std::size_t lineEnd = text.find_first_of("\r\n", end);
+      if (lineEnd == std::string_view::npos) lineEnd = text.size();
+      std::size_t after = lineEnd;
+      if (after < text.size() && text[after] == '\r') ++after;
+      if (after < text.size() && text[after] == '\n') ++after;
+      if (text.substr(end, 4) == "$$$$") {
+        next = after;
+        break;
+      }
+      end = after;
+    }
+    const std::string_view record = text.substr(start, end - start);
+    if (record.find_first_not_of(" \t\r\n") == std::string_view::npos && !records.empty()) break;
+    TTextReader lines{std::string(record.substr(0, 4096))};
+    TMdlRecord rec{start, std::string(Trim(lines.ReadLine())), -1};
+    lines.SkipLines(2);
+    int count = 0;
+    if (ParseInt(lines.ReadChars(3), count)) rec.Atoms = count;
+    records.push_back(std::move(rec));
+    start = next;
+  }
+  if (records.empty()) records.push_back({0, "", -1});
+  return records;
+}
+
 int TAtoms::LoadFromText(std::string text, THost& host) {
   TTextReader r(std::move(text));
   return LoadFromReader(*this, r, host);
 }
 
-int TAtoms::LoadFromFile(const std::string& name, THost& host, bool* importedMdl) {
+int TAtoms::LoadFromFile(const std::string& name, THost& host, TLoadDetails* details) {
   TTextReader r;
   // A file that cannot be opened at all is reported as it is, not imported as MDL.
   if (int error = r.Open(name)) return error;
-  return LoadFromReader(*this, r, host, importedMdl);
+  return LoadFromReader(*this, r, host, details);
 }
 
 int TAtoms::LoadMDL(const std::string& name, THost& host) {
   TTextReader r;
   if (int error = r.Open(name)) return error;
-  ReadMDLPass(*this, r);
-  host.ShowMessage("Warning", NonVexaFormatWarning, TMsgIcon::Warning);
-  return r.IOResult();
+  TLoadDetails d;
+  return ReadMdlRecord(*this, r, host, d);
 }

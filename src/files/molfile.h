@@ -2,7 +2,9 @@
 // Vexa's own .mol model files and the MDL molfile import, on the shared text reader.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class TAtoms;
 class TTextReader;
@@ -16,6 +18,16 @@ bool ReadMolPass(TAtoms& atoms, TTextReader& r);
 // The MDL import pass; errors are left pending in r, and the counts only grow when the
 // whole atom and bond blocks were read.
 void ReadMDLPass(TAtoms& atoms, TTextReader& r);
+
+// The molecules of an MDL file: one, or several in an SD file, each ended by a "$$$$"
+// line. Each record's offset in text, its title (first line) and the atom count its
+// counts line claims (-1 when unreadable). Text of one molecule gives one record.
+struct TMdlRecord {
+  std::size_t Offset;
+  std::string Title;
+  int Atoms;
+};
+std::vector<TMdlRecord> MdlRecords(std::string_view text);
 
 // The element and atom type a symbol field names: a whole number is an atom type whose
 // element follows from it; otherwise the first element whose symbol matches, ignoring

@@ -56,4 +56,15 @@ bool ReportIOError(THost& host, int code) {
   return true;
 }
 
+bool ReportFileError(THost& host, int code, const std::string& fileName, TFileAction action) {
+  if (code == ioOK) return false;
+  std::string text = fmt::format("Vexa could not {} \"{}\" ({}).", action == faRead ? "read" : "save", fileName,
+                                 IOErrorText(code));
+  std::string advice;
+  int ioError = 0;
+  if (FindMessage(msgIOErrorBase + code, advice, ioError)) text += "\r" + advice;
+  host.ShowMessage("VEXA Message", text, TMsgIcon::Error);
+  return true;
+}
+
 void SetStatusText(THost& host, const std::string& text) { host.SetStatusText(text); }

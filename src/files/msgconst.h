@@ -36,4 +36,7 @@ bool FindMessage(int n, std::string& text, int& ioError);
 void ShowMessageNumber(THost& host, int n);
 // Shows message 200 + code for a pending I/O error; true when there was one.
 bool ReportIOError(THost& host, int code);
+// The same, led by a line that names the file and what failed on it.
+enum TFileAction { faRead, faWrite };
+bool ReportFileError(THost& host, int code, const std::string& fileName, TFileAction action);
 void SetStatusText(THost& host, const std::string& text);

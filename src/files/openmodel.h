@@ -1,18 +1,41 @@
 #pragma once
-// Opening any model file the program reads: Vexa's .mol, MDL molfiles, and PDB files,
-// which are imported into a private .mol file first.
+// Opening any model file the program reads: Vexa's .mol, MDL molfiles (one molecule of an
+// SD file at a time), and PDB files, which are imported into a private .mol file first.
 
 #include <string>
+#include <vector>
 
 class THost;
 class TMolecule;
 
 enum TOpenResult { orOpened, orReadError, orImportFailed };
 
-// Loads file into model. With place, a new model is centred and a merged one set beside
-// the atoms already there (TMolecule::LoadFromFile); without, the file's coordinates are
-// kept. Errors have been reported through host when this returns; a read error's I/O
-// code is also left in ioError when given. foreignFormat, when given, tells whether the
-// file was imported from another format (PDB, MDL), which saving must not overwrite.
-TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, bool place,
-                          int* ioError = nullptr, bool* foreignFormat = nullptr);
+struct TOpenOptions {
+  // A new model is centred and a merged one set beside the atoms already there
+  // (TMolecule::LoadFromFile); otherwise the file's coordinates are kept.
+  bool Place = true;
+  // A PDB import writes its remarks file beside the PDB file; commands that only report
+  // leave that folder alone.
+  bool WriteRemarks = true;
+  int Record = 1;  // the molecule of an SD file, from 1
+};
+
+struct TOpenOutcome {
+  int IOError = 0;             // of a read error
+  bool ForeignFormat = false;  // imported from PDB or MDL: saving must not overwrite it
+  int RecordCount = 1;         // molecules in the file (SD files hold several)
+};
+
+// Loads file into model. Errors have been reported through host when this returns. A
+// Record beyond the file's RecordCount reads nothing.
+TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host,
+                          const TOpenOptions& options = {}, TOpenOutcome* outcome = nullptr);
+
+// How many molecules file holds: several for an SD file, else 1 (also when it cannot be
+// read; opening it then reports why).
+int CountModelRecords(const std::string& file);
+
+// Asks through host which molecules of a file of count to open: one number, or "all",
+// each in a window of its own (confirmed when more than 10). The records chosen, from 1;
+// none when the user cancels or answers with no such record (after a message).
+std::vector<int> ChooseModelRecords(THost& host, const std::string& file, int count);

@@ -2,6 +2,11 @@
 // A private per-user folder for the program's own temporary files (PDB conversions, model
 // snapshots): never a fixed name in a shared folder, where another user could plant or
 // read a file and two windows could overwrite each other's.
+//
+// Every running program holds a lock on a session file of its own ("TAG.lock") for as
+// long as it runs, and its temporary files are named "TAG~STEM-XXXXXX.SUFFIX". The lock
+// goes with the process, however it ends, so the files of a program that crashed or was
+// killed can be told from those of one still running.
 
 #include <string>
 
@@ -9,6 +14,9 @@
 // ~/.cache/vexa. It must belong to the user and be closed to everyone else; "" when no
 // such folder can be had.
 std::string PrivateFolder();
-// A new, empty file with a unique name (stem, six random characters, suffix) in the
-// private folder; "" on failure.
+// A new, empty file with a unique name in the private folder, marked as this program's;
+// "" on failure.
 std::string MakePrivateTempFile(const std::string& stem, const std::string& suffix);
+// Removes the private folder's files that are older than maxAgeSeconds and belong to no
+// running program. Returns how many were removed.
+int RemoveStalePrivateFiles(long long maxAgeSeconds = 24 * 60 * 60);

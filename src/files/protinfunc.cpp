@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t MaxLineLength = 80;
 const char* const ConvertError = "Error converting pdb file";
 const char* const ImportCaption = "PDB import";
+const char* const NoUsableData = "Sorry, this file contains no data which is useable by VEXA.";
 
 constexpr std::array<const char*, 21> ResidueNames = {"ASP", "GLU", "LYS", "ARG", "HIS", "MET", "CYS",
                                                       "PHE", "TRP", "TYR", "ALA", "VAL", "LEU", "ILE",
@@ -62,6 +63,24 @@ class TLines {
  private:
   std::string_view Text;
   std::size_t Pos = 0;
+};
+
+// Watches for the end of the first model of an entry: its ENDMDL record, or the MODEL
+// record of the second model where ENDMDL is missing.
+class TFirstModel {
+ public:
+  bool EndsAt(std::string_view line) {
+    if (IsRecord(line, "ENDMDL")) Done = true;
+    if (IsRecord(line, "MODEL ")) {
+      if (SeenModel) Done = true;
+      SeenModel = true;
+    }
+    return Done;
+  }
+  bool Ended() const { return Done; }
+
+ private:
+  bool SeenModel = false, Done = false;
 };
 
 // The chains that a SEQRES-keyed record (SSBOND, HELIX, SHEET) with this chain identifier
@@ -116,24 +135,59 @@ bool IsNucleicResidue(std::string_view residueName) {
   return std::find(NucleicNames.begin(), NucleicNames.end(), residueName) != NucleicNames.end();
 }
 
+namespace {
+
+// Residues whose atom names follow the standard naming, where an atom's element is the
+// first letter of its name after any leading digit: amino acids (with the protonation
+// and cap names of simulation packages), nucleotides and water.
+bool IsStandardResidue(std::string_view field) {
+  static constexpr std::array<std::string_view, 44> Others = {
+      "HID", "HIE", "HIP", "HSD", "HSE", "HSP", "CYX", "CYM", "ASH", "GLH", "LYN", "ACE", "NME", "NH2", " DA",
+      " DC", " DG", " DT", " DU", " RA", " RC", " RG", " RU", "DA5", "DA3", "DC5", "DC3", "DG5", "DG3", "DT5",
+      "DT3", "RA5", "RA3", "RC5", "RC3", "RG5", "RG3", "RU5", "RU3", "HOH", "WAT", "DOD", "H2O", "SOL"};
+  return ResidueCodePosition(field) >= 0 || IsNucleicResidue(field) ||
+         std::find(Others.begin(), Others.end(), field) != Others.end();
+}
+
+// The element symbol of the element column (77-78), "" when it is blank or not letters.
+std::string ElementColumn(std::string_view record) {
+  std::string e(Trim(Field(record, 77, 2)));
+  if (e.empty() ||
+      !std::all_of(e.begin(), e.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+    return {};
+  for (std::size_t i = 1; i < e.size(); ++i) e[i] = static_cast<char>(std::tolower(e[i]));
+  e[0] = static_cast<char>(std::toupper(e[0]));
+  return e;
+}
+
+// The first letter of the atom name (13-16) after blanks and digits, "" when none.
+std::string FirstLetterOfName(std::string_view record) {
+  for (char c : Field(record, 13, 4)) {
+    if (c == ' ' || std::isdigit(static_cast<unsigned char>(c))) continue;
+    if (std::isalpha(static_cast<unsigned char>(c))) return std::string(1, static_cast<char>(std::toupper(c)));
+    break;
+  }
+  return {};
+}
+
+}  // namespace
+
 TPdbAtomName SplitAtomName(std::string_view record) {
   std::string part = Field(record, 13, 2), rest = Field(record, 15, 2);
+  const bool letterSecond = std::isalpha(static_cast<unsigned char>(part[1]));
   if (std::isdigit(static_cast<unsigned char>(part[0])))
     part[0] = ' ';
   else if (part[0] != ' ' && part[1] >= 'A' && part[1] <= 'Z')
     part[1] = static_cast<char>(part[1] + 32);
-  // The element column, where present, names the element: it corrects four-character
-  // hydrogen names such as "HG21" (which the column rule reads as mercury).
-  std::string element = Field(record, 77, 2);
-  std::string_view e = element;
-  while (!e.empty() && e.front() == ' ') e.remove_prefix(1);
-  while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
-  if (e.empty() ||
-      !std::all_of(e.begin(), e.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-    return {part, rest};
-  std::string symbol(e);
-  for (std::size_t i = 1; i < symbol.size(); ++i) symbol[i] = static_cast<char>(std::tolower(symbol[i]));
-  symbol[0] = static_cast<char>(std::toupper(symbol[0]));
+  // The element column, where present, names the element. Without it, the names of
+  // standard residues give it by their first letter (simulation packages write "CA  " for
+  // an alpha carbon and "HG11" for a hydrogen, which the column rule reads as calcium and
+  // mercury); and a letter followed by a digit ("C1" of a ligand) is a one-letter element.
+  // Hetero groups otherwise keep the column rule, so that "ZN" and "CA" ions stay metals.
+  std::string symbol = ElementColumn(record);
+  if (symbol.empty() && IsStandardResidue(Field(record, 18, 3))) symbol = FirstLetterOfName(record);
+  if (symbol.empty() && part[0] != ' ' && !letterSecond && part[1] != ' ') symbol = part.substr(0, 1);
+  if (symbol.empty()) return {part, rest};
   std::string_view current = std::string_view(part).substr(part[0] == ' ' ? 1 : 0);
   if (current.size() == symbol.size() &&
       std::equal(current.begin(), current.end(), symbol.begin(), [](char a, char b) {
@@ -228,12 +282,13 @@ bool TProtin::Scan(std::string_view text) {
   TLines lines(text);
   std::string_view line;
   int atomChain = 1;            // chains of ATOM records, delimited by TER
-  char previousSeqId = 0;       // chain identifier of the previous SEQRES line
+  int previousSeqId = -1;       // chain identifier of the previous SEQRES line; -1 before any
   bool firstModelDone = false;  // only the first model of a multi-model entry is imported
 
+  TFirstModel model;
   while (lines.Next(line)) {
     const std::string type = Field(line, 1, 6);
-    if (type == "ENDMDL") firstModelDone = true;
+    if (model.EndsAt(line)) firstModelDone = true;
     if (firstModelDone && (type == "ATOM  " || type == "HETATM" || type == "TER   ")) continue;
 
     if (type == "ATOM  ") {
@@ -254,10 +309,10 @@ bool TProtin::Scan(std::string_view text) {
           previousId = id;
           first = false;
         }
-        more = lines.Next(line) && !IsRecord(line, "TER   ") && !IsRecord(line, "ENDMDL");
+        more = lines.Next(line) && !IsRecord(line, "TER   ") && !model.EndsAt(line);
       }
       ++atomChain;
-      if (IsRecord(line, "ENDMDL")) firstModelDone = true;
+      if (model.Ended()) firstModelDone = true;
       continue;
     }
     if (type == "HEADER" || type == "COMPND" || type == "REMARK" || type == "OBSLTE" || type == "JRNL  " ||
@@ -269,7 +324,7 @@ bool TProtin::Scan(std::string_view text) {
       char id = Column(line, 12);
       if (id == ' ') {
         t.SeqChainCount = std::max(t.SeqChainCount, 1);
-      } else if (id != previousSeqId) {
+      } else if (id != previousSeqId || t.SeqChainCount == 0) {
         ++t.SeqChainCount;
         if (t.SeqChainCount <= MaxPdbChains)
           t.Chains[t.SeqChainCount - 1].ChainId = id;
@@ -352,6 +407,7 @@ namespace {
 struct TAcceptedAtom {
   std::string_view Line;
   int ResidueNumber;
+  double X = 0, Y = 0, Z = 0;
 };
 
 // Counts residues by changes of the residue identifier (columns 24-27).
@@ -374,8 +430,9 @@ std::vector<std::vector<std::string_view>> AtomBlocks(std::string_view text) {
   TLines lines(text);
   std::string_view line;
   bool inBlock = false;
+  TFirstModel model;
   while (lines.Next(line)) {
-    if (IsRecord(line, "ENDMDL")) break;
+    if (model.EndsAt(line)) break;
     if (IsRecord(line, "TER   ")) {
       inBlock = false;
     } else if (IsRecord(line, "ATOM  ")) {
@@ -409,7 +466,7 @@ bool AcceptedByMode(const TPdbChain& chain, std::string_view line, bool nucleic)
 
 }  // namespace
 
-bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCount) {
+void TProtin::Convert(std::string_view text, std::string& molText, int& atomCount) {
   std::vector<TAcceptedAtom> accepted;
   TResidueCounter residues;
   const auto blocks = AtomBlocks(text);
@@ -434,7 +491,8 @@ bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
   // Hetero atoms of the selected groups, in file order, from the first model.
   TLines lines(text);
   std::string_view line;
-  while (lines.Next(line) && !IsRecord(line, "ENDMDL")) {
+  TFirstModel model;
+  while (lines.Next(line) && !model.EndsAt(line)) {
     if (!IsRecord(line, "HETATM")) continue;
     std::string name = Field(line, 18, 3);
     const auto& groups = Tables.HetGroups.Items;
@@ -442,6 +500,16 @@ bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
                     [&](const THetGroup& g) { return g.Selected && g.Id == name; }))
       accepted.push_back({line, residues.Next(line)});
   }
+
+  // A record with an unreadable coordinate is left out and counted; the rest of the entry
+  // still comes in.
+  SkippedRecords = 0;
+  std::erase_if(accepted, [&](TAcceptedAtom& a) {
+    const bool readable =
+        ReadCoordinate(a.Line, 31, a.X) && ReadCoordinate(a.Line, 39, a.Y) && ReadCoordinate(a.Line, 47, a.Z);
+    if (!readable) ++SkippedRecords;
+    return !readable;
+  });
 
   atomCount = static_cast<int>(accepted.size());
   const int width = AtomNumberWidth(atomCount);
@@ -460,9 +528,6 @@ bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
   int sequence = 0;
   for (const TAcceptedAtom& a : accepted) {
     ++sequence;
-    double x, y, z;
-    if (!ReadCoordinate(a.Line, 31, x) || !ReadCoordinate(a.Line, 39, y) || !ReadCoordinate(a.Line, 47, z))
-      return false;
     // The serial where it is a number that fits its field; else the atom's place in the
     // file (serials in base 36 or beyond the field would break the columns).
     int serial = 0;
@@ -474,9 +539,9 @@ bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
     out.Text(name.ElementPart);
     out.Text(name.NameRest);
     out.Text("  ");
-    out.Fixed(x, 5, 10);
-    out.Fixed(y, 5, 10, true);
-    out.Fixed(z, 5, 10, true);
+    out.Fixed(a.X, 5, 10);
+    out.Fixed(a.Y, 5, 10, true);
+    out.Fixed(a.Z, 5, 10, true);
     out.Text(" ;P ");
     if (code != '#') {
       out.Char(code);
@@ -493,34 +558,66 @@ bool TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
     out.Text("\r\n");
   }
   molText = std::move(out.Str());
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------
 // The whole import
 
+namespace {
+
+bool HasAtomRecords(std::string_view text) {
+  TLines lines(text);
+  std::string_view line;
+  while (lines.Next(line))
+    if (IsRecord(line, "ATOM  ") || IsRecord(line, "HETATM")) return true;
+  return false;
+}
+
+}  // namespace
+
 bool TProtin::ImportPdb(THost& host) {
   Failed = false;
-  auto fail = [&] {
+  auto fail = [&](const std::string& why) {
     Failed = true;
-    host.ShowMessage(ImportCaption, ConvertError, TMsgIcon::Error);
+    host.ShowMessage(ImportCaption, fmt::format("{}\r{}", ConvertError, why), TMsgIcon::Error);
     return false;
   };
   TTextReader reader;
-  if (reader.Open(PdbFileName) != ioOK) return fail();
+  if (int error = reader.Open(PdbFileName))
+    return fail(fmt::format("{} could not be read: {}.", PdbFileName, IOErrorText(error)));
   const std::string_view text = reader.Text();
-  if (!Scan(text)) return fail();
-
-  const std::string remarks = RemarksFileName(PdbFileName);
-  if (int error = WriteFileSafely(remarks, RemarksText))
-    host.SetStatusText(fmt::format("The remarks were not written to {} ({}).", remarks, IOErrorText(error)));
+  if (!Scan(text)) return fail(fmt::format("{}: a SEQRES or SHEET record has no readable count.", PdbFileName));
 
   SelectEverything();
   std::string molText;
   int atoms = 0;
-  if (!Convert(text, molText, atoms)) return fail();
+  Convert(text, molText, atoms);
+  if (atoms == 0) {
+    Failed = true;
+    std::string why = SkippedRecords > 0 ? fmt::format("None of the atom records of {} could be read.", PdbFileName)
+                      : HasAtomRecords(text)
+                          ? std::string(NoUsableData)
+                          : fmt::format("No atom records (ATOM or HETATM) were found in {}: it may not be a PDB file.",
+                                        PdbFileName);
+    host.ShowMessage(ImportCaption, why, TMsgIcon::Error);
+    return false;
+  }
   if (OutputName.empty()) OutputName = MakePrivateTempFile("import", ".mol");
-  if (OutputName.empty() || WriteFileSafely(OutputName, molText) != ioOK) return fail();
+  if (OutputName.empty()) return fail("No private folder for the converted model could be had.");
+  if (int error = WriteFileSafely(OutputName, molText))
+    return fail(fmt::format("{} could not be written: {}.", OutputName, IOErrorText(error)));
+
+  // The remarks go beside the PDB file, never through a link planted there.
+  if (WriteRemarks) {
+    const std::string remarks = RemarksFileName(PdbFileName);
+    if (int error = WriteFileSafely(remarks, RemarksText, TLinkRule::Refuse))
+      host.SetStatusText(fmt::format("The remarks were not written to {} ({}).", remarks, IOErrorText(error)));
+  }
+  if (SkippedRecords > 0)
+    host.ShowMessage(ImportCaption,
+                     fmt::format("{} atom record(s) of {} had unreadable coordinates and were left out.",
+                                 SkippedRecords, PdbFileName),
+                     TMsgIcon::Warning);
   if (Tables.Overflow.Any()) host.ShowMessage(ImportCaption, Tables.Overflow.Describe(), TMsgIcon::Warning);
   return true;
 }

@@ -119,17 +119,24 @@ class TProtin {
   std::string PdbFileName;
   std::string OutputName;  // the .mol file to write
   bool Failed = false;
+  // Whether the header text goes to the remarks file; commands that only report leave
+  // the folder of the PDB file alone.
+  bool WriteRemarks = true;
+  // Atom records left out of the last conversion because a coordinate was unreadable.
+  int SkippedRecords = 0;
   TPdbTables Tables;
 
   // Scans, takes everything, and converts. Failures end with "Error converting pdb file"
-  // (or the no-data message) through host. Returns success.
+  // and the reason (or a message that the file holds no atoms) through host; the remarks
+  // file is written only after a conversion that succeeded. Returns success.
   bool ImportPdb(THost& host);
 
   // The steps, for tests and the options dialog.
   bool Scan(std::string_view text);  // false on a broken SHEET strand count
   void SelectEverything();
-  // The .mol text of the chosen atoms; false on an unreadable coordinate.
-  bool Convert(std::string_view text, std::string& molText, int& atomCount);
+  // The .mol text of the chosen atoms; records with an unreadable coordinate are left out
+  // and counted in SkippedRecords.
+  void Convert(std::string_view text, std::string& molText, int& atomCount);
   // The header text collected for the remarks file.
   const std::string& Remarks() const { return RemarksText; }
 

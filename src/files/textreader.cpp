@@ -1,11 +1,14 @@
 #include "files/textreader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -22,8 +25,10 @@ int ErrorFromErrno(int err) {
       return ioPathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR:
       return ioAccessDenied;
+    case EISDIR:
+    case ELOOP:
+      return ioNotRegularFile;
     default:
       return ioNotOpen;
   }
@@ -62,27 +67,42 @@ int TTextReader::Open(const std::string& fileName) {
   Pos = 0;
   Opened = false;
   Error = ioOK;
-  std::error_code ec;
-  if (std::filesystem::is_directory(fileName, ec)) return Error = ioAccessDenied;
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) return Error = ErrorFromErrno(errno);
-  auto size = std::filesystem::file_size(fileName, ec);
-  if (!ec && size > MaxFileSize) {
-    std::fclose(f);
-    return Error = ioFileTooLarge;
-  }
-  if (!ec) Buffer.reserve(static_cast<std::size_t>(size));
-  char chunk[65536];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    if (Buffer.size() + got > MaxFileSize) {
-      Error = ioFileTooLarge;
-      break;
+  // Opened without blocking, so that a pipe with no writer cannot stall the program; only
+  // a regular file is read, as a pipe or device could go on for ever.
+  const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Error = ErrorFromErrno(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    Error = ErrorFromErrno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    Error = ioNotRegularFile;
+  } else if (static_cast<std::uintmax_t>(st.st_size) > MaxFileSize) {
+    Error = ioFileTooLarge;
+  } else {
+    Buffer.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    // The size may change while the file is read: read what is there, up to the limit.
+    for (;;) {
+      if (got == Buffer.size()) {
+        if (Buffer.size() >= MaxFileSize) {
+          char probe;
+          if (read(fd, &probe, 1) > 0) Error = ioFileTooLarge;
+          break;
+        }
+        Buffer.resize(std::min<std::size_t>(MaxFileSize, Buffer.size() + 65536));
+      }
+      const ssize_t n = read(fd, Buffer.data() + got, Buffer.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        Error = ErrorFromErrno(errno);
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
     }
-    Buffer.append(chunk, got);
+    Buffer.resize(got);
   }
-  if (!Error && std::ferror(f)) Error = ErrorFromErrno(errno);
-  std::fclose(f);
+  close(fd);
   Opened = Error == ioOK;
   if (!Opened) Buffer.clear();
   return Error;

@@ -11,6 +11,14 @@
 
 class THost;
 
+// What a load read, beyond its error code. Record chooses the molecule of a multi-record
+// MDL (SD) file; the rest is filled in by the load.
+struct TLoadDetails {
+  int Record = 1;            // in: which record of an SD file to read, from 1
+  bool ImportedMdl = false;  // out: the file was an MDL molfile, not Vexa's own format
+  int RecordCount = 1;       // out: the molecules an MDL file holds
+};
+
 // Flag bits shared by atom and bond records.
 enum TAtomFlags : std::uint8_t {
   afMark = 1,             // transient work mark; users clear it on all atoms first
@@ -111,9 +119,9 @@ class TAtoms {
 
   // Model files (defined with the file code in files/molfile.cpp). The loaders append to
   // the store and return the I/O error left pending (0 on success); a file that is not
-  // in Vexa's own format is imported as an MDL molfile, with a warning through host, and
-  // *importedMdl (when given) says so.
-  int LoadFromFile(const std::string& name, THost& host, bool* importedMdl = nullptr);
+  // in Vexa's own format is imported as an MDL molfile, with a warning through host that
+  // names the record read when the file holds several; details (when given) say so.
+  int LoadFromFile(const std::string& name, THost& host, TLoadDetails* details = nullptr);
   int LoadFromText(std::string text, THost& host);
   int LoadMDL(const std::string& name, THost& host);
   // Writes the atoms and bonds sharing no bit with excludeMask. The old file is replaced

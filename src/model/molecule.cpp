@@ -287,7 +287,7 @@ void TMolecule::CompactStorage() {
 // ---------------------------------------------------------------------------------------
 // Loading
 
-int TMolecule::LoadFromFile(const std::string& name, THost& host, bool* importedMdl) {
+int TMolecule::LoadFromFile(const std::string& name, THost& host, TLoadDetails* details) {
   const int s = AtomCount;
   // Bounding box of the atoms already present, in single precision: x1, x2, y1, y2, z1, z2.
   float oldBox[6] = {0, 0, 0, 0, 0, 0};
@@ -302,15 +302,15 @@ int TMolecule::LoadFromFile(const std::string& name, THost& host, bool* imported
       }
     }
   }
-  int error = LoadAtoms(name, host, importedMdl);
+  int error = LoadAtoms(name, host, details);
   if (error == 0 && AtomCount > s) PlaceMergedAtoms(s, oldBox);
   return error;
 }
 
-int TMolecule::LoadAtoms(const std::string& name, THost& host, bool* importedMdl) {
+int TMolecule::LoadAtoms(const std::string& name, THost& host, TLoadDetails* details) {
   const int s = AtomCount;
-  int error = TAtoms::LoadFromFile(name, host, importedMdl);
-  if (ReportIOError(host, error)) return error;
+  int error = TAtoms::LoadFromFile(name, host, details);
+  if (ReportFileError(host, error, name, faRead)) return error;
   if (AtomCount > s) AddRequestedHydrogens(s);
   return 0;
 }

@@ -85,11 +85,11 @@ class TMolecule : public TAtoms {
   void CompactStorage();
 
   // Loads a model file, or merges it beside the atoms already present (which are then
-  // locked). Reports a pending I/O error as message 200 + code; returns it.
-  // *importedMdl (when given) tells whether the file was imported as an MDL molfile.
-  int LoadFromFile(const std::string& name, THost& host, bool* importedMdl = nullptr);
+  // locked). Reports a pending I/O error as message 200 + code, naming the file; returns
+  // it. details (when given) choose the record of an SD file and tell what was read.
+  int LoadFromFile(const std::string& name, THost& host, TLoadDetails* details = nullptr);
   // The same without placing the new atoms: they keep the file's coordinates.
-  int LoadAtoms(const std::string& name, THost& host, bool* importedMdl = nullptr);
+  int LoadAtoms(const std::string& name, THost& host, TLoadDetails* details = nullptr);
   // Saves with the exclude mask of saved files (204).
   bool SaveToFile(const std::string& name, THost& host) const {
     return TAtoms::SaveToFile(name, ExcludeForSave, host);

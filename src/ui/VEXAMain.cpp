@@ -154,7 +154,51 @@ void TVEXAFront::AskOpen() {
   }
 }
 
+namespace {
+
+// Passes everything on but the warnings after the first: opening every molecule of a file
+// warns once about its format, not once for each window.
+class TWarnOnceHost : public THost {
+ public:
+  explicit TWarnOnceHost(THost& host) : Host(host) {}
+  void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
+    if (icon == TMsgIcon::Warning && Warned) return;
+    Warned |= icon == TMsgIcon::Warning;
+    Host.ShowMessage(caption, text, icon);
+  }
+  TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) override {
+    return Host.Ask(caption, text, withCancel);
+  }
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    return Host.InputQuery(caption, prompt, value);
+  }
+  void SetStatusText(const std::string& text) override { Host.SetStatusText(text); }
+  void SetBusy(bool busy) override { Host.SetBusy(busy); }
+  void ProcessEvents() override { Host.ProcessEvents(); }
+
+ private:
+  THost& Host;
+  bool Warned = false;
+};
+
+}  // namespace
+
 TVEXAScreen* TVEXAFront::OpenModelFile(const QString& fileName, bool newWindow) {
+  // A file of several molecules (an SD file) asks which to open, or opens them all.
+  const int count = CountModelRecords(fileName.toStdString());
+  if (count <= 1) return OpenModelRecord(fileName, 1, 1, newWindow, *Host);
+  TWarnOnceHost host(*Host);
+  TVEXAScreen* first = nullptr;
+  for (int record : ChooseModelRecords(*Host, fileName.toStdString(), count)) {
+    TVEXAScreen* w = OpenModelRecord(fileName, record, count, newWindow || first, host);
+    if (!w) break;
+    if (!first) first = w;
+  }
+  return first;
+}
+
+TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, int count, bool newWindow,
+                                         THost& host) {
   TVEXAScreen* screen = newWindow ? nullptr : ActiveScreen();
   std::unique_ptr<TVEXAScreen> made;
   if (!screen) {
@@ -163,12 +207,15 @@ TVEXAScreen* TVEXAFront::OpenModelFile(const QString& fileName, bool newWindow) 
     screen = made.get();
   }
   TModel& model = screen->Model;
-  bool foreign = false;
-  if (::OpenModelFile(model, fileName.toStdString(), *Host, true, nullptr, &foreign) != orOpened) return nullptr;
+  TOpenOptions how;
+  how.Record = record;
+  TOpenOutcome outcome;
+  if (::OpenModelFile(model, fileName.toStdString(), host, how, &outcome) != orOpened) return nullptr;
   screen->FileName = fileName;
-  screen->setWindowTitle(fileName);
+  screen->setWindowTitle(count > 1 ? QString("%1 (molecule %2 of %3)").arg(fileName).arg(record).arg(count)
+                                   : fileName);
   // A PDB entry or an MDL molfile is saved under a new name, never over the original.
-  screen->IsNew = foreign;
+  screen->IsNew = outcome.ForeignFormat;
   screen->Modified = false;
   if (made) AddScreen(made.release());
   model.SetStyle(3, true);  // ball and stick

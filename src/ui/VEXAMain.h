@@ -31,6 +31,8 @@ class TVEXAFront : public QMainWindow {
 
   // Opens a model file in a new model window (or into the active one when newWindow is
   // false); the window, or null when the file could not be read (the reason was shown).
+  // For a file of several molecules the user chooses one, or all in windows of their own
+  // (the first window is returned).
   TVEXAScreen* OpenModelFile(const QString& fileName, bool newWindow = true);
   // Opens every file on the command line, each in a new window, when the frame is first
   // shown.
@@ -78,6 +80,7 @@ class TVEXAFront : public QMainWindow {
   void UpdateActionStates();
   void UpdateRecentMenus();
   void AddScreen(TVEXAScreen* screen);
+  TVEXAScreen* OpenModelRecord(const QString& fileName, int record, int count, bool newWindow, THost& host);
 
   TSettingsStore& Settings;
   THost* Host;

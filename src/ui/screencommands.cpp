@@ -71,7 +71,18 @@ void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }
 void TVEXAScreen::AddMolecule() {
   const QString name = Dialogs.FileName(this, "Load Molecule", LoadFilter, false);
   if (name.isEmpty()) return;
-  if (::OpenModelFile(Model, name.toStdString(), *Host, true) != orOpened) return;
+  // From a file of several molecules, the chosen ones are added, each beside the last.
+  const std::string file = name.toStdString();
+  const int count = CountModelRecords(file);
+  const std::vector<int> records = count > 1 ? ChooseModelRecords(*Host, file, count) : std::vector<int>{1};
+  bool added = false;
+  for (int record : records) {
+    TOpenOptions how;
+    how.Record = record;
+    if (::OpenModelFile(Model, file, *Host, how) != orOpened) break;
+    added = true;
+  }
+  if (!added) return;
   MarkModified();
   emit FileUsed(name);
 }

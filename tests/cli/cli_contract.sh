@@ -3,6 +3,7 @@
 set -u
 cli=$1
 examples=$2
+testdata=$3
 fail=0
 
 expect() {  # expect CODE PATTERN -- ARGS...
@@ -24,7 +25,7 @@ expect 2 "no command given" --
 expect 2 "unknown command 'frobnicate'" -- frobnicate
 expect 2 "info takes one FILE" -- info
 expect 1 "cannot read /nonexistent/x.mol: file not found" -- info /nonexistent/x.mol
-expect 1 "access denied" -- info /
+expect 1 "not a regular file" -- info /
 for f in "$examples"/*.mol; do
   expect 0 "Formula: " -- info "$f"
 done
@@ -70,6 +71,41 @@ expect 0 "Cycles:           3 (cycle limit reached)" -- minimise "$examples/caff
 expect 0 "Energy (kJ/mol)" -- minimise "$examples/caffeine.mol" "$out/m.mol" --units kJ --criterion 0.1
 expect 0 "Atoms:   24" -- info "$out/m.mol"
 tail -c 9 "$out/m.htm" | grep -q "</html>" || { echo "FAIL: minimise --log did not complete the log"; fail=1; }
+# Hostile and unusual files: pipes and folders are refused at once, never read or
+# replaced; reports write nothing beside their input, not even through a planted link.
+mkfifo "$out/pipe.mol"
+expect 1 "not a regular file" -- info "$out/pipe.mol"
+expect 1 "not a regular file" -- convert "$examples/caffeine.mol" "$out/pipe.mol"
+[[ -p "$out/pipe.mol" ]] || { echo "FAIL: convert replaced a pipe"; fail=1; }
+echo precious >"$out/victim"
+rm -f "$out/one.rem"
+ln -s "$out/victim" "$out/one.rem"
+expect 0 "Atoms:   1" -- info "$out/one.pdb"
+expect 0 "" -- render "$out/one.pdb" -o "$out/one.png" --size 32x32
+expect 0 "Wrote 1 atoms" -- convert "$out/one.pdb" "$out/one.mol"
+[[ "$(cat "$out/victim")" == precious && -L "$out/one.rem" ]] || { echo "FAIL: remarks written through a link"; fail=1; }
+rm "$out/one.rem"
+expect 0 "Atoms:   1" -- info "$out/one.pdb"
+[[ -e "$out/one.rem" ]] && { echo "FAIL: info wrote a remarks file"; fail=1; }
+printf 'SEQRES   1 \000   13  ALA GLY ALA GLY ALA GLY ALA GLY ALA GLY ALA GLY ALA\n' >"$out/nul.pdb"
+: >"$out/empty.pdb"
+for f in nul.pdb empty.pdb; do
+  expect 1 "No atom records" -- render "$out/$f" -o "$out/x.png"
+done
+expect 2 "size takes WxH" -- render "$examples/caffeine.mol" -o "$out/x.png" --size 4294967312x600
+expect 2 "size takes WxH" -- render "$examples/caffeine.mol" -o "$out/x.png" --size 64x48x
+expect 2 "turntable takes" -- render "$examples/caffeine.mol" -o "$out/x.png" --turntable 4294967297
+# A picture that cannot be written whole (a full disk) leaves the old one as it was.
+echo old >"$out/full.png"
+(trap '' XFSZ; ulimit -f 1; "$cli" render "$examples/caffeine.mol" -o "$out/full.png" --size 512x512 >/dev/null 2>&1)
+[[ $? -eq 1 && "$(cat "$out/full.png")" == old ]] || { echo "FAIL: a failed picture write lost the old file"; fail=1; }
+ls "$out" | grep -q vexa-save && { echo "FAIL: a failed write left its temporary file"; fail=1; }
+# SD files: the records are listed, and one is chosen.
+expect 0 "Records: 3 molecules" -- info "$testdata/mol/three.sdf"
+expect 0 "Atoms:   12" -- info "$testdata/mol/three.sdf" --record 2
+expect 0 "Wrote 24 atoms" -- convert "$testdata/mol/three.sdf" "$out/third.mol" --record 3
+expect 1 "holds 3 molecule(s): there is no record 4" -- convert "$testdata/mol/three.sdf" "$out/x.mol" --record 4
+expect 2 "record takes" -- info "$testdata/mol/three.sdf" --record 0
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi

@@ -132,6 +132,28 @@ TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), end);
 }
 
+// With the disk full, the old log stays whole; once the new log has replaced it, a part
+// that cannot be written is cut off again, leaving whole parts.
+TEST(MinimiserLog, AFullDiskKeepsWholeLogs) {
+  const std::string path = WriteTempFile("VEXA.LOG", "old log");
+  auto run = [&](int rows) {
+    TMinimiserLog log;
+    if (!log.Create(path)) return 2;
+    log.Head();
+    if (!log.Flush()) return 1;
+    for (int k = 1; k <= rows; ++k) log.AtomTypeRow(k, 6, 1);
+    return log.Flush() ? 0 : 1;
+  };
+  EXPECT_EQ(RunWithFileSizeLimit(64, [&] { return run(0); }), 1);
+  EXPECT_EQ(ReadWholeFile(path), "old log");
+  EXPECT_EQ(RunWithFileSizeLimit(2048, [&] { return run(200); }), 1);
+  const std::string text = ReadWholeFile(path);
+  EXPECT_EQ(text.find("old log"), std::string::npos);
+  ASSERT_GT(text.size(), 7u);
+  EXPECT_EQ(text.substr(text.size() - 7), "</tr>\r\n");
+  EXPECT_EQ(text.find("<td>"), std::string::npos) << "no part-written row";
+}
+
 TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
   // C-C-Cl: neither the C-Cl bond nor the C-C-Cl angle is in the file, and a three-atom
   // molecule has no torsions or pairs.

@@ -10,8 +10,12 @@
 #include <filesystem>
 #include <set>
 
+#include <fmt/core.h>
+
 #include "files/ioerror.h"
 #include "files/msgconst.h"
+#include "files/textreader.h"
+#include "model/molecule.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 #include "support/scriptedhost.h"
@@ -199,13 +203,60 @@ TEST_F(MolFile, LongTitleFallsBackToMDLWithTheWarning) {
 }
 
 TEST_F(MolFile, LoaderSaysWhetherItImportedAnMdlFile) {
-  bool importedMdl = false;
-  ASSERT_EQ(store.LoadFromFile(TestDataFile("mol/ethane.mmff.mol"), host, &importedMdl), ioOK);
-  EXPECT_TRUE(importedMdl);
+  TLoadDetails details;
+  ASSERT_EQ(store.LoadFromFile(TestDataFile("mol/ethane.mmff.mol"), host, &details), ioOK);
+  EXPECT_TRUE(details.ImportedMdl);
+  EXPECT_EQ(details.RecordCount, 1);
   const std::string own = WriteTempFile("ethane.mol", store.FormatMolText(ExcludeForSave));
   TAtoms back;
-  ASSERT_EQ(back.LoadFromFile(own, host, &importedMdl), ioOK);
-  EXPECT_FALSE(importedMdl);
+  ASSERT_EQ(back.LoadFromFile(own, host, &details), ioOK);
+  EXPECT_FALSE(details.ImportedMdl);
+}
+
+// An SD file holds several molecules: each can be read, and the warning says how many
+// there are and which was read.
+TEST_F(MolFile, SdFileRecordsAreCountedAndChosen) {
+  const std::string sd = ReadWholeFile(TestDataFile("mol/three.sdf"));
+  const std::vector<TMdlRecord> records = MdlRecords(sd);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].Offset, 0u);
+  const char* titles[] = {"ethane", "benzene", "caffeine"};
+  const int atoms[] = {8, 12, 24};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(records[static_cast<std::size_t>(k)].Title, titles[k]);
+    EXPECT_EQ(records[static_cast<std::size_t>(k)].Atoms, atoms[k]);
+    TAtoms one;
+    TScriptedHost h;
+    TLoadDetails d;
+    d.Record = k + 1;
+    ASSERT_EQ(one.LoadFromFile(TestDataFile("mol/three.sdf"), h, &d), ioOK);
+    EXPECT_EQ(one.AtomCount, atoms[k]);
+    EXPECT_EQ(d.RecordCount, 3);
+    ASSERT_EQ(h.Messages.size(), 1u);
+    EXPECT_NE(h.Messages[0].Text.find(fmt::format("holds 3 molecules; molecule {} was read", k + 1)),
+              std::string::npos);
+  }
+  TLoadDetails beyond;
+  beyond.Record = 4;
+  EXPECT_EQ(store.LoadFromFile(TestDataFile("mol/three.sdf"), host, &beyond), ioOK);
+  EXPECT_EQ(store.AtomCount, 0);
+  EXPECT_TRUE(host.Messages.empty());
+  // Blank text after the last "$$$$" is no molecule; one molecule alone is one record.
+  EXPECT_EQ(MdlRecords(sd + "\n  \n").size(), 3u);
+  EXPECT_EQ(MdlRecords(ReadWholeFile(TestDataFile("mol/ethane.mmff.mol"))).size(), 1u);
+  EXPECT_EQ(MdlRecords("").size(), 1u);
+}
+
+// A claimed atom count reserves nothing the file does not hold, and one that would
+// overflow beside the atoms already present is refused.
+TEST_F(MolFile, ClaimedAtomCountsAreNotTrusted) {
+  EXPECT_FALSE(ReadsAsMol(MolHeader(2147483647) + std::string(100000, ' ')));
+  EXPECT_LT(store.AtomCapacity, 1000);
+  TAtoms full;
+  for (int k = 0; k < 10; ++k) full.AppendAtom();
+  TTextReader r(MolHeader(2147483647 - 5) + "   1 C      0.0 0.0 0.0\r\n");
+  EXPECT_FALSE(ReadMolPass(full, r));
+  EXPECT_EQ(full.AtomCount, 10);
 }
 
 std::string MdlText(const std::string& atomsAndBonds, const std::string& counts,
@@ -444,6 +495,22 @@ TEST_F(MolFile, SaveIntoAMissingFolderFails) {
   store.AppendAtom();
   EXPECT_FALSE(store.SaveToFile("/nonexistent-vexa/dir/model.mol", ExcludeForSave, host));
   EXPECT_EQ(host.Messages.size(), 1u);
+}
+
+// Text that is neither format gets one message, the error, naming the file; so do a
+// folder and a file that cannot be read.
+TEST_F(MolFile, FailedLoadsNameTheFileInOneMessage) {
+  const std::string folder = MakeTempFolder();
+  const std::string text = WriteTempFile("notes.mol", "Shopping list\nmilk\nbread\nand more\n");
+  for (const std::string& name : {text, folder, folder + "missing.mol"}) {
+    TMolecule m;
+    TScriptedHost h;
+    EXPECT_NE(m.LoadFromFile(name, h), ioOK) << name;
+    ASSERT_EQ(h.Messages.size(), 1u) << name;
+    EXPECT_EQ(h.Messages[0].Icon, TMsgIcon::Error);
+    EXPECT_NE(h.Messages[0].Text.find("could not read \"" + name + "\""), std::string::npos) << h.Messages[0].Text;
+    EXPECT_EQ(h.Messages[0].Text.find("written"), std::string::npos) << h.Messages[0].Text;
+  }
 }
 
 TEST_F(MolFile, MissingFileIsReportedWithoutTheMDLWarning) {

@@ -65,7 +65,7 @@ TEST(ShippedMessages, EveryNumberInUseHasAText) {
                          msgChargesPartly,    msgWriteFailed,        msgEnergyFileMissing,
                          msgDockPairsDropped, msgTooManyBondEntries, msgBondSectionError,
                          msgVdwSectionError,  msgDockingEnded,       msgSuperposed};
-  const int ioCodes[] = {ioFileNotFound, ioPathNotFound, ioAccessDenied, ioFileTooLarge,
+  const int ioCodes[] = {ioFileNotFound, ioPathNotFound, ioAccessDenied, ioNotRegularFile, ioFileTooLarge,
                          ioReadPastEnd,  ioWriteFailed,  ioNotOpen,      ioInvalidNumber};
   std::vector<int> all(std::begin(numbers), std::end(numbers));
   for (int c : ioCodes) all.push_back(msgIOErrorBase + c);

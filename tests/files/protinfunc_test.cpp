@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include <fmt/core.h>
 
@@ -58,7 +59,7 @@ TConverted ScanAndConvert(const std::string& pdb) {
   TConverted c;
   EXPECT_TRUE(c.import.Scan(pdb));
   c.import.SelectEverything();
-  EXPECT_TRUE(c.import.Convert(pdb, c.mol, c.atoms));
+  c.import.Convert(pdb, c.mol, c.atoms);
   return c;
 }
 
@@ -187,7 +188,7 @@ TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
   chain.ResidueTypeSet = 1u << ResidueCodePosition("PHE");
   std::string mol;
   int atoms = 0;
-  ASSERT_TRUE(p.Convert(pdb, mol, atoms));
+  p.Convert(pdb, mol, atoms);
   // Residue 1 is outside the segment; in residue 2 the carbonyl O and CB are not backbone;
   // PHE is taken whole.
   auto lines = AtomLines(mol);
@@ -197,17 +198,35 @@ TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
   EXPECT_EQ(serials, (std::vector<int>{3, 4, 7, 8, 9}));
 
   chain.Segments = {};  // no segment: the chain contributes nothing
-  ASSERT_TRUE(p.Convert(pdb, mol, atoms));
+  p.Convert(pdb, mol, atoms);
   EXPECT_EQ(atoms, 0);
 }
 
 TEST(PdbConvert, OnlyTheFirstModelOfAnEnsemble) {
   std::string model = Atom(1, " CA", "GLY", 'A', "1") + Atom(2, " CA", "ALA", 'A', "2") + "TER\n" +
                       Atom(3, " C1", "LIG", 'A', "9", 0, 0, 0, "C", "HETATM");
-  std::string pdb = "MODEL        1\n" + model + "ENDMDL\nMODEL        2\n" + model + "ENDMDL\nEND\n";
-  TConverted c = ScanAndConvert(pdb);
-  EXPECT_EQ(c.atoms, 3);
-  EXPECT_EQ(c.import.Tables.Chains[1].ChainAtomCount, 0);
+  // The second MODEL record ends the first model also where ENDMDL is missing.
+  for (const char* end : {"ENDMDL\n", ""}) {
+    std::string pdb = "MODEL        1\n" + model + end + "MODEL        2\n" + model + "ENDMDL\nEND\n";
+    TConverted c = ScanAndConvert(pdb);
+    EXPECT_EQ(c.atoms, 3) << end;
+    EXPECT_EQ(c.import.Tables.Chains[1].ChainAtomCount, 0) << end;
+    std::string unterminated = "MODEL        1\n" + Atom(1, " CA", "GLY", 'A', "1") + end + "MODEL        2\n" +
+                               Atom(1, " CA", "GLY", 'A', "1");
+    EXPECT_EQ(ScanAndConvert(unterminated).atoms, 1) << end;
+  }
+}
+
+// A SEQRES chain identifier of any byte, a NUL among them, starts a chain.
+TEST(PdbScan, AnySeqresChainIdentifierStartsAChain) {
+  for (char id : {'\0', '\x01', '\xff', 'A'}) {
+    std::string pdb = Seqres(1, id, 13, {"ALA", "GLY", "ALA", "GLY"}) + Seqres(2, id, 13, {"SER"}) +
+                      Atom(1, " CA", "ALA", 'A', "1") + "TER\n";
+    TConverted c = ScanAndConvert(pdb);
+    EXPECT_EQ(c.import.Tables.SeqChainCount, 1) << int(id);
+    EXPECT_EQ(c.import.Tables.Chains[0].SeqResidues.Count(), 5u) << int(id);
+    EXPECT_EQ(c.atoms, 1) << int(id);
+  }
 }
 
 TEST(PdbConvert, SerialsThatDoNotFitAreReplacedByThePlaceInTheFile) {
@@ -220,16 +239,18 @@ TEST(PdbConvert, SerialsThatDoNotFitAreReplacedByThePlaceInTheFile) {
   EXPECT_EQ(lines[1].substr(0, 4), "   2");
 }
 
-TEST(PdbConvert, UnreadableCoordinateFails) {
+// A record with an unreadable coordinate is left out and counted; the others come in.
+TEST(PdbConvert, UnreadableCoordinatesSkipTheirRecordOnly) {
   // Not a number, and a number no structure has (the model file could not keep it).
-  for (std::string y : {"   x.000", "  53E147"}) {
-    TProtin p;
-    std::string pdb = "ATOM      1  CA  GLY A   1       1.000" + y + "   3.000\n";
-    ASSERT_TRUE(p.Scan(pdb));
-    p.SelectEverything();
-    std::string mol;
-    int atoms = 0;
-    EXPECT_FALSE(p.Convert(pdb, mol, atoms)) << y;
+  for (std::string y : {"   x.000", "  53E147", "        "}) {
+    std::string pdb = Atom(1, " N", "GLY", 'A', "1") + "ATOM      2  CA  GLY A   1       1.000" + y + "   3.000\n" +
+                      Atom(3, " C", "GLY", 'A', "1");
+    TConverted c = ScanAndConvert(pdb);
+    EXPECT_EQ(c.atoms, 2) << y;
+    EXPECT_EQ(c.import.SkippedRecords, 1) << y;
+    auto lines = AtomLines(c.mol);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].substr(0, 4), "   3");
   }
 }
 
@@ -254,7 +275,18 @@ INSTANTIATE_TEST_SUITE_P(
                     TNameCase{"calcium", Atom(1, "CA", " CA", 'A', "1", 0, 0, 0, "", "HETATM"), "Ca", "  "},
                     TNameCase{"iron", Atom(1, "FE", "HEM", 'A', "1", 0, 0, 0, "FE", "HETATM"), "Fe", "  "},
                     TNameCase{"digit_first", Atom(1, "1HG2", "VAL", 'A', "1"), " H", "G2"},
-                    TNameCase{"hg21_without_element", Atom(1, "HG21", "VAL", 'A', "1"), "Hg", "21"},
+                    TNameCase{"hg21_without_element", Atom(1, "HG21", "VAL", 'A', "1"), " H", "G2"},
+                    // Simulation packages: names from column 13, no element column.
+                    TNameCase{"amber_alpha_carbon", Atom(1, "CA", "ALA", 'A', "1"), " C", "A "},
+                    TNameCase{"amber_delta_carbon", Atom(1, "CD1", "LEU", 'A', "1"), " C", "D1"},
+                    TNameCase{"amber_hydrogen", Atom(1, "HG11", "VAL", 'A', "1"), " H", "G1"},
+                    TNameCase{"amber_histidine", Atom(1, "CD2", "HIE", 'A', "1"), " C", "D2"},
+                    TNameCase{"amber_water", Atom(1, "O", "WAT", 'A', "1"), " O", "  "},
+                    TNameCase{"nucleotide", Atom(1, "C1'", " DA", 'A', "1"), " C", "1'"},
+                    TNameCase{"zinc_ion", Atom(1, "ZN", " ZN", 'A', "1", 0, 0, 0, "", "HETATM"), "Zn", "  "},
+                    TNameCase{"ligand_carbon", Atom(1, "C1", "LIG", 'A', "1", 0, 0, 0, "", "HETATM"), " C", "1 "},
+                    TNameCase{"ligand_chlorine", Atom(1, "CL1", "LIG", 'A', "1", 0, 0, 0, "", "HETATM"), "Cl",
+                              "1 "},
                     TNameCase{"hg21_with_element", Atom(1, "HG21", "VAL", 'A', "1", 0, 0, 0, "H"), " H",
                               "G2"},
                     TNameCase{"mercury_with_element", Atom(1, "HG", " HG", 'A', "1", 0, 0, 0, "HG", "HETATM"),
@@ -369,9 +401,10 @@ class PdbImport : public testing::Test {
  protected:
   void SetUp() override { LoadShippedTables(); }
   // Imports path and loads the result; the atom count, or -1 on failure.
-  int ImportAndLoad(const std::string& path, TMolecule& model) {
+  int ImportAndLoad(const std::string& path, TMolecule& model, bool remarks = false) {
     TProtin p;
     p.PdbFileName = path;
+    p.WriteRemarks = remarks;
     if (!p.ImportPdb(host)) return -1;
     EXPECT_EQ(model.LoadAtoms(p.OutputName, host), ioOK);
     std::filesystem::remove(p.OutputName);
@@ -386,7 +419,75 @@ TEST_F(PdbImport, MissingFileEndsWithTheMessage) {
   EXPECT_FALSE(p.ImportPdb(host));
   EXPECT_TRUE(p.Failed);
   ASSERT_EQ(host.Messages.size(), 1u);
-  EXPECT_EQ(host.Messages[0].Text, "Error converting pdb file");
+  EXPECT_EQ(host.Messages[0].Text.rfind("Error converting pdb file\r", 0), 0u);
+  EXPECT_NE(host.Messages[0].Text.find("/nonexistent-vexa/x.pdb"), std::string::npos);
+  EXPECT_NE(host.Messages[0].Text.find("file not found"), std::string::npos);
+}
+
+// Files with no atom records at all are refused with a message that says so, and leave
+// no remarks file behind.
+TEST_F(PdbImport, FilesWithoutAtomRecordsAreRefused) {
+  const char utf16Text[] = "A\0T\0O\0M\0 \0 \0 \0 \0 \0" "1\0\n\0";
+  const std::string utf16(utf16Text, sizeof utf16Text - 1);
+  for (const std::string& text : {std::string(), std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), utf16,
+                                  std::string("HEADER    NOTHING HERE\nEND\n")}) {
+    const std::string pdb = WriteTempFile("garbage.pdb", text);
+    TProtin p;
+    p.PdbFileName = pdb;
+    TScriptedHost h;
+    EXPECT_FALSE(p.ImportPdb(h));
+    EXPECT_TRUE(p.Failed);
+    ASSERT_EQ(h.Messages.size(), 1u);
+    EXPECT_NE(h.Messages[0].Text.find("No atom records"), std::string::npos) << h.Messages[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(RemarksFileName(pdb)));
+  }
+}
+
+TEST_F(PdbImport, SkippedRecordsAreCountedInAWarning) {
+  const std::string pdb = WriteTempFile("broken.pdb", Atom(1, " N", "GLY", 'A', "1") +
+                                                          "ATOM      2  CA  GLY A   1       1.000   x.000   3.000\n" +
+                                                          Atom(3, " C", "GLY", 'A', "1"));
+  TMolecule model;
+  EXPECT_EQ(ImportAndLoad(pdb, model), 2);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0].Icon, TMsgIcon::Warning);
+  EXPECT_NE(host.Messages[0].Text.find("1 atom record(s)"), std::string::npos);
+}
+
+// A link planted where the remarks go is never written through; commands that only
+// report write no remarks at all.
+TEST_F(PdbImport, RemarksNeverFollowALinkAndCanBeLeftOut) {
+  const std::string folder = MakeTempFolder();
+  const std::string pdb = folder + "x.pdb", victim = folder + "victim.txt";
+  std::ofstream(pdb) << "REMARK   1 HELLO\n" << Atom(1, " CA", "GLY", 'A', "1");
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, folder + "x.rem");
+  TMolecule model;
+  EXPECT_EQ(ImportAndLoad(pdb, model, true), 1);
+  EXPECT_EQ(ReadWholeFile(victim), "precious");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder + "x.rem"));
+  EXPECT_NE(host.StatusText.find("remarks were not written"), std::string::npos);
+
+  std::filesystem::remove(folder + "x.rem");
+  TMolecule quiet;
+  EXPECT_EQ(ImportAndLoad(pdb, quiet, false), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "x.rem"));
+  EXPECT_EQ(ImportAndLoad(pdb, quiet, true), 2);
+  EXPECT_EQ(ReadWholeFile(folder + "x.rem"), " HELLO\n");
+}
+
+// Files written by simulation packages: names from column 13 and no element columns.
+// Standard residues get their elements from the names; a zinc ion stays zinc.
+TEST_F(PdbImport, NamesWithoutElementColumnsGiveNoMetals) {
+  TMolecule m;
+  ASSERT_EQ(ImportAndLoad(TestDataFile("pdb/amber_style.pdb"), m), 108);
+  TMolecule reference;
+  ASSERT_EQ(ImportAndLoad(TestDataFile("pdb/pept.pdb"), reference), 107);
+  for (int i = 1; i <= 107; ++i) {
+    EXPECT_EQ(m.Atoms[i].Element, reference.Atoms[i].Element) << i;
+    EXPECT_EQ(m.Atoms[i].AtomType, reference.Atoms[i].AtomType) << i;
+  }
+  EXPECT_EQ(m.Atoms[108].Element, 30);
 }
 
 TEST_F(PdbImport, OutputGoesToAPrivateFileAndRemarksBesideThePdb) {
@@ -420,7 +521,7 @@ TEST_F(PdbImport, UnwritableRemarksDoNotStopTheImport) {
   std::string pdb = WriteTempFile("blocked.pdb", Atom(1, " CA", "GLY", 'A', "1"));
   std::filesystem::create_directory(RemarksFileName(pdb));  // a folder where the file would go
   TMolecule model;
-  EXPECT_EQ(ImportAndLoad(pdb, model), 1);
+  EXPECT_EQ(ImportAndLoad(pdb, model, true), 1);
   EXPECT_NE(host.StatusText.find("remarks were not written"), std::string::npos);
 }
 

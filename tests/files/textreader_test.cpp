@@ -1,5 +1,7 @@
 #include "files/textreader.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -83,10 +85,21 @@ TEST(TextReader, OpenReportsMissingFilesAndFolders) {
   EXPECT_EQ(r.Open("/nonexistent-folder-vexa/none.txt"), ioFileNotFound);
   EXPECT_EQ(r.IOResult(), ioFileNotFound);
   std::string dir = MakeTempFolder();
-  EXPECT_EQ(r.Open(dir), ioAccessDenied);
+  EXPECT_EQ(r.Open(dir), ioNotRegularFile);
   r.IOResult();
   EXPECT_EQ(r.ReadInt(), 0);  // nothing is open
   EXPECT_EQ(r.IOResult(), ioNotOpen);
+}
+
+// A pipe or device could go on for ever (or block with no writer): only regular files
+// are read, and opening one of the others returns at once.
+TEST(TextReader, OpenRefusesWhatIsNotARegularFile) {
+  const std::string fifo = MakeTempFolder() + "pipe.mol";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& name : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+    TTextReader r;
+    EXPECT_EQ(r.Open(name), ioNotRegularFile) << name;
+  }
 }
 
 TEST(TextReader, OpenReadsTheWholeFile) {

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   import.SelectEverything();
   std::string mol;
   int atoms = 0;
-  if (!import.Convert(text, mol, atoms)) return 0;
+  import.Convert(text, mol, atoms);
   TSilentHost host;
   TAtoms back;
   if (back.LoadFromText(mol, host) != 0 || back.AtomCount != atoms) {

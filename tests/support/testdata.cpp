@@ -1,5 +1,10 @@
 #include "support/testdata.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -45,4 +50,19 @@ int AddTestAtom(TAtoms& atoms, double x, double y, double z, int element) {
   atoms.SetPosition(i, {x, y, z});
   atoms.Atoms[i].Element = static_cast<std::uint8_t>(element);
   return i;
+}
+
+int RunWithFileSizeLimit(long bytes, const std::function<int()>& f) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(255);
+    _exit(f() & 255);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Paths of test fixtures and of the built data files.
 
+#include <functional>
 #include <string>
 
 class TAtoms;
@@ -19,3 +20,6 @@ std::string ReadWholeFile(const std::string& path);
 void LoadShippedTables();
 // Appends an atom of the element at (x, y, z) and returns its number.
 int AddTestAtom(TAtoms& atoms, double x, double y, double z, int element = 6);
+// Runs f in a child process whose files may grow to at most bytes (as on a full disk) and
+// returns what f returned (0..255), or -1 when the child did not end normally.
+int RunWithFileSizeLimit(long bytes, const std::function<int()>& f);

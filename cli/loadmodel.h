@@ -1,0 +1,14 @@
+#pragma once
+// Loading the model a command works on, with the messages a command prints on failure.
+
+#include <string>
+
+#include "files/openmodel.h"
+
+class THost;
+class TMolecule;
+
+// Opens file into model as the desktop program would (see OpenModelFile). False, after a
+// message naming the file, when nothing could be read or options.Record is not in it.
+bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,
+                      TOpenOutcome* outcome = nullptr);
