@@ -6,6 +6,7 @@
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/msgconst.h"
+#include "files/privatedir.h"
 #include "model/elemdata.h"
 #include "render/spheretemplates.h"
 #include "ui/VEXAMain.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int k = 1; k <= 8; ++k) SphereTemplate(k);
+  // Temporary files that a crashed or killed Vexa left in the private folder.
+  RemoveStalePrivateFiles();
 
   TQtSettings settings;
   TVEXAFront front(settings);

@@ -1,6 +1,7 @@
 // The 2-D items drawn over the 3-D picture.
 
 #include <cmath>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -48,29 +49,31 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
         canvas.DrawText(line.X2, line.Y2, std::string(1, line.Label), LabelColour, true, BackgroundColour);
     }
 
-  if (MonitorCount > 0) {
-    for (int k = 1; k <= MonitorCount; ++k) {
-      const TMonitor& mon = Monitors[static_cast<std::size_t>(k)];
-      const TScreenAtom &a = screen(mon.Atom1), &b = screen(mon.Atom2);
-      canvas.DrawLine(a.SX, a.SY, b.SX, b.SY, MonitorColour);
-      canvas.DrawText((a.SX + b.SX) / 2, (a.SY + b.SY) / 2,
-                      fmt::format("{:5.2f}", Distance(mon.Atom1, mon.Atom2)), MonitorColour, false,
-                      BackgroundColour);
-    }
-    if (MonitorCount >= 2 && InterFragmentMonitor) {
-      double sum = 0;
-      for (int j = 2; j <= MonitorCount; ++j)
-        for (int i = 1; i < j; ++i) {
-          const TMonitor &mi = Monitors[static_cast<std::size_t>(i)],
-                         &mj = Monitors[static_cast<std::size_t>(j)];
-          const double d = Distance(mj.Atom1, mi.Atom1) - Distance(mj.Atom2, mi.Atom2);
-          sum += d * d;
-        }
-      const double rms = std::sqrt(sum / ((MonitorCount - 1.0) * MonitorCount));
-      const TScreenAtom& last = screen(Monitors[static_cast<std::size_t>(MonitorCount)].Atom2);
-      canvas.DrawText(last.SX, last.SY, fmt::format("RMS fit err {:5.2f}A", rms), MonitorColour, false,
-                      BackgroundColour);
-    }
+  // A monitor whose atom has been deleted is not drawn (Undelete brings it back), nor
+  // does it count in the fit readout.
+  std::vector<const TMonitor*> live;
+  for (int k = 1; k <= MonitorCount; ++k) {
+    const TMonitor& mon = Monitors[static_cast<std::size_t>(k)];
+    if (!IsDeleted(Atoms[mon.Atom1].Flags) && !IsDeleted(Atoms[mon.Atom2].Flags)) live.push_back(&mon);
+  }
+  for (const TMonitor* mon : live) {
+    const TScreenAtom &a = screen(mon->Atom1), &b = screen(mon->Atom2);
+    canvas.DrawLine(a.SX, a.SY, b.SX, b.SY, MonitorColour);
+    canvas.DrawText((a.SX + b.SX) / 2, (a.SY + b.SY) / 2, fmt::format("{:5.2f}", Distance(mon->Atom1, mon->Atom2)),
+                    MonitorColour, false, BackgroundColour);
+  }
+  if (live.size() >= 2 && InterFragmentMonitor) {
+    double sum = 0;
+    for (std::size_t j = 1; j < live.size(); ++j)
+      for (std::size_t i = 0; i < j; ++i) {
+        const double d = Distance(live[j]->Atom1, live[i]->Atom1) - Distance(live[j]->Atom2, live[i]->Atom2);
+        sum += d * d;
+      }
+    const double n = static_cast<double>(live.size());
+    const double rms = std::sqrt(sum / ((n - 1.0) * n));
+    const TScreenAtom& last = screen(live.back()->Atom2);
+    canvas.DrawText(last.SX, last.SY, fmt::format("RMS fit err {:5.2f}A", rms), MonitorColour, false,
+                    BackgroundColour);
   }
 
   for (int k = 1; k <= AnnotationCount; ++k) {
@@ -104,7 +107,9 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   }
   canvas.SetFont(LabelFontName, LabelFontSize);
 
-  if (CalcCount >= 2) {
+  bool calcAtomsLive = true;
+  for (int k = 1; k <= CalcCount; ++k) calcAtomsLive &= !IsDeleted(Atoms[CalcAtoms[static_cast<std::size_t>(k)]].Flags);
+  if (CalcCount >= 2 && calcAtomsLive) {
     auto at = [&](int k) -> const TScreenAtom& { return screen(CalcAtoms[static_cast<std::size_t>(k)]); };
     auto atom = [&](int k) { return CalcAtoms[static_cast<std::size_t>(k)]; };
     auto distanceLine = [&](int k1, int k2) {
@@ -123,8 +128,11 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
       distanceLine(2, 3);
     }
     if (CalcCount >= 4) {
-      const double t = Torsion(atom(1), atom(2), atom(3), atom(4));
-      const double shown = t >= 0 ? 180 - t : -180 - t;
+      // Torsion() turns the other way from the IUPAC convention; the readout shows the
+      // IUPAC angle (cis 0°, trans 180°, positive when the near bond turns clockwise).
+      // What would read "-0.00" reads 0.00.
+      double shown = -Torsion(atom(1), atom(2), atom(3), atom(4));
+      if (std::fabs(shown) < 0.005) shown = 0;
       canvas.DrawText((at(1).SX + at(4).SX) / 2, (at(1).SY + at(4).SY) / 2,
                       fmt::format("Torsion{:7.2f}\u00b0", shown), MonitorColour, true, BackgroundColour);
       angleAt(2, 3, 4);

@@ -60,7 +60,8 @@ TVEXAFront::TVEXAFront(TSettingsStore& settings, THost* host, QWidget* parent)
     StatusPanels[k]->setMinimumWidth(widths[k]);
     statusBar()->addPermanentWidget(StatusPanels[k]);
   }
-  statusBar()->addWidget(new QLabel("VEXA 4.2", this), 1);  // shows again after each message
+  // The product name and version, as About shows them too; shows again after each message.
+  statusBar()->addWidget(new QLabel("VEXA " VEXA_VERSION, this), 1);
 
   ToolMode = tmSelectAtoms;
   BuildToolActions();
@@ -124,10 +125,14 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   QStringList files;
   for (const std::string& f : RecentFiles.Entries) files.append(QString::fromStdString(f));
   screen->SetRecentFiles(files);
+  // The sub-window's own Ctrl+W would make the model window's File > Close shortcut
+  // ambiguous: one shortcut, one action.
+  for (QAction* action : sub->systemMenu()->actions()) {
+    QList<QKeySequence> keys = action->shortcuts();
+    if (keys.removeAll(QKeySequence("Ctrl+W")) > 0) action->setShortcuts(keys);
+  }
   // Each new window a step down and right of the last, inside the area.
-  const int step = 28 * static_cast<int>((Mdi->subWindowList().size() - 1) % 8);
-  sub->resize(std::max(400, Mdi->width() * 3 / 4), std::max(300, Mdi->height() * 3 / 4));
-  sub->move(step, step);
+  sub->setGeometry(CascadeSlot(static_cast<int>(Mdi->subWindowList().size()) - 1));
   sub->show();
   Mdi->setActiveSubWindow(sub);
   UpdateMenuBar();
@@ -144,6 +149,23 @@ TVEXAScreen* TVEXAFront::NewModelWindow(const QString& caption) {
 }
 
 void TVEXAFront::NewMolecule() { NewModelWindow("New Model"); }
+
+QRect TVEXAFront::CascadeSlot(int k) const {
+  const int step = 28 * (k % 8);
+  return QRect(step, step, std::max(400, Mdi->width() * 3 / 4), std::max(300, Mdi->height() * 3 / 4));
+}
+
+void TVEXAFront::CascadeWindows() {
+  // Qt's own cascade shrinks the windows to their smallest size; these keep a size to
+  // work in, each a title bar down and right of the one before.
+  int k = 0;
+  for (QMdiSubWindow* sub : Mdi->subWindowList(QMdiArea::CreationOrder)) {
+    if (sub->isMinimized() || sub->isMaximized()) sub->showNormal();
+    sub->setGeometry(CascadeSlot(k++));
+    sub->raise();
+  }
+  if (QMdiSubWindow* active = Mdi->activeSubWindow()) active->raise();
+}
 
 void TVEXAFront::AskOpen() {
   const QString name = QFileDialog::getOpenFileName(this, "Load Molecule", QString(), LoadFilter);
@@ -301,12 +323,13 @@ void TVEXAFront::ShowHelp() {
   Help->activateWindow();
 }
 
-void TVEXAFront::ShowAbout() {
-  QMessageBox::about(this, "About Vexa",
-                     "<h3>Vexa</h3><p>A desktop molecular modeller: build, view, measure and minimise "
-                     "molecules, and import MDL molfiles and PDB entries.</p>"
-                     "<p>Version " VEXA_VERSION "</p>");
+QString TVEXAFront::AboutText() {
+  return "<h3>Vexa</h3><p>A desktop molecular modeller: build, view, measure and minimise "
+         "molecules, and import MDL molfiles and PDB entries.</p>"
+         "<p>Version " VEXA_VERSION "</p>";
 }
+
+void TVEXAFront::ShowAbout() { QMessageBox::about(this, "About Vexa", AboutText()); }
 
 void TVEXAFront::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -66,6 +67,9 @@ class TVEXAFront : public QMainWindow {
   void ProjectOnPlane();
   void ShowHelp();
   void ShowAbout();
+  static QString AboutText();
+  // Window > Cascade.
+  void CascadeWindows();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -80,6 +84,8 @@ class TVEXAFront : public QMainWindow {
   void UpdateActionStates();
   void UpdateRecentMenus();
   void AddScreen(TVEXAScreen* screen);
+  // Where the k-th window of a cascade goes in the area.
+  QRect CascadeSlot(int k) const;
   TVEXAScreen* OpenModelRecord(const QString& fileName, int record, int count, bool newWindow, THost& host);
 
   TSettingsStore& Settings;

@@ -122,6 +122,8 @@ class TVEXAScreen : public QWidget {
   void AddMolecule();
   bool Save();
   bool SaveAs();
+  // File > Close: the window and, in the frame, its sub-window (asking to save first).
+  void CloseWindow();
   void SaveCommand() { Save(); }
   void TakeSnapshot();
   void RewindToSnapshot();

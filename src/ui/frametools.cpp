@@ -142,7 +142,7 @@ const TFrameEntry FrameTable[] = {
     {"Define ribbon from residues", "define-ribbon", bResidue, nullptr, nullptr, 0, nullptr, true},
 
     {"Tile", nullptr, bNone, "&Window", "Tile", 0, [](TVEXAFront& f) { f.Area()->tileSubWindows(); }, false},
-    {"Cascade", nullptr, bNone, "&Window", "Cascade", 0, [](TVEXAFront& f) { f.Area()->cascadeSubWindows(); }, false},
+    {"Cascade", nullptr, bNone, "&Window", "Cascade", 0, [](TVEXAFront& f) { f.CascadeWindows(); }, false},
     {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", 0,
      [](TVEXAFront& f) {
        // Minimised windows in a row along the bottom, left to right.
@@ -225,9 +225,16 @@ void TVEXAFront::BuildToolActions() {
     ActionsByText.insert(e.Hint, action);
     if (e.Caption && e.MenuPath) ActionsByText.insert(QString(e.MenuPath) + "/" + e.Caption, action);
   }
-  if (QAction* exit = FindAction("&File/E&xit")) exit->setShortcut(QKeySequence("Ctrl+Q"));
-  if (QAction* open = FindAction("&File/&Open...")) open->setShortcut(QKeySequence("Ctrl+O"));
-  if (QAction* help = FindAction("&Help/&Contents")) help->setShortcut(QKeySequence::HelpContents);
+  // These work in every window, whichever menus the menu bar shows: the frame itself
+  // carries them (the model windows' menus only show their shortcuts).
+  const std::pair<const char*, QKeySequence> frameKeys[] = {{"&File/E&xit", QKeySequence("Ctrl+Q")},
+                                                           {"&File/&Open...", QKeySequence("Ctrl+O")},
+                                                           {"&Help/&Contents", QKeySequence::HelpContents}};
+  for (const auto& [path, key] : frameKeys)
+    if (QAction* action = FindAction(path)) {
+      action->setShortcut(key);
+      addAction(action);
+    }
 }
 
 void TVEXAFront::BuildMenus() {

@@ -2,6 +2,7 @@
 // atom, fragment, bond and annotation pop-up menus.
 
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -103,6 +104,15 @@ bool TVEXAScreen::SaveAs() {
   Modified = false;
   emit FileUsed(name);
   return true;
+}
+
+void TVEXAScreen::CloseWindow() {
+  // In the frame the window sits in a sub-window, which must close with it; closing the
+  // model alone would leave the sub-window behind, empty.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
 }
 
 void TVEXAScreen::closeEvent(QCloseEvent* event) {

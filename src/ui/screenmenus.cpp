@@ -6,6 +6,9 @@
 #include <QMenu>
 #include <QStringList>
 
+#include <algorithm>
+#include <string_view>
+
 #include "ui/VEXAWnd.h"
 #include "ui/menupath.h"
 
@@ -22,6 +25,9 @@ struct TMenuEntry {
   TTest Enabled;      // nullptr: always
   TTest Checked;      // nullptr: not a check item
 };
+
+// Shortcuts of commands that the frame carries for every window (open, exit).
+constexpr std::string_view FrameShortcuts[] = {"Ctrl+O", "Ctrl+Q"};
 
 bool AnySelected(const TVEXAScreen& w) {
   for (int i = 1; i <= w.Model.AtomCount; ++i)
@@ -55,7 +61,7 @@ const TMenuEntry MenuTable[] = {
     {"&File", "Add &molecule...", nullptr, [](TVEXAScreen& w) { w.AddMolecule(); }, nullptr, nullptr},
     {"&File", "&Save", "Ctrl+S", [](TVEXAScreen& w) { w.Save(); }, nullptr, nullptr},
     {"&File", "Save &as...", "Ctrl+Shift+S", [](TVEXAScreen& w) { w.SaveAs(); }, nullptr, nullptr},
-    {"&File", "&Close", "Ctrl+W", [](TVEXAScreen& w) { w.close(); }, nullptr, nullptr},
+    {"&File", "&Close", "Ctrl+W", [](TVEXAScreen& w) { w.CloseWindow(); }, nullptr, nullptr},
     {"&File", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"&File", "&Print...", "Ctrl+P", nullptr, nullptr, nullptr},
     {"&File", "&Export...", nullptr, nullptr, nullptr, nullptr},
@@ -178,8 +184,12 @@ void TVEXAScreen::BuildMenus() {
     action->setCheckable(e.Checked != nullptr);
     if (e.Shortcut) {
       action->setShortcut(QKeySequence(e.Shortcut));
-      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-      addAction(action);  // shortcuts work while the menus are elsewhere
+      // The frame's own actions carry its shortcuts in every window; here the menu only
+      // shows them, as one shortcut must have one action.
+      const bool frames = std::find(std::begin(FrameShortcuts), std::end(FrameShortcuts),
+                                    std::string_view(e.Shortcut)) != std::end(FrameShortcuts);
+      action->setShortcutContext(frames ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
+      if (!frames) addAction(action);  // shortcuts work while the menus are elsewhere
     }
     if (e.Run) connect(action, &QAction::triggered, this, [this, run = e.Run] {
         run(*this);

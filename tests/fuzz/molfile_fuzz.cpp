@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/host.h"
+#include "files/molfile.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
 
@@ -52,6 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TMolecule model;
   model.AutoValency = true;
   model.LoadFromFile(name, host);
+  // The second molecule of an SD file, merged beside the first.
+  if (MdlRecords(std::string_view(reinterpret_cast<const char*>(data), size)).size() > 1) {
+    TLoadDetails second;
+    second.Record = 2;
+    model.LoadFromFile(name, host, &second);
+  }
 
   Check(model.AtomCount >= 0 && model.AtomCount <= model.AtomCapacity, "atom count within capacity");
   Check(model.BondCount >= 0 && model.BondCount <= model.BondCapacity, "bond count within capacity");

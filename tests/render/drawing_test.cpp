@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "model/elemdata.h"
 #include "model/model.h"
 #include "support/recordingcanvas.h"
@@ -69,6 +71,24 @@ TEST_F(Drawing, MonitorsAndTheRmsReadout) {
   EXPECT_FALSE(quiet.HasText("RMS"));
 }
 
+// A monitor or calculation whose atom was deleted is not drawn; Undelete brings it back.
+TEST_F(Drawing, MeasurementsOfDeletedAtomsAreNotDrawn) {
+  const int a = Add(0, 0, 0), b = Add(1.5, 0, 0), c = Add(1.5, 1.5, 0);
+  m.AddMonitor(a, b);
+  for (int i : {a, b, c}) m.PushCalcAtom(i);
+  m.Project();
+  auto drawn = [&] {
+    TRecordingCanvas overlay;
+    m.DrawOverlays(overlay, m.Viewport);
+    return std::make_pair(overlay.HasText(" 1.50"), overlay.HasText("\u00b0"));
+  };
+  EXPECT_EQ(drawn(), std::make_pair(true, true));
+  m.Atoms[b].Flags |= afDeleted;
+  EXPECT_EQ(drawn(), std::make_pair(false, false));
+  m.Atoms[b].Flags &= static_cast<std::uint8_t>(~afDeleted);
+  EXPECT_EQ(drawn(), std::make_pair(true, true));
+}
+
 TEST_F(Drawing, AnnotationsRememberWhereTheyStand) {
   int a = Add(0, 0, 0);
   m.Project();
@@ -90,6 +110,28 @@ TEST_F(Drawing, CalculationsReadout) {
   EXPECT_TRUE(canvas.HasText("   1.00 \u00c5"));
   EXPECT_TRUE(canvas.HasText("  90.00\u00b0"));
   EXPECT_TRUE(canvas.HasText("Torsion"));
+}
+
+// The torsion readout follows the IUPAC convention: the fourth atom turned by theta about
+// the 2-3 axis, from cis, reads theta.
+TEST_F(Drawing, TorsionReadoutIsTheIupacAngle) {
+  const struct {
+    double Theta;
+    const char* Shown;
+  } cases[] = {{0, "Torsion   0.00\u00b0"},    {0.004, "Torsion   0.00\u00b0"}, {-0.004, "Torsion   0.00\u00b0"},    {90, "Torsion  90.00\u00b0"},  {-60, "Torsion -60.00\u00b0"},
+               {150, "Torsion 150.00\u00b0"}, {-174, "Torsion-174.00\u00b0"}};
+  for (const auto& c : cases) {
+    TModel four;
+    four.SetViewport({0, 0, 300, 200});
+    const double t = c.Theta * M_PI / 180;
+    const int atoms[] = {AddTestAtom(four, 0, 1, 0), AddTestAtom(four, 0, 0, 0), AddTestAtom(four, 1, 0, 0),
+                         AddTestAtom(four, 1, std::cos(t), std::sin(t))};
+    four.Project();
+    for (int i : atoms) four.PushCalcAtom(i);
+    TRecordingCanvas readout;
+    four.DrawOverlays(readout, four.Viewport);
+    EXPECT_TRUE(readout.HasText(c.Shown)) << c.Theta;
+  }
 }
 
 TEST_F(Drawing, LegendsOnlyForStylesInUse) {

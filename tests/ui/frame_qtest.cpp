@@ -4,9 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
@@ -268,6 +270,62 @@ class TFrameTest : public QObject {
     QCOMPARE(subs[2]->geometry().bottom() + 1, bottom);
     QCOMPARE(subs[0]->x(), 0);
     QCOMPARE(subs[2]->x(), subs[0]->width());
+  }
+
+  // File > Close and its shortcut close the sub-window with the model, as its own close
+  // button does: no empty frame is left behind.
+  void closeLeavesNoEmptyWindow() {
+    TVEXAScreen* w = F->OpenModelFile(Molecule("close-menu.mol"));
+    QVERIFY(w);
+    w->FindAction("&File", "&Close")->trigger();
+    QTRY_COMPARE(F->Area()->subWindowList().size(), 0);
+    QCOMPARE(F->windowTitle(), QString("Vexa"));
+    w = F->OpenModelFile(Molecule("close-key.mol"));
+    F->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(F.get()));
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
+    QTRY_COMPARE(F->Area()->subWindowList().size(), 0);
+  }
+
+  // With a model window open, every shortcut belongs to one action (Qt ignores an
+  // ambiguous one).
+  void oneActionPerShortcut() {
+    QVERIFY(F->OpenModelFile(Molecule("keys.mol")));
+    QMap<QString, QString> owner;
+    for (QAction* a : F->findChildren<QAction*>()) {
+      if (a->shortcutContext() == Qt::WidgetShortcut || a->associatedObjects().isEmpty()) continue;
+      for (const QKeySequence& key : a->shortcuts()) {
+        const QString k = key.toString();
+        QVERIFY2(!owner.contains(k), qPrintable(k + ": \"" + owner[k] + "\" and \"" + a->text() + "\""));
+        owner[k] = a->text();
+      }
+    }
+    for (const char* key : {"Ctrl+O", "Ctrl+W", "Ctrl+Q", "Ctrl+S", "Ctrl+Z"}) QVERIFY2(owner.contains(key), key);
+  }
+
+  // Cascade keeps windows large enough to work in, with whole title bars.
+  void cascadeKeepsAUsefulSize() {
+    for (const char* name : {"c1.mol", "c2.mol", "c3.mol"}) QVERIFY(F->OpenModelFile(Molecule(name)));
+    Click("&Window/Tile");
+    Click("&Window/Cascade");
+    const QSize area = F->Area()->size();
+    QPoint last(-1, -1);
+    for (QMdiSubWindow* sub : F->Area()->subWindowList(QMdiArea::CreationOrder)) {
+      QVERIFY(sub->width() >= area.width() / 2);
+      QVERIFY(sub->height() >= area.height() / 2);
+      QVERIFY(sub->x() > last.x() && sub->y() > last.y());
+      last = sub->pos();
+    }
+  }
+
+  // The About box names the product version the status bar shows.
+  void aboutShowsTheStatusBarsVersion() {
+    QString status;
+    for (QLabel* label : F->statusBar()->findChildren<QLabel*>())
+      if (label->text().startsWith("VEXA ")) status = label->text();
+    QCOMPARE(status, QString("VEXA 4.2"));
+    QVERIFY(TVEXAFront::AboutText().contains("Version 4.2<"));
   }
 
   void exitAsksForEveryChangedWindow() {

@@ -370,6 +370,35 @@ class TScreenTest : public QObject {
     QVERIFY(M().SideBySide);
   }
 
+  // Hydrogens > Default shows hidden hydrogens again, however they were hidden and
+  // whatever style was chosen meanwhile.
+  void hydrogensComeBackWithDefault_data() {
+    QTest::addColumn<QStringList>("steps");  // "menu/caption" items between hiding and Default
+    QTest::newRow("hidden") << QStringList{"&Hydrogens/&Hidden"};
+    QTest::newRow("hidden, then a style") << QStringList{"&Hydrogens/&Hidden", "&Style/Ball and Stic&k"};
+    QTest::newRow("view unticked") << QStringList{"&View/Show Hydrogens"};
+    QTest::newRow("hydrogen style, then hidden") << QStringList{"&Hydrogens/&Bonds only", "&Hydrogens/&Hidden"};
+  }
+  void hydrogensComeBackWithDefault() {
+    QFETCH(QStringList, steps);
+    const int h = AddTestAtom(M(), 0, 4.1, 0, 1);
+    M().AppendBond(5, h, 0);
+    auto hydrogenDrawn = [&] {
+      W->Redraw();
+      W->RenderIfDue();
+      const TScreenAtom& s = M().ScreenAtoms[static_cast<std::size_t>(h)];
+      const int at = (s.SY - M().Viewport.Top) * M().Buffer.BufferWidth + (s.SX - M().Viewport.Left);
+      return !IsDeleted(M().Atoms[h].Flags) && !(M().Atoms[h].Flags & afHidden) &&
+             at >= 0 && at < static_cast<int>(M().Buffer.ZBuffer.size()) && M().Buffer.ZBuffer[at] != 0;
+    };
+    QVERIFY(hydrogenDrawn());
+    for (const QString& step : steps) Trigger(step.section('/', 0, 0), step.section('/', 1));
+    QVERIFY(!hydrogenDrawn());
+    Trigger("&Hydrogens", "&Default");
+    QVERIFY(hydrogenDrawn());
+    QVERIFY(W->FindAction("&View", "Show Hydrogens")->isChecked());
+  }
+
   void clipboardShortcuts() {
     W->setFocus();
     Select({1, 2});
