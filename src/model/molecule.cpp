@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build/edit.h"
+#include "edit/edit.h"
 #include "files/host.h"
 #include "files/msgconst.h"
 

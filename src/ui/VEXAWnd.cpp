@@ -9,7 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "build/edit.h"
+#include "edit/edit.h"
 #include "files/homedir.h"
 #include "files/viewsettings.h"
 #include "model/elemdata.h"

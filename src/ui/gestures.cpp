@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build/edit.h"
+#include "edit/edit.h"
 #include "model/toolmode.h"
 #include "render/dragmap.h"
 #include "ui/VEXAWnd.h"

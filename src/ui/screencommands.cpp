@@ -10,7 +10,7 @@
 #include <QInputDialog>
 #include <cmath>
 
-#include "build/edit.h"
+#include "edit/edit.h"
 #include "files/host.h"
 #include "files/msgconst.h"
 #include "files/openmodel.h"

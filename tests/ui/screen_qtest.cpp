@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "build/edit.h"
+#include "edit/edit.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
 #include "support/scriptedhost.h"

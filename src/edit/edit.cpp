@@ -1,4 +1,4 @@
-#include "build/edit.h"
+#include "edit/edit.h"
 
 #include <algorithm>
 #include <cmath>
