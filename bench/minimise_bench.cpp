@@ -38,7 +38,8 @@ const TMolecule* Model(const std::string& name) {
     auto m = std::make_unique<TMolecule>();
     const bool peptide = name == "peptide";
     if (peptide && !std::filesystem::exists(PeptideFile)) return nullptr;
-    if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host, {.Place = false, .WriteRemarks = false}) != orOpened)
+    if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host,
+                      {.Place = false, .WriteRemarks = false}) != orOpened)
       return nullptr;
     if (peptide) FindBondsByDistance(*m);
     AssignAtomTypes(*m);

@@ -28,13 +28,16 @@ void FindBondsByDistance(TAtoms& m) {
   std::vector<std::pair<TCell, int>> cells;
   for (int i = 1; i <= m.AtomCount; ++i) cells.push_back({cellOf(m.Atoms[i]), i});
   std::sort(cells.begin(), cells.end());
-  auto byCell = [](const std::pair<TCell, int>& a, const std::pair<TCell, int>& b) { return a.first < b.first; };
+  auto byCell = [](const std::pair<TCell, int>& a, const std::pair<TCell, int>& b) {
+    return a.first < b.first;
+  };
   for (int i = 1; i <= m.AtomCount; ++i) {
     const TCell c = cellOf(m.Atoms[i]);
     for (long long x = c[0] - 1; x <= c[0] + 1; ++x)
       for (long long y = c[1] - 1; y <= c[1] + 1; ++y)
         for (long long z = c[2] - 1; z <= c[2] + 1; ++z) {
-          const auto range = std::equal_range(cells.begin(), cells.end(), std::pair{TCell{x, y, z}, 0}, byCell);
+          const auto range =
+              std::equal_range(cells.begin(), cells.end(), std::pair{TCell{x, y, z}, 0}, byCell);
           for (auto it = range.first; it != range.second; ++it) {
             const int j = it->second;
             if (j <= i) continue;

@@ -3,9 +3,9 @@
 // one mouse move sent to the widget followed by its repaint: a rotate-view drag renders
 // the scene again; a hover over the atoms only repaints the marks and the tip.
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QMouseEvent>
-#include <benchmark/benchmark.h>
 
 #include "proteinscene.h"
 #include "ui/VEXAWnd.h"
@@ -51,7 +51,12 @@ void BM_DragRotate10kBallAndStick(benchmark::State& state) {
   if (w.FramesRendered - frames != static_cast<int>(state.iterations()))
     state.SkipWithError("a move did not render the scene");
 }
-BENCHMARK(BM_DragRotate10kBallAndStick)->Arg(0)->Arg(1)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_DragRotate10kBallAndStick)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 void BM_Hover10kBallAndStick(benchmark::State& state) {
@@ -69,7 +74,10 @@ void BM_Hover10kBallAndStick(benchmark::State& state) {
   }
   if (w.FramesRendered != frames) state.SkipWithError("hovering rendered the scene");
 }
-BENCHMARK(BM_Hover10kBallAndStick)->Iterations(100)->Repetitions(5)->ReportAggregatesOnly(true)
+BENCHMARK(BM_Hover10kBallAndStick)
+    ->Iterations(100)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,18 +8,18 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
-#include "loadmodel.h"
-#include "options.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
-#include "files/msgconst.h"
 #include "files/molfile.h"
+#include "files/msgconst.h"
 #include "files/openmodel.h"
 #include "files/textreader.h"
+#include "loadmodel.h"
+#include "minimise.h"
 #include "model/elemdata.h"
 #include "model/formula.h"
 #include "model/molecule.h"
-#include "minimise.h"
+#include "options.h"
 #include "render.h"
 
 namespace {

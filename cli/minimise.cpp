@@ -7,16 +7,16 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
-#include "loadmodel.h"
-#include "options.h"
 #include "energy/Minimise.h"
 #include "energy/typing.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/openmodel.h"
 #include "files/viewsettings.h"
+#include "loadmodel.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
+#include "options.h"
 
 namespace {
 

@@ -25,7 +25,8 @@ inline bool OptionValue(const std::vector<std::string>& args, std::size_t& i, st
 inline bool ParseWholeNumber(std::string_view text, long long lo, long long hi, long long& value) {
   long long v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || text.front() == '-' || ec != std::errc() || end != text.data() + text.size()) return false;
+  if (text.empty() || text.front() == '-' || ec != std::errc() || end != text.data() + text.size())
+    return false;
   if (v < lo || v > hi) return false;
   value = v;
   return true;

@@ -13,15 +13,15 @@
 #include <fmt/core.h>
 
 #include "consolehost.h"
-#include "loadmodel.h"
-#include "options.h"
 #include "files/homedir.h"
 #include "files/ioerror.h"
 #include "files/openmodel.h"
 #include "files/safewrite.h"
 #include "files/settingsstore.h"
 #include "files/viewsettings.h"
+#include "loadmodel.h"
 #include "model/model.h"
+#include "options.h"
 #include "render/picture.h"
 #include "ui/qtcanvas.h"
 

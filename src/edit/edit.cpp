@@ -54,7 +54,8 @@ float HydrogenBondLength(const TMolecule& m, int atom) {
 int FindLiveBond(const TMolecule& m, int a, int b) {
   for (int k = 1; k <= m.BondCount; ++k) {
     const TBondRec& bond = m.Bonds[k];
-    if (!IsDeleted(bond.Flags) && ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
+    if (!IsDeleted(bond.Flags) &&
+        ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
       return k;
   }
   return 0;

@@ -9,8 +9,8 @@ enum TIOError : int {
   ioPathNotFound = 3,
   ioAccessDenied = 5,
   ioNotRegularFile = 6,  // a folder, device, pipe or broken link where a file was expected
-  ioFileTooLarge = 8,   // more than the reader will hold in memory
-  ioReadPastEnd = 100,  // a read went beyond the end of the file
+  ioFileTooLarge = 8,    // more than the reader will hold in memory
+  ioReadPastEnd = 100,   // a read went beyond the end of the file
   ioWriteFailed = 101,
   ioNotOpen = 103,
   ioInvalidNumber = 106,

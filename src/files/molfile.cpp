@@ -284,8 +284,7 @@ bool ReadAtomLines(TAtoms& atoms, TTextReader& r, const TCellTransform& transfor
   // have wider fields, so their lines are taken whole.
   const std::size_t restLimit = width == 4 ? MaxRestOfLine : std::string_view::npos;
   for (int i = s + 1; i <= s + n; ++i) {
-    if (i > atoms.AtomCapacity)
-      atoms.SetAtomCapacity(std::min(s + n, std::max(i, 2 * atoms.AtomCapacity)));
+    if (i > atoms.AtomCapacity) atoms.SetAtomCapacity(std::min(s + n, std::max(i, 2 * atoms.AtomCapacity)));
     TAtomRec& atom = ClearedAtom(atoms, i);
     r.ReadLn();
     std::string_view number = r.ReadChars(width);

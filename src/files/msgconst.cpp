@@ -58,8 +58,8 @@ bool ReportIOError(THost& host, int code) {
 
 bool ReportFileError(THost& host, int code, const std::string& fileName, TFileAction action) {
   if (code == ioOK) return false;
-  std::string text = fmt::format("Vexa could not {} \"{}\" ({}).", action == faRead ? "read" : "save", fileName,
-                                 IOErrorText(code));
+  std::string text = fmt::format("Vexa could not {} \"{}\" ({}).", action == faRead ? "read" : "save",
+                                 fileName, IOErrorText(code));
   std::string advice;
   int ioError = 0;
   if (FindMessage(msgIOErrorBase + code, advice, ioError)) text += "\r" + advice;

@@ -22,7 +22,8 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
   }
   TLoadDetails details;
   details.Record = options.Record;
-  int error = options.Place ? model.LoadFromFile(molFile, host, &details) : model.LoadAtoms(molFile, host, &details);
+  int error =
+      options.Place ? model.LoadFromFile(molFile, host, &details) : model.LoadAtoms(molFile, host, &details);
   if (molFile != file) std::remove(molFile.c_str());
   if (outcome) {
     outcome->IOError = error;
@@ -61,9 +62,10 @@ std::vector<int> ChooseModelRecords(THost& host, const std::string& file, int co
   }
   int record = 0;
   if (!ParseInt(a, record) || record < 1 || record > count) {
-    host.ShowMessage(caption, fmt::format("There is no molecule \"{}\": type a number from 1 to {}, or \"all\".",
-                                          answer, count),
-                     TMsgIcon::Information);
+    host.ShowMessage(
+        caption,
+        fmt::format("There is no molecule \"{}\": type a number from 1 to {}, or \"all\".", answer, count),
+        TMsgIcon::Information);
     return {};
   }
   return {record};

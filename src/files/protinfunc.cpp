@@ -164,7 +164,8 @@ std::string ElementColumn(std::string_view record) {
 std::string FirstLetterOfName(std::string_view record) {
   for (char c : Field(record, 13, 4)) {
     if (c == ' ' || std::isdigit(static_cast<unsigned char>(c))) continue;
-    if (std::isalpha(static_cast<unsigned char>(c))) return std::string(1, static_cast<char>(std::toupper(c)));
+    if (std::isalpha(static_cast<unsigned char>(c)))
+      return std::string(1, static_cast<char>(std::toupper(c)));
     break;
   }
   return {};
@@ -586,7 +587,8 @@ bool TProtin::ImportPdb(THost& host) {
   if (int error = reader.Open(PdbFileName))
     return fail(fmt::format("{} could not be read: {}.", PdbFileName, IOErrorText(error)));
   const std::string_view text = reader.Text();
-  if (!Scan(text)) return fail(fmt::format("{}: a SEQRES or SHEET record has no readable count.", PdbFileName));
+  if (!Scan(text))
+    return fail(fmt::format("{}: a SEQRES or SHEET record has no readable count.", PdbFileName));
 
   SelectEverything();
   std::string molText;
@@ -594,11 +596,12 @@ bool TProtin::ImportPdb(THost& host) {
   Convert(text, molText, atoms);
   if (atoms == 0) {
     Failed = true;
-    std::string why = SkippedRecords > 0 ? fmt::format("None of the atom records of {} could be read.", PdbFileName)
-                      : HasAtomRecords(text)
-                          ? std::string(NoUsableData)
-                          : fmt::format("No atom records (ATOM or HETATM) were found in {}: it may not be a PDB file.",
-                                        PdbFileName);
+    std::string why =
+        SkippedRecords > 0 ? fmt::format("None of the atom records of {} could be read.", PdbFileName)
+        : HasAtomRecords(text)
+            ? std::string(NoUsableData)
+            : fmt::format("No atom records (ATOM or HETATM) were found in {}: it may not be a PDB file.",
+                          PdbFileName);
     host.ShowMessage(ImportCaption, why, TMsgIcon::Error);
     return false;
   }
@@ -611,7 +614,8 @@ bool TProtin::ImportPdb(THost& host) {
   if (WriteRemarks) {
     const std::string remarks = RemarksFileName(PdbFileName);
     if (int error = WriteFileSafely(remarks, RemarksText, TLinkRule::Refuse))
-      host.SetStatusText(fmt::format("The remarks were not written to {} ({}).", remarks, IOErrorText(error)));
+      host.SetStatusText(
+          fmt::format("The remarks were not written to {} ({}).", remarks, IOErrorText(error)));
   }
   if (SkippedRecords > 0)
     host.ShowMessage(ImportCaption,

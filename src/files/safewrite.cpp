@@ -85,7 +85,8 @@ int TSafeFile::Open(const std::string& name, TLinkRule links) {
 
   const std::size_t slash = Target.find_last_of('/');
   const std::string base = slash == std::string::npos ? Target : Target.substr(slash + 1);
-  Temp = (slash == std::string::npos ? std::string() : Target.substr(0, slash + 1)) + base + ".vexa-save-XXXXXX";
+  Temp =
+      (slash == std::string::npos ? std::string() : Target.substr(0, slash + 1)) + base + ".vexa-save-XXXXXX";
   Fd = mkostemp(Temp.data(), O_CLOEXEC);
   if (Fd < 0) {
     const int error = ErrorFromErrno(errno);

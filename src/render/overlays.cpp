@@ -59,8 +59,9 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   for (const TMonitor* mon : live) {
     const TScreenAtom &a = screen(mon->Atom1), &b = screen(mon->Atom2);
     canvas.DrawLine(a.SX, a.SY, b.SX, b.SY, MonitorColour);
-    canvas.DrawText((a.SX + b.SX) / 2, (a.SY + b.SY) / 2, fmt::format("{:5.2f}", Distance(mon->Atom1, mon->Atom2)),
-                    MonitorColour, false, BackgroundColour);
+    canvas.DrawText((a.SX + b.SX) / 2, (a.SY + b.SY) / 2,
+                    fmt::format("{:5.2f}", Distance(mon->Atom1, mon->Atom2)), MonitorColour, false,
+                    BackgroundColour);
   }
   if (live.size() >= 2 && InterFragmentMonitor) {
     double sum = 0;
@@ -108,7 +109,8 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   canvas.SetFont(LabelFontName, LabelFontSize);
 
   bool calcAtomsLive = true;
-  for (int k = 1; k <= CalcCount; ++k) calcAtomsLive &= !IsDeleted(Atoms[CalcAtoms[static_cast<std::size_t>(k)]].Flags);
+  for (int k = 1; k <= CalcCount; ++k)
+    calcAtomsLive &= !IsDeleted(Atoms[CalcAtoms[static_cast<std::size_t>(k)]].Flags);
   if (CalcCount >= 2 && calcAtomsLive) {
     auto at = [&](int k) -> const TScreenAtom& { return screen(CalcAtoms[static_cast<std::size_t>(k)]); };
     auto atom = [&](int k) { return CalcAtoms[static_cast<std::size_t>(k)]; };

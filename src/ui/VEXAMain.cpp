@@ -289,7 +289,8 @@ void TVEXAFront::RotateAboutSelectedAtom(bool spin) {
     }
   if (count != 1) {
     Host->ShowMessage("VEXA Message",
-                      spin ? "1 selected atom required for centre of spin" : "1 selected atom required for centre of rotation",
+                      spin ? "1 selected atom required for centre of spin"
+                           : "1 selected atom required for centre of rotation",
                       TMsgIcon::Information);
     SyncToolButtons();  // the button goes back up
     return;

@@ -96,12 +96,12 @@ class TVEXAFront : public QMainWindow {
   QStringList CommandLineFiles;
   bool Shown = false;
   QMap<QString, QAction*> ActionsByText;
-  QList<QAction*> FrameActions;         // in table order
-  QList<QAction*> ModeActions;          // checked by SyncToolButtons
-  QList<QAction*> WindowActions;        // enabled only with a model window
-  QMenu* FrameFileMenu = nullptr;       // shown while no model window is open
+  QList<QAction*> FrameActions;    // in table order
+  QList<QAction*> ModeActions;     // checked by SyncToolButtons
+  QList<QAction*> WindowActions;   // enabled only with a model window
+  QMenu* FrameFileMenu = nullptr;  // shown while no model window is open
   QMenu* RecentMenu = nullptr;
-  QList<QMenu*> FrameMenus;             // Tools, Window, Help
+  QList<QMenu*> FrameMenus;  // Tools, Window, Help
   QLabel* StatusPanels[3] = {};
   class THelpWindow* Help = nullptr;
 };

@@ -1,8 +1,8 @@
 #include "ui/VEXAWnd.h"
 
 #include <QApplication>
-#include <QMimeData>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -21,7 +21,8 @@ int ToolMode = tmSelectAtoms;
 TAtoms ClipboardAtoms;
 
 bool IsAtomPickMode(int mode) {
-  return mode == tmSelectAtoms || mode == tmSelectFragment || (mode >= tmTranslateAtoms && mode <= tmZtranslateFragment) ||
+  return mode == tmSelectAtoms || mode == tmSelectFragment ||
+         (mode >= tmTranslateAtoms && mode <= tmZtranslateFragment) ||
          (mode >= tmMonitor && mode <= tmSelectResidue) || mode == tmAdd2Hydrogens || mode == tmAdd3Hydrogens;
 }
 
@@ -158,13 +159,15 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
   if (mode == tmBondLength && Model.Dragging && HoverBond > 0) {
     const TBondRec& bond = Model.Bonds[HoverBond];
     const TScreenAtom a = screen(bond.Atom1), b = screen(bond.Atom2);
-    ShowTip(QString::number(Model.BondLength(HoverBond), 'g', 3), QPoint((a.SX + b.SX) / 2, (a.SY + b.SY) / 2));
+    ShowTip(QString::number(Model.BondLength(HoverBond), 'g', 3),
+            QPoint((a.SX + b.SX) / 2, (a.SY + b.SY) / 2));
   }
   if (TipVisible) {
     // The tip's text in screen points, at its place in the picture.
     painter.resetTransform();
     const qreal r = devicePixelRatioF();
-    const QRect box(ToWidget(TipBox.topLeft()), QSize(qRound(TipBox.width() / r), qRound(TipBox.height() / r)));
+    const QRect box(ToWidget(TipBox.topLeft()),
+                    QSize(qRound(TipBox.width() / r), qRound(TipBox.height() / r)));
     const QPalette tips = QToolTip::palette();
     painter.fillRect(box, tips.color(QPalette::ToolTipBase));
     painter.setPen(tips.color(QPalette::ToolTipText));
@@ -197,7 +200,8 @@ void TVEXAScreen::HoverAt(QPoint p) {
     if (HoverAtom != oldAtom) {
       TipVisible = false;
       if (HoverAtom != 0 && ShowsAtomTip(mode)) {
-        const std::string text = mode == tmSelectResidue ? Model.ResidueText(HoverAtom, ' ') : Model.AtomText(HoverAtom, ' ');
+        const std::string text =
+            mode == tmSelectResidue ? Model.ResidueText(HoverAtom, ' ') : Model.AtomText(HoverAtom, ' ');
         const TScreenAtom& s = Model.ScreenAtoms[static_cast<std::size_t>(HoverAtom)];
         ShowTip(QString::fromStdString(text), QPoint(s.SX, s.SY));
       }
@@ -346,7 +350,9 @@ void TVEXAScreen::dropEvent(QDropEvent* event) {
   const QStringList fields = QString::fromUtf8(event->mimeData()->data(ElementMimeType)).split(' ');
   bool elementOk = false, typeOk = false;
   const int element = fields.value(0).toInt(&elementOk), type = fields.value(1).toInt(&typeOk);
-  if (!elementOk || !typeOk || element < 1 || element > MaxElement || type < -MaxAtomType || type > MaxAtomType) return;
+  if (!elementOk || !typeOk || element < 1 || element > MaxElement || type < -MaxAtomType ||
+      type > MaxAtomType)
+    return;
   event->acceptProposedAction();
   DropElement(ToPicture(event->position()), element, type);
 }

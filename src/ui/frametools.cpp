@@ -21,14 +21,14 @@ enum TBar { bNone, bMain, bAtom, bFragment, bBond, bResidue };
 using TFrameRun = void (*)(TVEXAFront&);
 
 struct TFrameEntry {
-  const char* Hint;      // the button's hint; also the action's text without a menu item
-  const char* Icon;      // ":/icons/<Icon>.svg"
+  const char* Hint;  // the button's hint; also the action's text without a menu item
+  const char* Icon;  // ":/icons/<Icon>.svg"
   TBar Bar;
   const char* MenuPath;  // nullptr: no menu item
   const char* Caption;
-  int Mode;              // the tool mode of the button, or 0
-  TFrameRun Run;         // the command; without one a button sets its mode, any other entry is
-                         // not available yet
+  int Mode;       // the tool mode of the button, or 0
+  TFrameRun Run;  // the command; without one a button sets its mode, any other entry is
+                  // not available yet
   bool NeedsWindow;
 };
 
@@ -163,14 +163,33 @@ const TFrameEntry FrameTable[] = {
 // Which family a mode belongs to, for the group buttons and the left tool bars.
 TBar FamilyOf(int mode) {
   switch (mode) {
-    case tmSelectAtoms: case tmTranslateAtoms: case tmRotateAtoms: case tmSpinAtoms: case tmZtranslateAtoms:
-    case tmRotateAboutAtom: case tmSpinAboutAtom: case tmFuseAtoms: case tmAdd2Hydrogens: case tmAdd3Hydrogens:
+    case tmSelectAtoms:
+    case tmTranslateAtoms:
+    case tmRotateAtoms:
+    case tmSpinAtoms:
+    case tmZtranslateAtoms:
+    case tmRotateAboutAtom:
+    case tmSpinAboutAtom:
+    case tmFuseAtoms:
+    case tmAdd2Hydrogens:
+    case tmAdd3Hydrogens:
       return bAtom;
-    case tmSelectFragment: case tmTranslateFragment: case tmRotateFragment: case tmSpinFragment:
+    case tmSelectFragment:
+    case tmTranslateFragment:
+    case tmRotateFragment:
+    case tmSpinFragment:
     case tmZtranslateFragment:
       return bFragment;
-    case tmSelectBond: case tmBondLength: case tmSpinBond: case tmRotateBond: case tmMakeBond: case tmProjectBond:
-    case tmForceSingleBond: case tmForceDoubleBond: case tmDefaultBondType: case tmDeleteBond:
+    case tmSelectBond:
+    case tmBondLength:
+    case tmSpinBond:
+    case tmRotateBond:
+    case tmMakeBond:
+    case tmProjectBond:
+    case tmForceSingleBond:
+    case tmForceDoubleBond:
+    case tmDefaultBondType:
+    case tmDeleteBond:
       return bBond;
     case tmSelectResidue:
       return bResidue;
@@ -228,8 +247,8 @@ void TVEXAFront::BuildToolActions() {
   // These work in every window, whichever menus the menu bar shows: the frame itself
   // carries them (the model windows' menus only show their shortcuts).
   const std::pair<const char*, QKeySequence> frameKeys[] = {{"&File/E&xit", QKeySequence("Ctrl+Q")},
-                                                           {"&File/&Open...", QKeySequence("Ctrl+O")},
-                                                           {"&Help/&Contents", QKeySequence::HelpContents}};
+                                                            {"&File/&Open...", QKeySequence("Ctrl+O")},
+                                                            {"&Help/&Contents", QKeySequence::HelpContents}};
   for (const auto& [path, key] : frameKeys)
     if (QAction* action = FindAction(path)) {
       action->setShortcut(key);
@@ -271,8 +290,8 @@ void TVEXAFront::SyncToolButtons() {
     const TFrameEntry& e = EntryOf(action);
     const int mode = e.Mode;
     // Group buttons are down for their whole family; every other button for its own mode.
-    const bool down = e.Bar == bMain && mode != 0 && FamilyOf(mode) != bNone ? FamilyOf(mode) == family
-                                                                              : mode == ToolMode;
+    const bool down =
+        e.Bar == bMain && mode != 0 && FamilyOf(mode) != bNone ? FamilyOf(mode) == family : mode == ToolMode;
     action->setChecked(down);
   }
   // The family's bar shows on the left. The view and measuring tools have none: the last

@@ -185,7 +185,8 @@ class TAnnotationGesture : public TGesture {
     if (w.HoverAnnotation == 0) {
       const int anchor = w.HoverAtom;  // the dialog takes the pointer away from the window
       QString text;
-      if (w.Dialogs.AnnotationText && w.Dialogs.AnnotationText(&w, "Annotation Text", text) && !text.isEmpty()) {
+      if (w.Dialogs.AnnotationText && w.Dialogs.AnnotationText(&w, "Annotation Text", text) &&
+          !text.isEmpty()) {
         w.Model.AddAnnotation(text.toStdString(), p.x(), p.y(), anchor);
         w.MarkModified();
       }
@@ -235,7 +236,9 @@ class TClickGesture : public TGesture {
       case tmForceDoubleBond:
       case tmDefaultBondType:
         if (bond == 0) break;
-        m.Bonds[bond].Order = static_cast<std::uint8_t>(Mode == tmForceSingleBond ? 1 : Mode == tmForceDoubleBond ? 2 : 0);
+        m.Bonds[bond].Order = static_cast<std::uint8_t>(Mode == tmForceSingleBond   ? 1
+                                                        : Mode == tmForceDoubleBond ? 2
+                                                                                    : 0);
         w.MarkModified();
         break;
       case tmDeleteBond:

@@ -13,7 +13,8 @@ inline QMenu* MenuAtPath(QMap<QString, QMenu*>& menus, const QString& path, QWid
   for (const QString& part : path.split('/')) {
     sofar = sofar.isEmpty() ? part : sofar + "/" + part;
     if (!menus.contains(sofar))
-      menus[sofar] = parent ? parent->addMenu(part) : new QMenu(part.startsWith('@') ? part.mid(1) : part, owner);
+      menus[sofar] =
+          parent ? parent->addMenu(part) : new QMenu(part.startsWith('@') ? part.mid(1) : part, owner);
     parent = menus[sofar];
   }
   return parent;

@@ -24,7 +24,8 @@ namespace {
 // A button showing a colour (0xBBGGRR) that opens the colour dialog when pressed.
 class TColourButton : public QPushButton {
  public:
-  TColourButton(const QString& text, std::uint32_t bgr, QWidget* parent) : QPushButton(text, parent), Bgr(bgr) {
+  TColourButton(const QString& text, std::uint32_t bgr, QWidget* parent)
+      : QPushButton(text, parent), Bgr(bgr) {
     Show();
     connect(this, &QPushButton::clicked, this, [this] {
       const QColor c = QColorDialog::getColor(Colour(), this, this->text());
@@ -39,7 +40,8 @@ class TColourButton : public QPushButton {
   QColor Colour() const { return ToQColor(Bgr); }
   void Show() {
     const QColor c = Colour();
-    setStyleSheet(QString("background-color: %1; color: %2").arg(c.name(), c.lightness() > 128 ? "black" : "white"));
+    setStyleSheet(
+        QString("background-color: %1; color: %2").arg(c.name(), c.lightness() > 128 ? "black" : "white"));
   }
 };
 
@@ -82,9 +84,9 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model) {
     const char* Caption;
     bool& Value;
   } switches[] = {{"Axes", model.ShowAxes},           {"Atom labels", model.ShowLabels},
-                  {"Perspective", model.Perspective},  {"Shade cue", model.ShadeCue},
-                  {"Highlights", model.Highlights},    {"Auto valency", model.AutoValency},
-                  {"Auto typing", model.Autotype},     {"Superpose bonds", model.SuperposeBonds}};
+                  {"Perspective", model.Perspective}, {"Shade cue", model.ShadeCue},
+                  {"Highlights", model.Highlights},   {"Auto valency", model.AutoValency},
+                  {"Auto typing", model.Autotype},    {"Superpose bonds", model.SuperposeBonds}};
   auto* switchGrid = new QGridLayout;
   QCheckBox* boxes[std::size(switches)];
   for (std::size_t k = 0; k < std::size(switches); ++k) {

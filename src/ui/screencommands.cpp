@@ -2,12 +2,12 @@
 // atom, fragment, bond and annotation pop-up menus.
 
 #include <QCloseEvent>
-#include <QMdiSubWindow>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QMdiSubWindow>
 #include <cmath>
 
 #include "edit/edit.h"
@@ -59,7 +59,6 @@ bool AskFont(QWidget* parent, QFont& font) {
   if (ok) font = answer;
   return ok;
 }
-
 
 }  // namespace
 

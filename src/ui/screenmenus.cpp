@@ -21,9 +21,9 @@ struct TMenuEntry {
   const char* Where;    // menu path; "@" starts a pop-up menu
   const char* Caption;  // nullptr: a separator
   const char* Shortcut;
-  TRun Run;           // nullptr: not available yet
-  TTest Enabled;      // nullptr: always
-  TTest Checked;      // nullptr: not a check item
+  TRun Run;       // nullptr: not available yet
+  TTest Enabled;  // nullptr: always
+  TTest Checked;  // nullptr: not a check item
 };
 
 // Shortcuts of commands that the frame carries for every window (open, exit).
@@ -122,7 +122,8 @@ const TMenuEntry MenuTable[] = {
     {"&Calculate", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"&Calculate", "Minimizer toggles", nullptr, nullptr, nullptr, nullptr},
     {"&Calculate", "Clear monitors", nullptr, [](TVEXAScreen& w) { w.ClearAllMonitors(); }, nullptr, nullptr},
-    {"&Calculate", "Clear calculations", nullptr, [](TVEXAScreen& w) { w.ClearAllCalculations(); }, nullptr, nullptr},
+    {"&Calculate", "Clear calculations", nullptr, [](TVEXAScreen& w) { w.ClearAllCalculations(); }, nullptr,
+     nullptr},
 
     {"&Hydrogens", "&Default", nullptr, [](TVEXAScreen& w) { w.HydrogensDefault(); }, nullptr,
      [](const TVEXAScreen& w) { return w.HydrogensDefaultOn; }},
@@ -161,9 +162,7 @@ const TMenuEntry MenuTable[] = {
 };
 
 // What each action was made from, kept on the action for UpdateActions.
-const TMenuEntry& EntryOf(const QAction* action) {
-  return MenuTable[action->data().toInt()];
-}
+const TMenuEntry& EntryOf(const QAction* action) { return MenuTable[action->data().toInt()]; }
 
 }  // namespace
 
@@ -191,7 +190,8 @@ void TVEXAScreen::BuildMenus() {
       action->setShortcutContext(frames ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
       if (!frames) addAction(action);  // shortcuts work while the menus are elsewhere
     }
-    if (e.Run) connect(action, &QAction::triggered, this, [this, run = e.Run] {
+    if (e.Run)
+      connect(action, &QAction::triggered, this, [this, run = e.Run] {
         run(*this);
         UpdateActions();
         Redraw();
@@ -222,7 +222,8 @@ void TVEXAScreen::UpdateActions() {
 void TVEXAScreen::SetRecentFiles(const QStringList& files) {
   ReopenMenu->clear();
   for (const QString& file : files)
-    connect(ReopenMenu->addAction(file), &QAction::triggered, this, [this, file] { emit ReopenRequested(file); });
+    connect(ReopenMenu->addAction(file), &QAction::triggered, this,
+            [this, file] { emit ReopenRequested(file); });
   ReopenMenu->setEnabled(!files.isEmpty());
 }
 

@@ -135,8 +135,7 @@ struct TChain {
   int A, B, C, H;
 };
 TChain MakeChain(TMolecule& m) {
-  TChain t{AddAt(m, 0, 0, 0, 6), AddAt(m, 1.5, 0, 0, 6), AddAt(m, 3.0, 0, 0, 6),
-           AddAt(m, -1.0, 0, 0, 1, 15)};
+  TChain t{AddAt(m, 0, 0, 0, 6), AddAt(m, 1.5, 0, 0, 6), AddAt(m, 3.0, 0, 0, 6), AddAt(m, -1.0, 0, 0, 1, 15)};
   m.AppendBond(t.A, t.B, 0);
   m.AppendBond(t.B, t.C, 0);  // bond 2
   m.AppendBond(t.A, t.H, 0);
@@ -197,10 +196,10 @@ TEST_F(Edit, BondLengthMovesTheSignedSide) {
     float length, delta;
     double expectB, expectC;  // x of atoms b and c afterwards
   } cases[] = {
-      {2, 2.0f, 0, 1.5, 3.5},     // c's side moves
-      {-2, 2.0f, 0, 1.0, 3.0},    // b's side (a, h too) moves
-      {2, 0, 0.5f, 1.5, 3.5},     // lengthen by 0.5
-      {2, 0, -2.0f, 1.5, 3.0},    // would be negative: nothing
+      {2, 2.0f, 0, 1.5, 3.5},   // c's side moves
+      {-2, 2.0f, 0, 1.0, 3.0},  // b's side (a, h too) moves
+      {2, 0, 0.5f, 1.5, 3.5},   // lengthen by 0.5
+      {2, 0, -2.0f, 1.5, 3.0},  // would be negative: nothing
   };
   for (const TCase& c : cases) {
     TMolecule mol;

@@ -225,7 +225,8 @@ TEST_P(ShippedFileOnMolecule, TorsionsAreKnown) {
   int unknown = 0;
   for (int b = 1; b <= Atoms.BondCount; ++b) {
     const int i = Atoms.Bonds[b].Atom1, j = Atoms.Bonds[b].Atom2;
-    const std::size_t ends = (Neighbours[std::size_t(i)].size() - 1) * (Neighbours[std::size_t(j)].size() - 1);
+    const std::size_t ends =
+        (Neighbours[std::size_t(i)].size() - 1) * (Neighbours[std::size_t(j)].size() - 1);
     if (ends > 0 && !TorsionParameters(Ff, Type(i), Type(j)).Known) unknown += int(ends);
   }
   EXPECT_EQ(unknown, 0);

@@ -31,8 +31,6 @@ TMinimiserSettings OnlyTerms(bool bonds, bool angles, bool torsions, bool vdw, b
   return s;
 }
 
-
-
 struct TReady {
   TSilentHost Host;
   TMinimiser M;

@@ -15,9 +15,9 @@
 #include "files/ioerror.h"
 #include "files/msgconst.h"
 #include "files/textreader.h"
-#include "model/molecule.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
+#include "model/molecule.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -508,7 +508,8 @@ TEST_F(MolFile, FailedLoadsNameTheFileInOneMessage) {
     EXPECT_NE(m.LoadFromFile(name, h), ioOK) << name;
     ASSERT_EQ(h.Messages.size(), 1u) << name;
     EXPECT_EQ(h.Messages[0].Icon, TMsgIcon::Error);
-    EXPECT_NE(h.Messages[0].Text.find("could not read \"" + name + "\""), std::string::npos) << h.Messages[0].Text;
+    EXPECT_NE(h.Messages[0].Text.find("could not read \"" + name + "\""), std::string::npos)
+        << h.Messages[0].Text;
     EXPECT_EQ(h.Messages[0].Text.find("written"), std::string::npos) << h.Messages[0].Text;
   }
 }

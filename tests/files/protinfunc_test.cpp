@@ -211,8 +211,8 @@ TEST(PdbConvert, OnlyTheFirstModelOfAnEnsemble) {
     TConverted c = ScanAndConvert(pdb);
     EXPECT_EQ(c.atoms, 3) << end;
     EXPECT_EQ(c.import.Tables.Chains[1].ChainAtomCount, 0) << end;
-    std::string unterminated = "MODEL        1\n" + Atom(1, " CA", "GLY", 'A', "1") + end + "MODEL        2\n" +
-                               Atom(1, " CA", "GLY", 'A', "1");
+    std::string unterminated = "MODEL        1\n" + Atom(1, " CA", "GLY", 'A', "1") + end +
+                               "MODEL        2\n" + Atom(1, " CA", "GLY", 'A', "1");
     EXPECT_EQ(ScanAndConvert(unterminated).atoms, 1) << end;
   }
 }
@@ -243,8 +243,8 @@ TEST(PdbConvert, SerialsThatDoNotFitAreReplacedByThePlaceInTheFile) {
 TEST(PdbConvert, UnreadableCoordinatesSkipTheirRecordOnly) {
   // Not a number, and a number no structure has (the model file could not keep it).
   for (std::string y : {"   x.000", "  53E147", "        "}) {
-    std::string pdb = Atom(1, " N", "GLY", 'A', "1") + "ATOM      2  CA  GLY A   1       1.000" + y + "   3.000\n" +
-                      Atom(3, " C", "GLY", 'A', "1");
+    std::string pdb = Atom(1, " N", "GLY", 'A', "1") + "ATOM      2  CA  GLY A   1       1.000" + y +
+                      "   3.000\n" + Atom(3, " C", "GLY", 'A', "1");
     TConverted c = ScanAndConvert(pdb);
     EXPECT_EQ(c.atoms, 2) << y;
     EXPECT_EQ(c.import.SkippedRecords, 1) << y;
@@ -271,27 +271,26 @@ TEST_P(PdbAtomNames, ElementPartAndNameRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PdbAtomNames,
-    testing::Values(TNameCase{"alpha_carbon", Atom(1, " CA", "ALA", 'A', "1"), " C", "A "},
-                    TNameCase{"calcium", Atom(1, "CA", " CA", 'A', "1", 0, 0, 0, "", "HETATM"), "Ca", "  "},
-                    TNameCase{"iron", Atom(1, "FE", "HEM", 'A', "1", 0, 0, 0, "FE", "HETATM"), "Fe", "  "},
-                    TNameCase{"digit_first", Atom(1, "1HG2", "VAL", 'A', "1"), " H", "G2"},
-                    TNameCase{"hg21_without_element", Atom(1, "HG21", "VAL", 'A', "1"), " H", "G2"},
-                    // Simulation packages: names from column 13, no element column.
-                    TNameCase{"amber_alpha_carbon", Atom(1, "CA", "ALA", 'A', "1"), " C", "A "},
-                    TNameCase{"amber_delta_carbon", Atom(1, "CD1", "LEU", 'A', "1"), " C", "D1"},
-                    TNameCase{"amber_hydrogen", Atom(1, "HG11", "VAL", 'A', "1"), " H", "G1"},
-                    TNameCase{"amber_histidine", Atom(1, "CD2", "HIE", 'A', "1"), " C", "D2"},
-                    TNameCase{"amber_water", Atom(1, "O", "WAT", 'A', "1"), " O", "  "},
-                    TNameCase{"nucleotide", Atom(1, "C1'", " DA", 'A', "1"), " C", "1'"},
-                    TNameCase{"zinc_ion", Atom(1, "ZN", " ZN", 'A', "1", 0, 0, 0, "", "HETATM"), "Zn", "  "},
-                    TNameCase{"ligand_carbon", Atom(1, "C1", "LIG", 'A', "1", 0, 0, 0, "", "HETATM"), " C", "1 "},
-                    TNameCase{"ligand_chlorine", Atom(1, "CL1", "LIG", 'A', "1", 0, 0, 0, "", "HETATM"), "Cl",
-                              "1 "},
-                    TNameCase{"hg21_with_element", Atom(1, "HG21", "VAL", 'A', "1", 0, 0, 0, "H"), " H",
-                              "G2"},
-                    TNameCase{"mercury_with_element", Atom(1, "HG", " HG", 'A', "1", 0, 0, 0, "HG", "HETATM"),
-                              "Hg", "  "},
-                    TNameCase{"short_line", "ATOM      1  C", " C", "  "}),
+    testing::Values(
+        TNameCase{"alpha_carbon", Atom(1, " CA", "ALA", 'A', "1"), " C", "A "},
+        TNameCase{"calcium", Atom(1, "CA", " CA", 'A', "1", 0, 0, 0, "", "HETATM"), "Ca", "  "},
+        TNameCase{"iron", Atom(1, "FE", "HEM", 'A', "1", 0, 0, 0, "FE", "HETATM"), "Fe", "  "},
+        TNameCase{"digit_first", Atom(1, "1HG2", "VAL", 'A', "1"), " H", "G2"},
+        TNameCase{"hg21_without_element", Atom(1, "HG21", "VAL", 'A', "1"), " H", "G2"},
+        // Simulation packages: names from column 13, no element column.
+        TNameCase{"amber_alpha_carbon", Atom(1, "CA", "ALA", 'A', "1"), " C", "A "},
+        TNameCase{"amber_delta_carbon", Atom(1, "CD1", "LEU", 'A', "1"), " C", "D1"},
+        TNameCase{"amber_hydrogen", Atom(1, "HG11", "VAL", 'A', "1"), " H", "G1"},
+        TNameCase{"amber_histidine", Atom(1, "CD2", "HIE", 'A', "1"), " C", "D2"},
+        TNameCase{"amber_water", Atom(1, "O", "WAT", 'A', "1"), " O", "  "},
+        TNameCase{"nucleotide", Atom(1, "C1'", " DA", 'A', "1"), " C", "1'"},
+        TNameCase{"zinc_ion", Atom(1, "ZN", " ZN", 'A', "1", 0, 0, 0, "", "HETATM"), "Zn", "  "},
+        TNameCase{"ligand_carbon", Atom(1, "C1", "LIG", 'A', "1", 0, 0, 0, "", "HETATM"), " C", "1 "},
+        TNameCase{"ligand_chlorine", Atom(1, "CL1", "LIG", 'A', "1", 0, 0, 0, "", "HETATM"), "Cl", "1 "},
+        TNameCase{"hg21_with_element", Atom(1, "HG21", "VAL", 'A', "1", 0, 0, 0, "H"), " H", "G2"},
+        TNameCase{"mercury_with_element", Atom(1, "HG", " HG", 'A', "1", 0, 0, 0, "HG", "HETATM"), "Hg",
+                  "  "},
+        TNameCase{"short_line", "ATOM      1  C", " C", "  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TTypeCase {
@@ -427,10 +426,15 @@ TEST_F(PdbImport, MissingFileEndsWithTheMessage) {
 // Files with no atom records at all are refused with a message that says so, and leave
 // no remarks file behind.
 TEST_F(PdbImport, FilesWithoutAtomRecordsAreRefused) {
-  const char utf16Text[] = "A\0T\0O\0M\0 \0 \0 \0 \0 \0" "1\0\n\0";
+  const char utf16Text[] =
+      "A\0T\0O\0M\0 \0 \0 \0 \0 \0"
+      "1\0\n\0";
   const std::string utf16(utf16Text, sizeof utf16Text - 1);
-  for (const std::string& text : {std::string(), std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), utf16,
-                                  std::string("HEADER    NOTHING HERE\nEND\n")}) {
+  for (const std::string& text : {std::string(),
+                                  std::string("\x7f"
+                                              "ELF\x02\x01\x01\0\0\0",
+                                              10),
+                                  utf16, std::string("HEADER    NOTHING HERE\nEND\n")}) {
     const std::string pdb = WriteTempFile("garbage.pdb", text);
     TProtin p;
     p.PdbFileName = pdb;
@@ -444,9 +448,10 @@ TEST_F(PdbImport, FilesWithoutAtomRecordsAreRefused) {
 }
 
 TEST_F(PdbImport, SkippedRecordsAreCountedInAWarning) {
-  const std::string pdb = WriteTempFile("broken.pdb", Atom(1, " N", "GLY", 'A', "1") +
-                                                          "ATOM      2  CA  GLY A   1       1.000   x.000   3.000\n" +
-                                                          Atom(3, " C", "GLY", 'A', "1"));
+  const std::string pdb =
+      WriteTempFile("broken.pdb", Atom(1, " N", "GLY", 'A', "1") +
+                                      "ATOM      2  CA  GLY A   1       1.000   x.000   3.000\n" +
+                                      Atom(3, " C", "GLY", 'A', "1"));
   TMolecule model;
   EXPECT_EQ(ImportAndLoad(pdb, model), 2);
   ASSERT_EQ(host.Messages.size(), 1u);

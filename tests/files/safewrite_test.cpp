@@ -60,38 +60,38 @@ void Write(const std::string& path, const char* text) { std::ofstream(path) << t
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, SafeWriteTarget,
-    testing::Values(
-        TTargetCase{"NewFile", [](const std::string&) {}, TLinkRule::Follow, ioOK, "new"},
-        TTargetCase{"Pipe", [](const std::string& f) { mkfifo((f + "t").c_str(), 0600); }, TLinkRule::Follow,
-                    ioNotRegularFile, nullptr},
-        TTargetCase{"Folder", [](const std::string& f) { fs::create_directory(f + "t"); }, TLinkRule::Follow,
-                    ioNotRegularFile, nullptr},
-        TTargetCase{"LinkToFileFollowed",
-                    [](const std::string& f) {
-                      Write(f + "real", "old");
-                      fs::create_symlink(f + "real", f + "t");
-                    },
-                    TLinkRule::Follow, ioOK, "new"},
-        TTargetCase{"LinkToFileRefused",
-                    [](const std::string& f) {
-                      Write(f + "real", "old");
-                      fs::create_symlink(f + "real", f + "t");
-                    },
-                    TLinkRule::Refuse, ioNotRegularFile, "old"},
-        TTargetCase{"LinkToPipe",
-                    [](const std::string& f) {
-                      mkfifo((f + "pipe").c_str(), 0600);
-                      fs::create_symlink(f + "pipe", f + "t");
-                    },
-                    TLinkRule::Follow, ioNotRegularFile, nullptr},
-        TTargetCase{"BrokenLink", [](const std::string& f) { fs::create_symlink(f + "nowhere", f + "t"); },
-                    TLinkRule::Follow, ioNotRegularFile, nullptr},
-        TTargetCase{"LinkLoop",
-                    [](const std::string& f) {
-                      fs::create_symlink(f + "u", f + "t");
-                      fs::create_symlink(f + "t", f + "u");
-                    },
-                    TLinkRule::Follow, ioNotRegularFile, nullptr}),
+    testing::Values(TTargetCase{"NewFile", [](const std::string&) {}, TLinkRule::Follow, ioOK, "new"},
+                    TTargetCase{"Pipe", [](const std::string& f) { mkfifo((f + "t").c_str(), 0600); },
+                                TLinkRule::Follow, ioNotRegularFile, nullptr},
+                    TTargetCase{"Folder", [](const std::string& f) { fs::create_directory(f + "t"); },
+                                TLinkRule::Follow, ioNotRegularFile, nullptr},
+                    TTargetCase{"LinkToFileFollowed",
+                                [](const std::string& f) {
+                                  Write(f + "real", "old");
+                                  fs::create_symlink(f + "real", f + "t");
+                                },
+                                TLinkRule::Follow, ioOK, "new"},
+                    TTargetCase{"LinkToFileRefused",
+                                [](const std::string& f) {
+                                  Write(f + "real", "old");
+                                  fs::create_symlink(f + "real", f + "t");
+                                },
+                                TLinkRule::Refuse, ioNotRegularFile, "old"},
+                    TTargetCase{"LinkToPipe",
+                                [](const std::string& f) {
+                                  mkfifo((f + "pipe").c_str(), 0600);
+                                  fs::create_symlink(f + "pipe", f + "t");
+                                },
+                                TLinkRule::Follow, ioNotRegularFile, nullptr},
+                    TTargetCase{"BrokenLink",
+                                [](const std::string& f) { fs::create_symlink(f + "nowhere", f + "t"); },
+                                TLinkRule::Follow, ioNotRegularFile, nullptr},
+                    TTargetCase{"LinkLoop",
+                                [](const std::string& f) {
+                                  fs::create_symlink(f + "u", f + "t");
+                                  fs::create_symlink(f + "t", f + "u");
+                                },
+                                TLinkRule::Follow, ioNotRegularFile, nullptr}),
     [](const testing::TestParamInfo<TTargetCase>& info) { return info.param.Name; });
 
 TEST(SafeWrite, AFollowedLinkStaysALink) {

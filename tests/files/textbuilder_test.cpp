@@ -21,12 +21,14 @@ TEST_P(TextBuilderFixed, LaysOutLikePrintf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextBuilderFixed,
-                         testing::Values(TFixedCase{0.0, 5, 10, "   0.00000"}, TFixedCase{1.22, 5, 10, "   1.22000"},
+                         testing::Values(TFixedCase{0.0, 5, 10, "   0.00000"},
+                                         TFixedCase{1.22, 5, 10, "   1.22000"},
                                          TFixedCase{-0.25, 3, 6, "-0.250"}, TFixedCase{0.25, 3, 6, " 0.250"},
                                          TFixedCase{-123.456789, 5, 10, "-123.45679"},
                                          TFixedCase{123456.25, 5, 10, "123456.25000"},
                                          TFixedCase{-0.000001, 5, 10, "   0.00000"},  // no "-0"
-                                         TFixedCase{7.0, 0, 3, "  7"}, TFixedCase{1e15, 1, 4, "1000000000000000.0"}));
+                                         TFixedCase{7.0, 0, 3, "  7"},
+                                         TFixedCase{1e15, 1, 4, "1000000000000000.0"}));
 
 TEST(TextBuilder, AgreesWithPrintfOnManyValues) {
   for (int k = -20000; k <= 20000; k += 7) {

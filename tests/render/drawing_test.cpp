@@ -118,8 +118,10 @@ TEST_F(Drawing, TorsionReadoutIsTheIupacAngle) {
   const struct {
     double Theta;
     const char* Shown;
-  } cases[] = {{0, "Torsion   0.00\u00b0"},    {0.004, "Torsion   0.00\u00b0"}, {-0.004, "Torsion   0.00\u00b0"},    {90, "Torsion  90.00\u00b0"},  {-60, "Torsion -60.00\u00b0"},
-               {150, "Torsion 150.00\u00b0"}, {-174, "Torsion-174.00\u00b0"}};
+  } cases[] = {{0, "Torsion   0.00\u00b0"},      {0.004, "Torsion   0.00\u00b0"},
+               {-0.004, "Torsion   0.00\u00b0"}, {90, "Torsion  90.00\u00b0"},
+               {-60, "Torsion -60.00\u00b0"},    {150, "Torsion 150.00\u00b0"},
+               {-174, "Torsion-174.00\u00b0"}};
   for (const auto& c : cases) {
     TModel four;
     four.SetViewport({0, 0, 300, 200});

@@ -13,7 +13,8 @@ namespace {
 struct TBuf : T3Dbuffer {
   TBuf(int w, int h, TPixelFormat f = pf24) {
     Resize(w, h, f);
-    for (int c = 0; c < 16; ++c) SetColour(c, static_cast<std::uint32_t>((10 * c) << 16 | (20 * c) << 8 | (5 * c)));
+    for (int c = 0; c < 16; ++c)
+      SetColour(c, static_cast<std::uint32_t>((10 * c) << 16 | (20 * c) << 8 | (5 * c)));
   }
 };
 
@@ -125,7 +126,7 @@ TEST(PixelFormats, PackingOfEachFormat) {
 
   std::uint32_t palette[226];
   b24.MakePaletteEntries(palette);
-  EXPECT_EQ(palette[16 * 0 + 12], 0x3CF078u);          // colour 12 at full brightness
+  EXPECT_EQ(palette[16 * 0 + 12], 0x3CF078u);                        // colour 12 at full brightness
   EXPECT_EQ(palette[16 * 7 + 12], (30u << 16) | (120u << 8) | 60u);  // half
   EXPECT_EQ(palette[224], 0u);
   EXPECT_EQ(palette[225], 0xFFFFFFu);
@@ -208,9 +209,10 @@ TEST(Spheres, FlatAndDottedSpheres) {
 TEST(Clipping, EveryEdgeAndAbsurdSizes) {
   TBuf b(50, 40);
   b.DepthUnit = 7;
-  const TPixelRect rects[] = {{-20, 10, 20, 50},   {35, 10, 75, 50},       {10, -25, 50, 15},    {10, 30, 50, 70},
-                              {-30, -30, 90, 90},  {-100, 5, -60, 45},     {200, 200, 260, 260}, {20, 20, 20, 20},
-                              {5, 5, 4, 6},        {-5000, -5000, 5000, 5000}};
+  const TPixelRect rects[] = {{-20, 10, 20, 50},         {35, 10, 75, 50},   {10, -25, 50, 15},
+                              {10, 30, 50, 70},          {-30, -30, 90, 90}, {-100, 5, -60, 45},
+                              {200, 200, 260, 260},      {20, 20, 20, 20},   {5, 5, 4, 6},
+                              {-5000, -5000, 5000, 5000}};
   for (const TPixelRect& r : rects) {
     b.DrawShadedSphere(r, 1, true, 30000, 2);
     b.DrawFlatSphere(r, 2, 30000);

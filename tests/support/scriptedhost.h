@@ -16,7 +16,7 @@ class TScriptedHost : public THost {
  public:
   std::vector<TRecordedMessage> Messages;
   std::vector<std::string> Questions;
-  std::deque<TAnswer> Answers;  // answered in order; No when the script runs out
+  std::deque<TAnswer> Answers;     // answered in order; No when the script runs out
   std::deque<std::string> Inputs;  // texts typed into input boxes; Cancel when they run out
   std::string StatusText;
 

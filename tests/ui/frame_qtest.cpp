@@ -76,17 +76,27 @@ class TFrameTest : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("group");  // the main-bar group button that is down, if any
     QTest::addColumn<QString>("bar");    // the left tool bar that shows
-    QTest::newRow("move atoms") << "Move atoms" << int(tmTranslateAtoms) << "Atoms" << "Atoms";
-    QTest::newRow("fuse atoms") << "Fuse Atoms" << int(tmFuseAtoms) << "Atoms" << "Atoms";
-    QTest::newRow("fragments group") << "Fragments" << int(tmSelectFragment) << "Fragments" << "Fragments";
-    QTest::newRow("spin fragment") << "Spin fragment" << int(tmSpinFragment) << "Fragments" << "Fragments";
-    QTest::newRow("make bonds") << "Make bonds" << int(tmMakeBond) << "Bonds" << "Bonds";
-    QTest::newRow("delete bond") << "Delete bond" << int(tmDeleteBond) << "Bonds" << "Bonds";
-    QTest::newRow("residues group") << "Residues" << int(tmSelectResidue) << "Residues" << "Residues";
+    QTest::newRow("move atoms") << "Move atoms" << int(tmTranslateAtoms) << "Atoms"
+                                << "Atoms";
+    QTest::newRow("fuse atoms") << "Fuse Atoms" << int(tmFuseAtoms) << "Atoms"
+                                << "Atoms";
+    QTest::newRow("fragments group") << "Fragments" << int(tmSelectFragment) << "Fragments"
+                                     << "Fragments";
+    QTest::newRow("spin fragment") << "Spin fragment" << int(tmSpinFragment) << "Fragments"
+                                   << "Fragments";
+    QTest::newRow("make bonds") << "Make bonds" << int(tmMakeBond) << "Bonds"
+                                << "Bonds";
+    QTest::newRow("delete bond") << "Delete bond" << int(tmDeleteBond) << "Bonds"
+                                 << "Bonds";
+    QTest::newRow("residues group") << "Residues" << int(tmSelectResidue) << "Residues"
+                                    << "Residues";
     // Tools of no family leave the bar that was showing.
-    QTest::newRow("rotate view") << "Rotate view" << int(tmRotateView) << "" << "Atoms";
-    QTest::newRow("monitors") << "Monitors" << int(tmMonitor) << "" << "Atoms";
-    QTest::newRow("menu item") << "&Tools/&Bond/Rotate &around" << int(tmSpinBond) << "Bonds" << "Bonds";
+    QTest::newRow("rotate view") << "Rotate view" << int(tmRotateView) << ""
+                                 << "Atoms";
+    QTest::newRow("monitors") << "Monitors" << int(tmMonitor) << ""
+                              << "Atoms";
+    QTest::newRow("menu item") << "&Tools/&Bond/Rotate &around" << int(tmSpinBond) << "Bonds"
+                               << "Bonds";
   }
 
   void toolButtons() {
@@ -99,8 +109,10 @@ class TFrameTest : public QObject {
     Click(qPrintable(button));
     QCOMPARE(ToolMode, mode);
     for (const char* g : {"Atoms", "Fragments", "Bonds", "Residues"}) QCOMPARE(Down(g), group == g);
-    const QMap<QString, QToolBar*> bars{
-        {"Atoms", F->AtomBar}, {"Fragments", F->FragmentBar}, {"Bonds", F->BondBar}, {"Residues", F->ResidueBar}};
+    const QMap<QString, QToolBar*> bars{{"Atoms", F->AtomBar},
+                                        {"Fragments", F->FragmentBar},
+                                        {"Bonds", F->BondBar},
+                                        {"Residues", F->ResidueBar}};
     for (auto it = bars.begin(); it != bars.end(); ++it) QCOMPARE(it.value()->isVisible(), it.key() == bar);
     QCOMPARE(Down("Select atoms"), mode == tmSelectAtoms);
     QVERIFY(F->FindAction(qPrintable(button))->isChecked());
@@ -301,7 +313,8 @@ class TFrameTest : public QObject {
         owner[k] = a->text();
       }
     }
-    for (const char* key : {"Ctrl+O", "Ctrl+W", "Ctrl+Q", "Ctrl+S", "Ctrl+Z"}) QVERIFY2(owner.contains(key), key);
+    for (const char* key : {"Ctrl+O", "Ctrl+W", "Ctrl+Q", "Ctrl+S", "Ctrl+Z"})
+      QVERIFY2(owner.contains(key), key);
   }
 
   // Cascade keeps windows large enough to work in, with whole title bars.

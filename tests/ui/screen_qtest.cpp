@@ -114,17 +114,28 @@ class TScreenTest : public QObject {
     QTest::addColumn<QString>("gesture");  // "click A", "band A B", "band-2x50 A"
     QTest::addColumn<bool>("ctrl");
     QTest::addColumn<QList<int>>("after");
-    QTest::newRow("click selects only the atom") << QList<int>{5} << int(tmSelectAtoms) << "click 1" << false << QList<int>{1};
-    QTest::newRow("ctrl click toggles on") << QList<int>{5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{1, 5};
-    QTest::newRow("ctrl click toggles off") << QList<int>{1, 5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{5};
-    QTest::newRow("band replaces") << QList<int>{5} << int(tmSelectAtoms) << "band 1 2" << false << QList<int>{1, 2};
-    QTest::newRow("ctrl band adds") << QList<int>{5} << int(tmSelectAtoms) << "band 3 4" << true << QList<int>{3, 4, 5};
-    QTest::newRow("thin band is a click") << QList<int>{5} << int(tmSelectAtoms) << "thin 3" << false << QList<int>{3};
-    QTest::newRow("thin ctrl band toggles") << QList<int>{3, 5} << int(tmSelectAtoms) << "thin 3" << true << QList<int>{5};
-    QTest::newRow("fragment") << QList<int>{5} << int(tmSelectFragment) << "click 4" << false << QList<int>{3, 4};
-    QTest::newRow("ctrl fragment adds") << QList<int>{5} << int(tmSelectFragment) << "click 1" << true << QList<int>{1, 2, 5};
-    QTest::newRow("ctrl fragment removes") << QList<int>{1, 2, 5} << int(tmSelectFragment) << "click 2" << true << QList<int>{5};
-    QTest::newRow("residue") << QList<int>{} << int(tmSelectResidue) << "click 3" << false << QList<int>{3, 4};
+    QTest::newRow("click selects only the atom")
+        << QList<int>{5} << int(tmSelectAtoms) << "click 1" << false << QList<int>{1};
+    QTest::newRow("ctrl click toggles on")
+        << QList<int>{5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{1, 5};
+    QTest::newRow("ctrl click toggles off")
+        << QList<int>{1, 5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{5};
+    QTest::newRow("band replaces") << QList<int>{5} << int(tmSelectAtoms) << "band 1 2" << false
+                                   << QList<int>{1, 2};
+    QTest::newRow("ctrl band adds") << QList<int>{5} << int(tmSelectAtoms) << "band 3 4" << true
+                                    << QList<int>{3, 4, 5};
+    QTest::newRow("thin band is a click")
+        << QList<int>{5} << int(tmSelectAtoms) << "thin 3" << false << QList<int>{3};
+    QTest::newRow("thin ctrl band toggles")
+        << QList<int>{3, 5} << int(tmSelectAtoms) << "thin 3" << true << QList<int>{5};
+    QTest::newRow("fragment") << QList<int>{5} << int(tmSelectFragment) << "click 4" << false
+                              << QList<int>{3, 4};
+    QTest::newRow("ctrl fragment adds")
+        << QList<int>{5} << int(tmSelectFragment) << "click 1" << true << QList<int>{1, 2, 5};
+    QTest::newRow("ctrl fragment removes")
+        << QList<int>{1, 2, 5} << int(tmSelectFragment) << "click 2" << true << QList<int>{5};
+    QTest::newRow("residue") << QList<int>{} << int(tmSelectResidue) << "click 3" << false
+                             << QList<int>{3, 4};
   }
 
   void selection() {
@@ -142,7 +153,8 @@ class TScreenTest : public QObject {
       Click(a, mods);
     } else if (g[0] == "band") {
       const QPoint b = At(g[2].toInt());
-      Drag(QPoint(std::min(a.x(), b.x()) - 10, a.y() - 10), QPoint(std::max(a.x(), b.x()) + 10, b.y() + 10), mods);
+      Drag(QPoint(std::min(a.x(), b.x()) - 10, a.y() - 10), QPoint(std::max(a.x(), b.x()) + 10, b.y() + 10),
+           mods);
     } else {  // a band 2 pixels wide and 50 high, released over the atom
       QTest::mouseMove(W.get(), a);
       QTest::mousePress(W.get(), Qt::LeftButton, mods, a + QPoint(1, -25));
@@ -152,7 +164,8 @@ class TScreenTest : public QObject {
     QCOMPARE(Flagged(M(), afSelected), after);
     // Bonds are selected exactly when both atoms are.
     for (int b = 1; b <= M().BondCount; ++b) {
-      const bool both = M().Atoms[M().Bonds[b].Atom1].Flags & M().Atoms[M().Bonds[b].Atom2].Flags & afSelected;
+      const bool both =
+          M().Atoms[M().Bonds[b].Atom1].Flags & M().Atoms[M().Bonds[b].Atom2].Flags & afSelected;
       QCOMPARE(bool(M().Bonds[b].Flags & afSelected), both);
     }
   }
@@ -164,12 +177,15 @@ class TScreenTest : public QObject {
     QTest::addColumn<QList<int>>("moved");
     const QList<int> all{1, 2, 3, 4, 5};
     QTest::newRow("move picked atom") << int(tmTranslateAtoms) << QList<int>{} << 1 << QList<int>{1};
-    QTest::newRow("move selection, not the picked atom") << int(tmTranslateAtoms) << QList<int>{3} << 1 << QList<int>{3};
-    QTest::newRow("empty space, nothing selected: no drag") << int(tmTranslateAtoms) << QList<int>{} << 0 << QList<int>{};
+    QTest::newRow("move selection, not the picked atom")
+        << int(tmTranslateAtoms) << QList<int>{3} << 1 << QList<int>{3};
+    QTest::newRow("empty space, nothing selected: no drag")
+        << int(tmTranslateAtoms) << QList<int>{} << 0 << QList<int>{};
     QTest::newRow("rotate selected atoms") << int(tmRotateAtoms) << QList<int>{1, 5} << 0 << QList<int>{1, 5};
     QTest::newRow("z-translate atom") << int(tmZtranslateAtoms) << QList<int>{} << 4 << QList<int>{4};
     QTest::newRow("move fragment") << int(tmTranslateFragment) << QList<int>{} << 2 << QList<int>{1, 2};
-    QTest::newRow("spin fragments of the selection") << int(tmSpinFragment) << QList<int>{4, 5} << 0 << QList<int>{3, 4, 5};
+    QTest::newRow("spin fragments of the selection")
+        << int(tmSpinFragment) << QList<int>{4, 5} << 0 << QList<int>{3, 4, 5};
     QTest::newRow("rotate view") << int(tmRotateView) << QList<int>{} << 0 << all;
     QTest::newRow("pan view") << int(tmPanView) << QList<int>{1} << 0 << all;
   }
@@ -294,7 +310,8 @@ class TScreenTest : public QObject {
     // Its pop-up: edit, arrow (tied, so enabled), delete.
     W->RenderIfDue();
     const TAnnotation& moved = *M().Annotations[1];
-    const QPoint on = W->ToWidget(QPoint((moved.TextLeft + moved.TextRight) / 2, (moved.TextTop + moved.TextBottom) / 2));
+    const QPoint on =
+        W->ToWidget(QPoint((moved.TextLeft + moved.TextRight) / 2, (moved.TextTop + moved.TextBottom) / 2));
     QTest::mouseMove(W.get(), on);
     QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, on);
     QTRY_COMPARE(QApplication::activePopupWidget(), W->AnnotateMenu);
@@ -339,7 +356,10 @@ class TScreenTest : public QObject {
     const QPoint p = IsBondPickMode(mode) ? BondMid(2) : At(3);
     QTest::mouseMove(W.get(), p);
     QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, p);
-    QMenu* expected = menu == "atom" ? W->AtomMenu : menu == "fragment" ? W->FragmentMenu : menu == "bond" ? W->BondMenu : nullptr;
+    QMenu* expected = menu == "atom"       ? W->AtomMenu
+                      : menu == "fragment" ? W->FragmentMenu
+                      : menu == "bond"     ? W->BondMenu
+                                           : nullptr;
     if (expected) {
       QTRY_COMPARE(QApplication::activePopupWidget(), expected);
       if (menu == "atom") QVERIFY(expected->actions().first()->text().startsWith("Atom    3 C"));
@@ -377,7 +397,8 @@ class TScreenTest : public QObject {
     QTest::newRow("hidden") << QStringList{"&Hydrogens/&Hidden"};
     QTest::newRow("hidden, then a style") << QStringList{"&Hydrogens/&Hidden", "&Style/Ball and Stic&k"};
     QTest::newRow("view unticked") << QStringList{"&View/Show Hydrogens"};
-    QTest::newRow("hydrogen style, then hidden") << QStringList{"&Hydrogens/&Bonds only", "&Hydrogens/&Hidden"};
+    QTest::newRow("hydrogen style, then hidden")
+        << QStringList{"&Hydrogens/&Bonds only", "&Hydrogens/&Hidden"};
   }
   void hydrogensComeBackWithDefault() {
     QFETCH(QStringList, steps);
@@ -388,8 +409,8 @@ class TScreenTest : public QObject {
       W->RenderIfDue();
       const TScreenAtom& s = M().ScreenAtoms[static_cast<std::size_t>(h)];
       const int at = (s.SY - M().Viewport.Top) * M().Buffer.BufferWidth + (s.SX - M().Viewport.Left);
-      return !IsDeleted(M().Atoms[h].Flags) && !(M().Atoms[h].Flags & afHidden) &&
-             at >= 0 && at < static_cast<int>(M().Buffer.ZBuffer.size()) && M().Buffer.ZBuffer[at] != 0;
+      return !IsDeleted(M().Atoms[h].Flags) && !(M().Atoms[h].Flags & afHidden) && at >= 0 &&
+             at < static_cast<int>(M().Buffer.ZBuffer.size()) && M().Buffer.ZBuffer[at] != 0;
     };
     QVERIFY(hydrogenDrawn());
     for (const QString& step : steps) Trigger(step.section('/', 0, 0), step.section('/', 1));
@@ -565,8 +586,9 @@ class TScreenTest : public QObject {
             if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
             break;
           default: {
-            QWheelEvent wheel(QPointF(p), W->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, next(2) ? 120 : -120),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(QPointF(p), W->mapToGlobal(QPointF(p)), QPoint(),
+                              QPoint(0, next(2) ? 120 : -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(W.get(), &wheel);
           }
         }
@@ -576,10 +598,12 @@ class TScreenTest : public QObject {
       QVERIFY2(!M().Dragging, qPrintable(QString("mode %1").arg(mode)));
       for (int b = 1; b <= M().BondCount; ++b) {
         const TBondRec& bond = M().Bonds[b];
-        QVERIFY(bond.Atom1 >= 1 && bond.Atom1 <= M().AtomCount && bond.Atom2 >= 1 && bond.Atom2 <= M().AtomCount);
+        QVERIFY(bond.Atom1 >= 1 && bond.Atom1 <= M().AtomCount && bond.Atom2 >= 1 &&
+                bond.Atom2 <= M().AtomCount);
       }
       for (int i = 1; i <= M().AtomCount; ++i)
-        QVERIFY(std::isfinite(M().Atoms[i].X) && std::isfinite(M().Atoms[i].Y) && std::isfinite(M().Atoms[i].Z));
+        QVERIFY(std::isfinite(M().Atoms[i].X) && std::isfinite(M().Atoms[i].Y) &&
+                std::isfinite(M().Atoms[i].Z));
     }
   }
 
