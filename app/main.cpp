@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "files/homedir.h"
-#include "files/ioerror.h"
-#include "files/msgconst.h"
-#include "files/privatedir.h"
+#include "base/homedir.h"
+#include "base/ioerror.h"
+#include "base/msgconst.h"
+#include "base/privatedir.h"
 #include "model/elemdata.h"
 #include "render/spheretemplates.h"
 #include "ui/VEXAMain.h"

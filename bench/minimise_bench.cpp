@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "base/host.h"
+#include "edit/openmodel.h"
 #include "energy/Minimise.h"
 #include "energy/typing.h"
-#include "files/host.h"
-#include "files/openmodel.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
 #include "proteinscene.h"

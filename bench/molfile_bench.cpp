@@ -8,8 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "files/host.h"
-#include "files/textreader.h"
+#include "base/host.h"
+#include "base/textreader.h"
+#include "files/molfile.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 
@@ -23,7 +24,7 @@ void BuildLargeModel(TAtoms& m) {
   if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG") != 0) std::abort();
   TSilentHost host;
   TAtoms one;
-  if (one.LoadFromFile(std::string(VEXA_DATA_DIR) + "examples/caffeine.mol", host) != 0) std::abort();
+  if (LoadModelFile(one, std::string(VEXA_DATA_DIR) + "examples/caffeine.mol", host) != 0) std::abort();
   for (int copy = 0; m.AtomCount + one.AtomCount <= TargetAtoms; ++copy) {
     int s = m.AtomCount;
     for (int i = 1; i <= one.AtomCount; ++i) {
@@ -53,7 +54,7 @@ void BM_WriteMolText(benchmark::State& state) {
   const TAtoms& m = LargeModel();
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string text = m.FormatMolText(ExcludeForSave);
+    std::string text = FormatMolText(m, ExcludeForSave);
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
@@ -64,11 +65,11 @@ BENCHMARK(BM_WriteMolText)->Unit(benchmark::kMillisecond);
 
 void BM_ReadMolText(benchmark::State& state) {
   const TAtoms& m = LargeModel();
-  const std::string text = m.FormatMolText(ExcludeForSave);
+  const std::string text = FormatMolText(m, ExcludeForSave);
   TSilentHost host;
   for (auto _ : state) {
     TAtoms back;
-    if (back.LoadFromText(text, host) != 0 || back.AtomCount != m.AtomCount)
+    if (LoadModelText(back, text, host) != 0 || back.AtomCount != m.AtomCount)
       state.SkipWithError("read failed");
     benchmark::DoNotOptimize(back.Atoms.data());
   }
@@ -85,9 +86,9 @@ void BM_SaveAndLoadFile(benchmark::State& state) {
   int fd = mkstemp(name);
   if (fd >= 0) close(fd);
   for (auto _ : state) {
-    if (!m.SaveToFile(name, ExcludeForSave, host)) state.SkipWithError("save failed");
+    if (!SaveModelFile(m, name, ExcludeForSave, host)) state.SkipWithError("save failed");
     TAtoms back;
-    if (back.LoadFromFile(name, host) != 0) state.SkipWithError("load failed");
+    if (LoadModelFile(back, name, host) != 0) state.SkipWithError("load failed");
   }
   std::remove(name);
   state.SetItemsProcessed(state.iterations() * m.AtomCount);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/host.h"
+#include "base/host.h"
 #include "files/protinfunc.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/host.h"
-#include "files/openmodel.h"
+#include "base/host.h"
+#include "edit/openmodel.h"
 #include "model/elemdata.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Large real scenes for the benchmarks: copies of the antibody Fab 1a0q (3 301 atoms in
 // the PDB file, from Debian's freesasa package) read through the PDB import.
 
-#include "model/model.h"
+#include "document/model.h"
 
 // Loads VEXA.FIG from the source tree once.
 void LoadBenchTables();

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "files/host.h"
-#include "files/openmodel.h"
+#include "base/host.h"
+#include "document/model.h"
+#include "edit/openmodel.h"
 #include "model/elemdata.h"
-#include "model/model.h"
 #include "proteinscene.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "files/host.h"
+#include "base/host.h"
 
 class TConsoleHost : public THost {
  public:

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "files/ioerror.h"
+#include "base/ioerror.h"
 
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,
                       TOpenOutcome* outcome) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "files/openmodel.h"
+#include "edit/openmodel.h"
 
 class THost;
 class TMolecule;

@@ -7,13 +7,13 @@
 
 #include <fmt/core.h>
 
+#include "base/homedir.h"
+#include "base/ioerror.h"
+#include "base/msgconst.h"
+#include "base/textreader.h"
 #include "consolehost.h"
-#include "files/homedir.h"
-#include "files/ioerror.h"
+#include "edit/openmodel.h"
 #include "files/molfile.h"
-#include "files/msgconst.h"
-#include "files/openmodel.h"
-#include "files/textreader.h"
 #include "loadmodel.h"
 #include "minimise.h"
 #include "model/elemdata.h"
@@ -149,7 +149,7 @@ int Convert(const std::vector<std::string>& args) {
   how.Record = a.Record;
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
   const std::string& out = a.Files[1];
-  if (!model.SaveToFile(out, host)) {
+  if (!SaveMolecule(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
     return ExitFileError;
   }

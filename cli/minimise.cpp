@@ -6,13 +6,13 @@
 
 #include <fmt/core.h>
 
+#include "base/homedir.h"
+#include "base/ioerror.h"
 #include "consolehost.h"
+#include "document/viewsettings.h"
+#include "edit/openmodel.h"
 #include "energy/Minimise.h"
 #include "energy/typing.h"
-#include "files/homedir.h"
-#include "files/ioerror.h"
-#include "files/openmodel.h"
-#include "files/viewsettings.h"
 #include "loadmodel.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
@@ -199,7 +199,7 @@ int MinimiseCommand(const std::vector<std::string>& args) {
   PrintUnknowns(m);
 
   m.CopyResultTo(model);
-  if (!model.SaveToFile(o.Output, host)) {
+  if (!SaveMolecule(model, o.Output, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
     return ExitFileError;
   }

@@ -12,15 +12,15 @@
 
 #include <fmt/core.h>
 
+#include "base/homedir.h"
+#include "base/ioerror.h"
+#include "base/safewrite.h"
 #include "consolehost.h"
-#include "files/homedir.h"
-#include "files/ioerror.h"
-#include "files/openmodel.h"
-#include "files/safewrite.h"
+#include "document/model.h"
+#include "document/viewsettings.h"
+#include "edit/openmodel.h"
 #include "files/settingsstore.h"
-#include "files/viewsettings.h"
 #include "loadmodel.h"
-#include "model/model.h"
 #include "options.h"
 #include "render/picture.h"
 #include "ui/qtcanvas.h"

@@ -8,9 +8,9 @@
 #include <limits>
 #include <numbers>
 
+#include "base/host.h"
 #include "energy/linesearch.h"
-#include "files/host.h"
-#include "files/viewsettings.h"
+#include "files/preferences.h"
 #include "model/atoms.h"
 
 namespace {

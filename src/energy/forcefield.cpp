@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "files/textreader.h"
+#include "base/textreader.h"
 #include "model/atoms.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/safewrite.h"
-#include "files/textbuilder.h"
+#include "base/safewrite.h"
+#include "base/textbuilder.h"
 
 class TMinimiserLog {
  public:

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/host.h"
+#include "base/textreader.h"
 #include "energy/Minimise.h"
 #include "energy/forcefield.h"
-#include "files/host.h"
-#include "files/textreader.h"
 #include "model/atoms.h"
 
 namespace {

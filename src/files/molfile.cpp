@@ -9,12 +9,12 @@
 
 #include <fmt/core.h>
 
-#include "files/host.h"
-#include "files/ioerror.h"
-#include "files/msgconst.h"
-#include "files/safewrite.h"
-#include "files/textbuilder.h"
-#include "files/textreader.h"
+#include "base/host.h"
+#include "base/ioerror.h"
+#include "base/msgconst.h"
+#include "base/safewrite.h"
+#include "base/textbuilder.h"
+#include "base/textreader.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 
@@ -454,28 +454,28 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
 // ---------------------------------------------------------------------------------------
 // Writing .mol
 
-std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
+std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask) {
   // File numbers of the written atoms, and each atom's written bonds in bond order.
-  std::vector<int> fileNumber(static_cast<std::size_t>(AtomCount) + 1, 0);
+  std::vector<int> fileNumber(static_cast<std::size_t>(atoms.AtomCount) + 1, 0);
   int n = 0;
-  for (int i = 1; i <= AtomCount; ++i)
-    if ((Atoms[i].Flags & excludeMask) == 0) fileNumber[i] = ++n;
+  for (int i = 1; i <= atoms.AtomCount; ++i)
+    if ((atoms.Atoms[i].Flags & excludeMask) == 0) fileNumber[i] = ++n;
   auto written = [&](const TBondRec& b) {
     return (b.Flags & excludeMask) == 0 && fileNumber[b.Atom1] != 0 && fileNumber[b.Atom2] != 0;
   };
-  std::vector<int> firstBond(static_cast<std::size_t>(AtomCount) + 2, 0);  // offsets into bondsOf
-  for (int b = 1; b <= BondCount; ++b)
-    if (written(Bonds[b])) {
-      ++firstBond[Bonds[b].Atom1 + 1];
-      ++firstBond[Bonds[b].Atom2 + 1];
+  std::vector<int> firstBond(static_cast<std::size_t>(atoms.AtomCount) + 2, 0);  // offsets into bondsOf
+  for (int b = 1; b <= atoms.BondCount; ++b)
+    if (written(atoms.Bonds[b])) {
+      ++firstBond[atoms.Bonds[b].Atom1 + 1];
+      ++firstBond[atoms.Bonds[b].Atom2 + 1];
     }
-  for (int i = 1; i <= AtomCount + 1; ++i) firstBond[i] += firstBond[i - 1];
-  std::vector<int> bondsOf(static_cast<std::size_t>(firstBond[AtomCount + 1]));
+  for (int i = 1; i <= atoms.AtomCount + 1; ++i) firstBond[i] += firstBond[i - 1];
+  std::vector<int> bondsOf(static_cast<std::size_t>(firstBond[atoms.AtomCount + 1]));
   std::vector<int> fill(firstBond.begin(), firstBond.end() - 1);
-  for (int b = 1; b <= BondCount; ++b)
-    if (written(Bonds[b])) {
-      bondsOf[fill[Bonds[b].Atom1]++] = b;
-      bondsOf[fill[Bonds[b].Atom2]++] = b;
+  for (int b = 1; b <= atoms.BondCount; ++b)
+    if (written(atoms.Bonds[b])) {
+      bondsOf[fill[atoms.Bonds[b].Atom1]++] = b;
+      bondsOf[fill[atoms.Bonds[b].Atom2]++] = b;
     }
 
   TTextBuilder out;
@@ -485,9 +485,9 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
   out.Int(n, 4);
   out.Text("\r\n\r\n");
   const int width = AtomNumberWidth(n);
-  for (int i = 1; i <= AtomCount; ++i) {
+  for (int i = 1; i <= atoms.AtomCount; ++i) {
     if (!fileNumber[i]) continue;
-    const TAtomRec& a = Atoms[i];
+    const TAtomRec& a = atoms.Atoms[i];
     const int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
     auto partner = [&](const TBondRec& b) { return fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1]; };
     out.Int(fileNumber[i], width);
@@ -501,7 +501,7 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
     out.Char(' ');
     int fields = 0;
     for (int k = firstBond[i]; k < firstBond[i + 1]; ++k, ++fields)
-      out.Int(partner(Bonds[bondsOf[k]]), width);
+      out.Int(partner(atoms.Bonds[bondsOf[k]]), width);
     out.Blanks((4 - fields) * width);
     if (a.ResidueNumber > 0) {
       out.Text(" ;P ");
@@ -518,7 +518,7 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
     }
     out.Text(" ;B");
     for (int k = firstBond[i]; k < firstBond[i + 1]; ++k) {
-      const TBondRec& b = Bonds[bondsOf[k]];
+      const TBondRec& b = atoms.Bonds[bondsOf[k]];
       if (b.Order <= 0) continue;
       out.Int(partner(b), width);
       out.Int(b.Order, 4);
@@ -528,8 +528,8 @@ std::string TAtoms::FormatMolText(std::uint8_t excludeMask) const {
   return std::move(out.Str());
 }
 
-bool TAtoms::SaveToFile(const std::string& name, std::uint8_t excludeMask, THost& host) const {
-  return !ReportFileError(host, WriteFileSafely(name, FormatMolText(excludeMask)), name, faWrite);
+bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host) {
+  return !ReportFileError(host, WriteFileSafely(name, FormatMolText(atoms, excludeMask)), name, faWrite);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -631,21 +631,21 @@ std::vector<TMdlRecord> MdlRecords(std::string_view text) {
   return records;
 }
 
-int TAtoms::LoadFromText(std::string text, THost& host) {
+int LoadModelText(TAtoms& atoms, std::string text, THost& host) {
   TTextReader r(std::move(text));
-  return LoadFromReader(*this, r, host);
+  return LoadFromReader(atoms, r, host);
 }
 
-int TAtoms::LoadFromFile(const std::string& name, THost& host, TLoadDetails* details) {
+int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDetails* details) {
   TTextReader r;
   // A file that cannot be opened at all is reported as it is, not imported as MDL.
   if (int error = r.Open(name)) return error;
-  return LoadFromReader(*this, r, host, details);
+  return LoadFromReader(atoms, r, host, details);
 }
 
-int TAtoms::LoadMDL(const std::string& name, THost& host) {
+int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host) {
   TTextReader r;
   if (int error = r.Open(name)) return error;
   TLoadDetails d;
-  return ReadMdlRecord(*this, r, host, d);
+  return ReadMdlRecord(atoms, r, host, d);
 }

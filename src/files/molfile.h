@@ -7,7 +7,30 @@
 #include <vector>
 
 class TAtoms;
+class THost;
 class TTextReader;
+
+// What a load read, beyond its error code. Record chooses the molecule of a multi-record
+// MDL (SD) file; the rest is filled in by the load.
+struct TLoadDetails {
+  int Record = 1;            // in: which record of an SD file to read, from 1 (beyond the
+                             // file's records, nothing is read)
+  bool ImportedMdl = false;  // out: the file was an MDL molfile, not Vexa's own format
+  int RecordCount = 1;       // out: the molecules an MDL file holds
+};
+
+// The loaders append to atoms and return the I/O error left pending (0 on success). A
+// file that is not in Vexa's own format is imported as an MDL molfile, with a warning
+// through host that names the record read when the file holds several.
+int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDetails* details = nullptr);
+int LoadModelText(TAtoms& atoms, std::string text, THost& host);
+int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host);
+// Writes the atoms and bonds sharing no bit with excludeMask; the old file is replaced
+// only once the new one is complete. On failure says why, naming the file, and returns
+// false.
+bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host);
+// The text SaveModelFile writes.
+std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask);
 
 // The text of the warning shown after every MDL import.
 extern const char* const NonVexaFormatWarning;

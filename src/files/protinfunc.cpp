@@ -5,13 +5,13 @@
 
 #include <fmt/core.h>
 
-#include "files/host.h"
-#include "files/ioerror.h"
+#include "base/host.h"
+#include "base/ioerror.h"
+#include "base/privatedir.h"
+#include "base/safewrite.h"
+#include "base/textbuilder.h"
+#include "base/textreader.h"
 #include "files/molfile.h"
-#include "files/privatedir.h"
-#include "files/safewrite.h"
-#include "files/textbuilder.h"
-#include "files/textreader.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "files/textreader.h"
+#include "base/textreader.h"
 
 std::string TSettingsStore::ReadString(const std::string& section, const std::string& key,
                                        const std::string& fallback) const {

@@ -11,14 +11,6 @@
 
 class THost;
 
-// What a load read, beyond its error code. Record chooses the molecule of a multi-record
-// MDL (SD) file; the rest is filled in by the load.
-struct TLoadDetails {
-  int Record = 1;            // in: which record of an SD file to read, from 1
-  bool ImportedMdl = false;  // out: the file was an MDL molfile, not Vexa's own format
-  int RecordCount = 1;       // out: the molecules an MDL file holds
-};
-
 // Flag bits shared by atom and bond records.
 enum TAtomFlags : std::uint8_t {
   afMark = 1,             // transient work mark; users clear it on all atoms first
@@ -116,17 +108,4 @@ class TAtoms {
   double Angle(int i, int j, int k) const;           // degrees, 0..180
   double Torsion(int a, int b, int c, int d) const;  // degrees, -180..180
   int EffectiveBondOrder(int b) const;               // 1, 2 or 3
-
-  // Model files (defined with the file code in files/molfile.cpp). The loaders append to
-  // the store and return the I/O error left pending (0 on success); a file that is not
-  // in Vexa's own format is imported as an MDL molfile, with a warning through host that
-  // names the record read when the file holds several; details (when given) say so.
-  int LoadFromFile(const std::string& name, THost& host, TLoadDetails* details = nullptr);
-  int LoadFromText(std::string text, THost& host);
-  int LoadMDL(const std::string& name, THost& host);
-  // Writes the atoms and bonds sharing no bit with excludeMask. The old file is replaced
-  // only once the new one is complete. Shows message 205 and returns false on failure.
-  bool SaveToFile(const std::string& name, std::uint8_t excludeMask, THost& host) const;
-  // The text SaveToFile writes.
-  std::string FormatMolText(std::uint8_t excludeMask) const;
 };

@@ -1,6 +1,6 @@
 #include "model/elemdata.h"
 
-#include "files/textreader.h"
+#include "base/textreader.h"
 
 TFigData FigData;
 

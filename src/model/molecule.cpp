@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "edit/edit.h"
-#include "files/host.h"
-#include "files/msgconst.h"
+#include "base/host.h"
+#include "base/msgconst.h"
 
 namespace {
 
@@ -285,60 +284,24 @@ void TMolecule::CompactStorage() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Loading
+// Placing merged atoms
 
-int TMolecule::LoadFromFile(const std::string& name, THost& host, TLoadDetails* details) {
-  const int s = AtomCount;
-  // Bounding box of the atoms already present, in single precision: x1, x2, y1, y2, z1, z2.
-  float oldBox[6] = {0, 0, 0, 0, 0, 0};
-  if (s > 0) {
-    oldBox[0] = oldBox[2] = oldBox[4] = 1.0e30f;
-    oldBox[1] = oldBox[3] = oldBox[5] = -1.0e30f;
-    for (int i = 1; i <= s; ++i) {
-      const float p[3] = {float(Atoms[i].X), float(Atoms[i].Y), float(Atoms[i].Z)};
-      for (int k = 0; k < 3; ++k) {
-        oldBox[2 * k] = std::min(oldBox[2 * k], p[k]);
-        oldBox[2 * k + 1] = std::max(oldBox[2 * k + 1], p[k]);
-      }
+std::array<float, 6> TMolecule::BoxOfAtoms() const {
+  // Single precision, as the placement computes it: x1, x2, y1, y2, z1, z2.
+  std::array<float, 6> box = {0, 0, 0, 0, 0, 0};
+  if (AtomCount == 0) return box;
+  box = {1.0e30f, -1.0e30f, 1.0e30f, -1.0e30f, 1.0e30f, -1.0e30f};
+  for (int i = 1; i <= AtomCount; ++i) {
+    const float p[3] = {float(Atoms[i].X), float(Atoms[i].Y), float(Atoms[i].Z)};
+    for (std::size_t k = 0; k < 3; ++k) {
+      box[2 * k] = std::min(box[2 * k], p[k]);
+      box[2 * k + 1] = std::max(box[2 * k + 1], p[k]);
     }
   }
-  int error = LoadAtoms(name, host, details);
-  if (error == 0 && AtomCount > s) PlaceMergedAtoms(s, oldBox);
-  return error;
+  return box;
 }
 
-int TMolecule::LoadAtoms(const std::string& name, THost& host, TLoadDetails* details) {
-  const int s = AtomCount;
-  int error = TAtoms::LoadFromFile(name, host, details);
-  if (ReportFileError(host, error, name, faRead)) return error;
-  if (AtomCount > s) AddRequestedHydrogens(s);
-  return 0;
-}
-
-void TMolecule::AddRequestedHydrogens(int s) {
-  for (int k = AtomCount; k > s; --k) {
-    switch (Atoms[k].Flags) {
-      case 1:
-        AddAtom(*this, k, 1, 15);
-        break;
-      case 2:
-        Add2Hydrogens(*this, k);
-        break;
-      case 3:
-        Add3Hydrogens(*this, k);
-        break;
-      case 4:
-        Add2Hydrogens(*this, k);
-        Add2Hydrogens(*this, k);
-        break;
-      default:
-        break;
-    }
-    Atoms[k].Flags = 0;
-  }
-}
-
-void TMolecule::PlaceMergedAtoms(int s, const float (&oldBox)[6]) {
+void TMolecule::PlaceMergedAtoms(int s, const std::array<float, 6>& oldBox) {
   const double ox1 = oldBox[0], ox2 = oldBox[1], oy1 = oldBox[2], oy2 = oldBox[3], oz1 = oldBox[4],
                oz2 = oldBox[5];
   const double w = MaxX - MinX, h = MaxY - MinY, t = MaxZ - MinZ;

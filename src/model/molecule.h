@@ -84,16 +84,11 @@ class TMolecule : public TAtoms {
   void SelectBondsOfSelectedAtoms();
   void CompactStorage();
 
-  // Loads a model file, or merges it beside the atoms already present (which are then
-  // locked). Reports a pending I/O error as message 200 + code, naming the file; returns
-  // it. details (when given) choose the record of an SD file and tell what was read.
-  int LoadFromFile(const std::string& name, THost& host, TLoadDetails* details = nullptr);
-  // The same without placing the new atoms: they keep the file's coordinates.
-  int LoadAtoms(const std::string& name, THost& host, TLoadDetails* details = nullptr);
-  // Saves with the exclude mask of saved files (204).
-  bool SaveToFile(const std::string& name, THost& host) const {
-    return TAtoms::SaveToFile(name, ExcludeForSave, host);
-  }
+  // After a load appended atoms s+1.. with their bounding box in MinX..MaxZ: a new model
+  // is centred; a merged one goes beside the atoms that were there (inside oldBox, from
+  // BoxOfAtoms before the load), which are then locked.
+  void PlaceMergedAtoms(int s, const std::array<float, 6>& oldBox);
+  std::array<float, 6> BoxOfAtoms() const;
 
  private:
   template <int A, int B>
@@ -102,7 +97,4 @@ class TMolecule : public TAtoms {
   void Shift(std::uint8_t excludeMask, double d);
   void SetFragmentMask(int i, std::uint8_t mask, bool set);
   void SetResidueMask(int i, std::uint8_t mask, bool set);
-  // Loader steps after the atoms have been read.
-  void AddRequestedHydrogens(int s);
-  void PlaceMergedAtoms(int s, const float (&oldBox)[6]);
 };

@@ -6,8 +6,8 @@
 
 #include <jpeglib.h>
 
-#include "files/ioerror.h"
-#include "files/safewrite.h"
+#include "base/ioerror.h"
+#include "base/safewrite.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "files/homedir.h"
-#include "files/host.h"
-#include "files/openmodel.h"
+#include "base/homedir.h"
+#include "base/host.h"
+#include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "model/toolmode.h"
 #include "ui/VEXAWnd.h"

@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "files/viewsettings.h"
+#include "document/viewsettings.h"
 
 class QAction;
 class QLabel;

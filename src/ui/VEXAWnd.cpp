@@ -9,9 +9,9 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "base/homedir.h"
+#include "document/viewsettings.h"
 #include "edit/edit.h"
-#include "files/homedir.h"
-#include "files/viewsettings.h"
 #include "model/elemdata.h"
 #include "ui/gestures.h"
 #include "ui/qtcanvas.h"

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/model.h"
+#include "document/model.h"
 #include "model/toolmode.h"
 
 class QAction;

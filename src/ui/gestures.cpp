@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "document/dragmap.h"
 #include "edit/edit.h"
 #include "model/toolmode.h"
-#include "render/dragmap.h"
 #include "ui/VEXAWnd.h"
 
 void TGesture::Move(TVEXAScreen& w, QPoint p) { w.HoverAt(p); }

@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "files/viewsettings.h"
-#include "model/model.h"
+#include "document/model.h"
+#include "document/viewsettings.h"
 #include "ui/qtcanvas.h"
 
 namespace {

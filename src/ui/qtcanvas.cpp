@@ -5,8 +5,8 @@
 #include <QFontMetrics>
 #include <QVector>
 
+#include "document/model.h"
 #include "energy/typing.h"
-#include "model/model.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStatusBar>
 #include <QWidget>
 
-#include "files/host.h"
+#include "base/host.h"
 
 class TQtHost : public THost {
  public:

@@ -10,12 +10,12 @@
 #include <QMdiSubWindow>
 #include <cmath>
 
+#include "base/host.h"
+#include "base/msgconst.h"
+#include "document/snapshot.h"
+#include "document/viewsettings.h"
 #include "edit/edit.h"
-#include "files/host.h"
-#include "files/msgconst.h"
-#include "files/openmodel.h"
-#include "files/snapshot.h"
-#include "files/viewsettings.h"
+#include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "ui/VEXAWnd.h"
 #include "ui/prefsdlg.h"
@@ -89,14 +89,14 @@ void TVEXAScreen::AddMolecule() {
 
 bool TVEXAScreen::Save() {
   if (IsNew || FileName.isEmpty()) return SaveAs();
-  if (!Model.SaveToFile(FileName.toStdString(), *Host)) return false;
+  if (!SaveMolecule(Model, FileName.toStdString(), *Host)) return false;
   Modified = false;
   return true;
 }
 
 bool TVEXAScreen::SaveAs() {
   const QString name = Dialogs.FileName(this, "Save Molecule", SaveFilter, true);
-  if (name.isEmpty() || !Model.SaveToFile(name.toStdString(), *Host)) return false;
+  if (name.isEmpty() || !SaveMolecule(Model, name.toStdString(), *Host)) return false;
   FileName = name;
   setWindowTitle(name);
   IsNew = false;

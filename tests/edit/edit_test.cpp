@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "model/elemdata.h"
+#include "support/modeldata.h"
 #include "support/testdata.h"
 
 namespace {

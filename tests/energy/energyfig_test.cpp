@@ -15,7 +15,9 @@
 
 #include "energy/forcefield.h"
 #include "energy/typing.h"
+#include "files/molfile.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -136,7 +138,8 @@ class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
   void SetUp() override {
     LoadShippedTables();
     TScriptedHost host;
-    ASSERT_EQ(Atoms.LoadFromFile(TestDataFile(std::string("mol/") + GetParam().Name + ".mmff.mol"), host), 0);
+    ASSERT_EQ(LoadModelFile(Atoms, TestDataFile(std::string("mol/") + GetParam().Name + ".mmff.mol"), host),
+              0);
     AssignAtomTypes(Atoms);
     Neighbours.assign(std::size_t(Atoms.AtomCount) + 1, {});
     for (int b = 1; b <= Atoms.BondCount; ++b) {

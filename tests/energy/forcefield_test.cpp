@@ -4,8 +4,9 @@
 
 #include <fmt/core.h>
 
-#include "files/textreader.h"
+#include "base/textreader.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/testdata.h"
 
 namespace {

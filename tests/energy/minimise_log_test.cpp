@@ -9,9 +9,10 @@
 #include <regex>
 #include <sstream>
 
+#include "base/host.h"
 #include "energy/minimisefixtures.h"
-#include "files/host.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 

@@ -9,9 +9,9 @@
 
 #include <cmath>
 
+#include "base/host.h"
 #include "energy/minimisefixtures.h"
 #include "energy/typing.h"
-#include "files/host.h"
 #include "model/atoms.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"

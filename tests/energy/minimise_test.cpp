@@ -11,10 +11,10 @@
 #include <random>
 #include <set>
 
+#include "base/host.h"
 #include "energy/linesearch.h"
 #include "energy/minimisefixtures.h"
 #include "energy/typing.h"
-#include "files/host.h"
 #include "model/atoms.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "energy/typing.h"
+#include "files/molfile.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -26,7 +28,7 @@ inline int Atom(TAtoms& a, double x, double y, double z, int element, int type) 
 inline void LoadMolecule(TAtoms& a, const std::string& name) {
   LoadShippedTables();
   TScriptedHost host;
-  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/" + name), host), 0);
+  ASSERT_EQ(LoadModelFile(a, TestDataFile("mol/" + name), host), 0);
   AssignAtomTypes(a);
   a.SetFlags(afMark);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files/molfile.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -12,7 +14,7 @@ namespace {
 void LoadAutomatic(TAtoms& a, const std::string& name) {
   LoadShippedTables();
   TScriptedHost host;
-  ASSERT_EQ(a.LoadFromFile(TestDataFile("mol/" + name), host), 0);
+  ASSERT_EQ(LoadModelFile(a, TestDataFile("mol/" + name), host), 0);
   for (int b = 1; b <= a.BondCount; ++b) a.Bonds[b].Order = 0;
 }
 

@@ -12,12 +12,12 @@
 
 #include <fmt/core.h>
 
-#include "files/ioerror.h"
-#include "files/msgconst.h"
-#include "files/textreader.h"
+#include "base/ioerror.h"
+#include "base/msgconst.h"
+#include "base/textreader.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
-#include "model/molecule.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -45,9 +45,9 @@ class MolFile : public testing::Test {
     MessageFileName = HomeDataFile("VEXA.MSG");
   }
   void TearDown() override { MessageFileName.clear(); }
-  // Reads text into store as LoadFromFile would; true when it was Vexa's own format.
+  // Reads text into store as LoadModelFile would; true when it was Vexa's own format.
   bool ReadsAsMol(const std::string& text) {
-    int error = store.LoadFromText(text, host);
+    int error = LoadModelText(store, text, host);
     return error == ioOK && host.Messages.empty();
   }
   TAtoms store;
@@ -70,7 +70,7 @@ TEST_F(MolFile, WritesTheWorkedExampleByteForByte) {
     store.Atoms[i].ResidueNumber = 1;
   }
   store.AppendBond(c, o, 2);
-  EXPECT_EQ(store.FormatMolText(ExcludeForSave), WorkedExample);
+  EXPECT_EQ(FormatMolText(store, ExcludeForSave), WorkedExample);
 }
 
 TEST_F(MolFile, ReadsTheWorkedExample) {
@@ -172,7 +172,7 @@ TEST_F(MolFile, UnitCellTurnsFractionalIntoCartesian) {
 TEST_F(MolFile, SavingWithEveryAtomExcludedWritesTheHeader) {
   store.AppendAtom();
   store.Atoms[1].Flags = afHidden;
-  EXPECT_EQ(store.FormatMolText(ExcludeForSave),
+  EXPECT_EQ(FormatMolText(store, ExcludeForSave),
             "                                         1.000   1.000   1.000\r\n"
             "                       90.000  90.000  90.000\r\n   0\r\n\r\n");
 }
@@ -187,7 +187,7 @@ TEST_F(MolFile, BondsToExcludedAtomsAreNotWritten) {
   store.AppendBond(2, 3, 2);
   store.Atoms[2].Flags = afDeleted;  // its bonds keep clean flags
   TAtoms back;
-  ASSERT_EQ(back.LoadFromText(store.FormatMolText(ExcludeForSave), host), ioOK);
+  ASSERT_EQ(LoadModelText(back, FormatMolText(store, ExcludeForSave), host), ioOK);
   EXPECT_EQ(back.AtomCount, 2);
   EXPECT_EQ(back.BondCount, 0);
 }
@@ -195,7 +195,7 @@ TEST_F(MolFile, BondsToExcludedAtomsAreNotWritten) {
 TEST_F(MolFile, LongTitleFallsBackToMDLWithTheWarning) {
   std::string mdl = ReadWholeFile(TestDataFile("mol/ethane.mmff.mol"));
   mdl.replace(0, mdl.find('\n'), std::string(40, ' ') + "not numbers here");
-  ASSERT_EQ(store.LoadFromText(mdl, host), ioOK);
+  ASSERT_EQ(LoadModelText(store, mdl, host), ioOK);
   EXPECT_EQ(store.AtomCount, 8);
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0].Text, NonVexaFormatWarning);
@@ -204,12 +204,12 @@ TEST_F(MolFile, LongTitleFallsBackToMDLWithTheWarning) {
 
 TEST_F(MolFile, LoaderSaysWhetherItImportedAnMdlFile) {
   TLoadDetails details;
-  ASSERT_EQ(store.LoadFromFile(TestDataFile("mol/ethane.mmff.mol"), host, &details), ioOK);
+  ASSERT_EQ(LoadModelFile(store, TestDataFile("mol/ethane.mmff.mol"), host, &details), ioOK);
   EXPECT_TRUE(details.ImportedMdl);
   EXPECT_EQ(details.RecordCount, 1);
-  const std::string own = WriteTempFile("ethane.mol", store.FormatMolText(ExcludeForSave));
+  const std::string own = WriteTempFile("ethane.mol", FormatMolText(store, ExcludeForSave));
   TAtoms back;
-  ASSERT_EQ(back.LoadFromFile(own, host, &details), ioOK);
+  ASSERT_EQ(LoadModelFile(back, own, host, &details), ioOK);
   EXPECT_FALSE(details.ImportedMdl);
 }
 
@@ -229,7 +229,7 @@ TEST_F(MolFile, SdFileRecordsAreCountedAndChosen) {
     TScriptedHost h;
     TLoadDetails d;
     d.Record = k + 1;
-    ASSERT_EQ(one.LoadFromFile(TestDataFile("mol/three.sdf"), h, &d), ioOK);
+    ASSERT_EQ(LoadModelFile(one, TestDataFile("mol/three.sdf"), h, &d), ioOK);
     EXPECT_EQ(one.AtomCount, atoms[k]);
     EXPECT_EQ(d.RecordCount, 3);
     ASSERT_EQ(h.Messages.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(MolFile, SdFileRecordsAreCountedAndChosen) {
   }
   TLoadDetails beyond;
   beyond.Record = 4;
-  EXPECT_EQ(store.LoadFromFile(TestDataFile("mol/three.sdf"), host, &beyond), ioOK);
+  EXPECT_EQ(LoadModelFile(store, TestDataFile("mol/three.sdf"), host, &beyond), ioOK);
   EXPECT_EQ(store.AtomCount, 0);
   EXPECT_TRUE(host.Messages.empty());
   // Blank text after the last "$$$$" is no molecule; one molecule alone is one record.
@@ -272,7 +272,7 @@ TEST_F(MolFile, MDLBondOrdersChargesAndHydrogenRequests) {
       "    2.4000    0.0000    0.0000 N   0  0  0  0  0  0  0  0  0  0  0  0\n"
       "  1  2  3  0\n"
       "  2  3  2  0\n";
-  ASSERT_EQ(store.LoadFromText(MdlText(atoms, "  3  2"), host), ioOK);
+  ASSERT_EQ(LoadModelText(store, MdlText(atoms, "  3  2"), host), ioOK);
   ASSERT_EQ(store.AtomCount, 3);
   EXPECT_DOUBLE_EQ(store.Atoms[1].Charge, 1.0);
   EXPECT_DOUBLE_EQ(store.Atoms[2].Charge, -1.0);
@@ -287,7 +287,7 @@ TEST_F(MolFile, MDLChargeLinesInBothFormsAndOverSeveralLines) {
   std::string atoms;
   for (int i = 0; i < 4; ++i) atoms += "    0.0000    0.0000    0.0000 C   0  3\n";
   std::string tail = "M  CHG  2   1   2   2  -1\nM CHG  1   3   1\nM  ISO  1   1  13\n";
-  ASSERT_EQ(store.LoadFromText(MdlText(atoms, "  4  0", tail) + "M  CHG  1   4   3\n", host), ioOK);
+  ASSERT_EQ(LoadModelText(store, MdlText(atoms, "  4  0", tail) + "M  CHG  1   4   3\n", host), ioOK);
   EXPECT_DOUBLE_EQ(store.Atoms[1].Charge, 2);
   EXPECT_DOUBLE_EQ(store.Atoms[2].Charge, -1);
   EXPECT_DOUBLE_EQ(store.Atoms[3].Charge, 1);
@@ -297,7 +297,7 @@ TEST_F(MolFile, MDLChargeLinesInBothFormsAndOverSeveralLines) {
 TEST_F(MolFile, MDLBondsToMissingAtomsAreDropped) {
   std::string atoms = "    0.0000    0.0000    0.0000 C\n    1.5000    0.0000    0.0000 C\n";
   atoms += "  1  2  1\n  1  7  1\n  0  1  1\n  2  2  1\n";
-  ASSERT_EQ(store.LoadFromText(MdlText(atoms, "  2  4"), host), ioOK);
+  ASSERT_EQ(LoadModelText(store, MdlText(atoms, "  2  4"), host), ioOK);
   EXPECT_EQ(store.BondCount, 1);
 }
 
@@ -311,7 +311,7 @@ struct TBadFile {
 class MolBadFile : public MolFile, public testing::WithParamInterface<TBadFile> {};
 
 TEST_P(MolBadFile, EndsWithAnErrorAndKeepsWhatWasRead) {
-  int error = store.LoadFromText(GetParam().text, host);
+  int error = LoadModelText(store, GetParam().text, host);
   EXPECT_NE(error, ioOK);
   EXPECT_EQ(store.AtomCount, GetParam().atomsKept);
   for (int b = 1; b <= store.BondCount; ++b) {
@@ -342,13 +342,13 @@ class ReferenceMolecules : public MolFile, public testing::WithParamInterface<st
 
 TEST_P(ReferenceMolecules, RoundTripThroughVexaFormat) {
   TAtoms mdl;
-  ASSERT_EQ(mdl.LoadFromFile(TestDataFile("mol/" + GetParam()), host), ioOK);
+  ASSERT_EQ(LoadModelFile(mdl, TestDataFile("mol/" + GetParam()), host), ioOK);
   ASSERT_GT(mdl.AtomCount, 0);
   std::string path = MakeTempFolder() + "out.mol";
-  ASSERT_TRUE(mdl.SaveToFile(path, ExcludeForSave, host));
+  ASSERT_TRUE(SaveModelFile(mdl, path, ExcludeForSave, host));
   TScriptedHost quiet;
   TAtoms back;
-  ASSERT_EQ(back.LoadFromFile(path, quiet), ioOK);
+  ASSERT_EQ(LoadModelFile(back, path, quiet), ioOK);
   EXPECT_TRUE(quiet.Messages.empty()) << "read back as Vexa's own format";
   ASSERT_EQ(back.AtomCount, mdl.AtomCount);
   ASSERT_EQ(back.BondCount, mdl.BondCount);
@@ -373,7 +373,7 @@ TEST_P(ReferenceMolecules, RoundTripThroughVexaFormat) {
 // Distance-based perception with the shipped factors finds exactly the molfile's bonds.
 TEST_P(ReferenceMolecules, BondPerceptionFindsExactlyTheBonds) {
   TAtoms mdl;
-  ASSERT_EQ(mdl.LoadFromFile(TestDataFile("mol/" + GetParam()), host), ioOK);
+  ASSERT_EQ(LoadModelFile(mdl, TestDataFile("mol/" + GetParam()), host), ioOK);
   std::set<std::pair<int, int>> bonds, perceived;
   for (int b = 1; b <= mdl.BondCount; ++b)
     bonds.insert(
@@ -408,10 +408,10 @@ TEST_F(MolFile, WideCoordinatesStaySeparate) {
   int a = store.AppendAtom();
   store.Atoms[a].Element = 6;
   store.SetPosition(a, {-123.45678, -999.5, 123456.25});
-  std::string text = store.FormatMolText(ExcludeForSave);
+  std::string text = FormatMolText(store, ExcludeForSave);
   EXPECT_NE(text.find(" -123.45678 -999.50000 123456.25000 "), std::string::npos) << text;
   TAtoms back;
-  ASSERT_EQ(back.LoadFromText(text, host), ioOK);
+  ASSERT_EQ(LoadModelText(back, text, host), ioOK);
   EXPECT_NEAR(back.Atoms[1].X, -123.45678, 1e-4);
   EXPECT_NEAR(back.Atoms[1].Y, -999.5, 1e-4);
   EXPECT_NEAR(back.Atoms[1].Z, 123456.25, 1e-2);
@@ -434,9 +434,9 @@ TEST_F(MolFile, LargeModelsRoundTrip) {
     if (i > 1) store.AppendBond(i - 1, i, i % 3);
   }
   store.AppendBond(1, n, 2);  // a partner far away
-  std::string text = store.FormatMolText(ExcludeForSave);
+  std::string text = FormatMolText(store, ExcludeForSave);
   TAtoms back;
-  ASSERT_EQ(back.LoadFromText(text, host), ioOK);
+  ASSERT_EQ(LoadModelText(back, text, host), ioOK);
   EXPECT_TRUE(host.Messages.empty());
   ASSERT_EQ(back.AtomCount, n);
   ASSERT_EQ(back.BondCount, n);
@@ -462,7 +462,7 @@ TEST_F(MolFile, FailedSaveKeepsTheOldFileAndSays205) {
   small.rlim_cur = 1000;
   auto oldHandler = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  bool saved = store.SaveToFile(path, ExcludeForSave, host);
+  bool saved = SaveModelFile(store, path, ExcludeForSave, host);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(saved);
@@ -479,7 +479,7 @@ TEST_F(MolFile, SaveReplacesTheFileAndKeepsItsPermissions) {
   std::string path = WriteTempFile("model.mol", "old");
   chmod(path.c_str(), 0640);
   store.AppendAtom();
-  ASSERT_TRUE(store.SaveToFile(path, ExcludeForSave, host));
+  ASSERT_TRUE(SaveModelFile(store, path, ExcludeForSave, host));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -493,7 +493,7 @@ TEST_F(MolFile, SaveReplacesTheFileAndKeepsItsPermissions) {
 
 TEST_F(MolFile, SaveIntoAMissingFolderFails) {
   store.AppendAtom();
-  EXPECT_FALSE(store.SaveToFile("/nonexistent-vexa/dir/model.mol", ExcludeForSave, host));
+  EXPECT_FALSE(SaveModelFile(store, "/nonexistent-vexa/dir/model.mol", ExcludeForSave, host));
   EXPECT_EQ(host.Messages.size(), 1u);
 }
 
@@ -503,9 +503,11 @@ TEST_F(MolFile, FailedLoadsNameTheFileInOneMessage) {
   const std::string folder = MakeTempFolder();
   const std::string text = WriteTempFile("notes.mol", "Shopping list\nmilk\nbread\nand more\n");
   for (const std::string& name : {text, folder, folder + "missing.mol"}) {
-    TMolecule m;
+    TAtoms m;
     TScriptedHost h;
-    EXPECT_NE(m.LoadFromFile(name, h), ioOK) << name;
+    const int error = LoadModelFile(m, name, h);
+    EXPECT_NE(error, ioOK) << name;
+    ReportFileError(h, error, name, faRead);
     ASSERT_EQ(h.Messages.size(), 1u) << name;
     EXPECT_EQ(h.Messages[0].Icon, TMsgIcon::Error);
     EXPECT_NE(h.Messages[0].Text.find("could not read \"" + name + "\""), std::string::npos)
@@ -515,7 +517,7 @@ TEST_F(MolFile, FailedLoadsNameTheFileInOneMessage) {
 }
 
 TEST_F(MolFile, MissingFileIsReportedWithoutTheMDLWarning) {
-  EXPECT_EQ(store.LoadFromFile("/nonexistent-vexa/model.mol", host), ioFileNotFound);
+  EXPECT_EQ(LoadModelFile(store, "/nonexistent-vexa/model.mol", host), ioFileNotFound);
   EXPECT_TRUE(host.Messages.empty());
 }
 

@@ -9,9 +9,10 @@
 
 #include <fmt/core.h>
 
-#include "files/ioerror.h"
+#include "base/ioerror.h"
 #include "files/molfile.h"
 #include "model/molecule.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -153,7 +154,7 @@ TEST(PdbConvert, WrittenFileReadsBackAsAModel) {
   LoadShippedTables();
   TScriptedHost host;
   TAtoms model;
-  ASSERT_EQ(model.LoadFromText(c.mol, host), ioOK);
+  ASSERT_EQ(LoadModelText(model, c.mol, host), ioOK);
   EXPECT_TRUE(host.Messages.empty());
   ASSERT_EQ(model.AtomCount, 1);
   EXPECT_EQ(model.Atoms[1].Element, 8);
@@ -405,7 +406,7 @@ class PdbImport : public testing::Test {
     p.PdbFileName = path;
     p.WriteRemarks = remarks;
     if (!p.ImportPdb(host)) return -1;
-    EXPECT_EQ(model.LoadAtoms(p.OutputName, host), ioOK);
+    EXPECT_EQ(LoadModelFile(model, p.OutputName, host), ioOK);
     std::filesystem::remove(p.OutputName);
     return model.AtomCount;
   }

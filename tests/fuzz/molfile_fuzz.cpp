@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/host.h"
+#include "base/host.h"
+#include "edit/openmodel.h"
 #include "files/molfile.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
@@ -52,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TSilentHost host;
   TMolecule model;
   model.AutoValency = true;
-  model.LoadFromFile(name, host);
+  LoadMolecule(model, name, host);
   // The second molecule of an SD file, merged beside the first.
   if (MdlRecords(std::string_view(reinterpret_cast<const char*>(data), size)).size() > 1) {
     TLoadDetails second;
     second.Record = 2;
-    model.LoadFromFile(name, host, &second);
+    LoadMolecule(model, name, host, &second);
   }
 
   Check(model.AtomCount >= 0 && model.AtomCount <= model.AtomCapacity, "atom count within capacity");
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // What was loaded saves, and reads back as Vexa's own format with every atom.
   TAtoms back;
-  Check(back.LoadFromText(model.FormatMolText(0), host) == 0, "saved text reads back");
+  Check(LoadModelText(back, FormatMolText(model, 0), host) == 0, "saved text reads back");
   Check(back.AtomCount == model.AtomCount, "same atoms after a round trip");
   return 0;
 }

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/host.h"
+#include "base/host.h"
+#include "files/molfile.h"
 #include "files/protinfunc.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   import.Convert(text, mol, atoms);
   TSilentHost host;
   TAtoms back;
-  if (back.LoadFromText(mol, host) != 0 || back.AtomCount != atoms) {
+  if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {
     std::fprintf(stderr, "converted text does not read back: %d atoms announced, %d read\n", atoms,
                  back.AtomCount);
     std::abort();

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "files/textreader.h"
+#include "base/textreader.h"
 #include "support/testdata.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/host.h"
+#include "base/host.h"
 
 struct TRecordedMessage {
   std::string Caption, Text;

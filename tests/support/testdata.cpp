@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 std::string TestDataFile(const std::string& name) { return std::string(VEXA_TEST_DATA) + name; }
 std::string HomeDataFile(const std::string& name) { return std::string(VEXA_HOME) + name; }
@@ -16,14 +18,6 @@ std::string MakeTempFolder() {
   if (!mkdtemp(pattern.data())) return {};
   return pattern + "/";
 }
-
-#include <fstream>
-#include <sstream>
-
-#include <gtest/gtest.h>
-
-#include "model/atoms.h"
-#include "model/elemdata.h"
 
 std::string WriteTempFile(const std::string& name, const std::string& text) {
   std::string path = MakeTempFolder() + name;
@@ -36,20 +30,6 @@ std::string ReadWholeFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-void LoadShippedTables() {
-  static bool loaded = false;
-  if (loaded) return;
-  ASSERT_EQ(ReadFigFile(HomeDataFile("VEXA.FIG")), 0);
-  loaded = true;
-}
-
-int AddTestAtom(TAtoms& atoms, double x, double y, double z, int element) {
-  const int i = atoms.AppendAtom();
-  atoms.SetPosition(i, {x, y, z});
-  atoms.Atoms[i].Element = static_cast<std::uint8_t>(element);
-  return i;
 }
 
 int RunWithFileSizeLimit(long bytes, const std::function<int()>& f) {

@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-class TAtoms;
-
 // A fixture in tests/data.
 std::string TestDataFile(const std::string& name);
 // A data file as the build copies it next to the executables.
@@ -16,10 +14,6 @@ std::string MakeTempFolder();
 std::string WriteTempFile(const std::string& name, const std::string& text);
 // The whole content of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);
-// Loads the shipped VEXA.FIG into the application tables (once per test program).
-void LoadShippedTables();
-// Appends an atom of the element at (x, y, z) and returns its number.
-int AddTestAtom(TAtoms& atoms, double x, double y, double z, int element = 6);
 // Runs f in a child process whose files may grow to at most bytes (as on a full disk) and
 // returns what f returned (0..255), or -1 when the child did not end normally.
 int RunWithFileSizeLimit(long bytes, const std::function<int()>& f);

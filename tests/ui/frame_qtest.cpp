@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
 #include "support/scriptedhost.h"
@@ -54,8 +55,8 @@ class TFrameTest : public QObject {
     Folder = QString::fromStdString(MakeTempFolder());
     // Ethane in the program's own format, so that opening it raises no format warning.
     TMolecule ethane;
-    QCOMPARE(ethane.LoadFromFile(TestDataFile("mol/ethane.mmff.mol"), Host), 0);
-    QVERIFY(ethane.SaveToFile((Folder + "ethane.mol").toStdString(), Host));
+    QCOMPARE(LoadMolecule(ethane, TestDataFile("mol/ethane.mmff.mol"), Host), 0);
+    QVERIFY(SaveMolecule(ethane, (Folder + "ethane.mol").toStdString(), Host));
   }
 
   void init() {
@@ -260,9 +261,9 @@ class TFrameTest : public QObject {
     QCOMPARE(Host.Questions.size(), std::size_t(1));
     QTRY_COMPARE(F->Screens().size(), closed ? 0 : 1);
     TMolecule back;
-    QCOMPARE(back.LoadFromFile(path.toStdString(), Host), 0);
+    QCOMPARE(LoadMolecule(back, path.toStdString(), Host), 0);
     TMolecule original;
-    QCOMPARE(original.LoadFromFile((Folder + "ethane.mol").toStdString(), Host), 0);
+    QCOMPARE(LoadMolecule(original, (Folder + "ethane.mol").toStdString(), Host), 0);
     const bool changedOnDisk = std::abs(back.Atoms[1].X - original.Atoms[1].X) > 0.5;
     QCOMPARE(changedOnDisk, saved);
   }

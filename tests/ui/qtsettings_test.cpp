@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "files/viewsettings.h"
-#include "model/model.h"
+#include "document/model.h"
+#include "document/viewsettings.h"
 #include "support/testdata.h"
 
 namespace {

@@ -10,8 +10,10 @@
 #include <QtTest>
 
 #include "edit/edit.h"
+#include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 #include "ui/VEXAWnd.h"
@@ -554,7 +556,7 @@ class TScreenTest : public QObject {
     QVERIFY(!W->IsNew && !W->Modified);
     QCOMPARE(used.count(), 1);
     TMolecule back;
-    QCOMPARE(back.LoadFromFile(name.toStdString(), Host), 0);
+    QCOMPARE(LoadMolecule(back, name.toStdString(), Host), 0);
     QCOMPARE(back.AtomCount, 5);
   }
 

@@ -1,0 +1,174 @@
+// The 2-D items drawn over the 3-D picture.
+
+#include <cmath>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "document/model.h"
+#include "model/elemdata.h"
+#include "render/canvas.h"
+
+namespace {
+
+constexpr int dsChargeDistribution = 5, dsElectrostatic = 6;
+constexpr int LegendWidth = 40;
+// Colour indices of the five charge levels, lowest first.
+constexpr int SurfaceLevelColours[5] = {12, 14, 10, 11, 9};
+
+int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9))); }
+
+// "%g"-like with two significant digits, as the legend's ticks are written.
+std::string General2(double v) { return fmt::format("{:.2g}", v); }
+
+}  // namespace
+
+void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
+  canvas.SetFont(LabelFontName, LabelFontSize);
+  auto visible = [this](int i) { return (Atoms[i].Flags & ExcludeForSave) == 0; };
+  auto screen = [this](int i) -> const TScreenAtom& { return ScreenAtoms[static_cast<std::size_t>(i)]; };
+
+  if (ShowLabels) {
+    Project();
+    for (int k = 1; k <= AtomCount; ++k) {
+      const int i = Atoms[k].DrawIndex;
+      if (!visible(i) || Atoms[i].Element == 1) continue;
+      const int e = std::clamp<int>(Atoms[i].Element, 1, MaxElement);
+      std::string text = (ElementTable[e].Symbol.Str() + Atoms[i].AtomName.Str()).substr(0, 5);
+      std::erase(text, ' ');
+      const int t = canvas.MeasureText(text).Height;
+      canvas.DrawText(screen(i).SX - RoundInt(t / 2.0), screen(i).SY - RoundInt(t / 2.0), text, LabelColour,
+                      true, BackgroundColour);
+    }
+  }
+
+  if (ShowAxes)
+    for (const TAxisLine& line : AxesIndicator()) {
+      canvas.DrawLine(line.X1, line.Y1, line.X2, line.Y2, LabelColour);
+      if (!Dragging)
+        canvas.DrawText(line.X2, line.Y2, std::string(1, line.Label), LabelColour, true, BackgroundColour);
+    }
+
+  // A monitor whose atom has been deleted is not drawn (Undelete brings it back), nor
+  // does it count in the fit readout.
+  std::vector<const TMonitor*> live;
+  for (int k = 1; k <= MonitorCount; ++k) {
+    const TMonitor& mon = Monitors[static_cast<std::size_t>(k)];
+    if (!IsDeleted(Atoms[mon.Atom1].Flags) && !IsDeleted(Atoms[mon.Atom2].Flags)) live.push_back(&mon);
+  }
+  for (const TMonitor* mon : live) {
+    const TScreenAtom &a = screen(mon->Atom1), &b = screen(mon->Atom2);
+    canvas.DrawLine(a.SX, a.SY, b.SX, b.SY, MonitorColour);
+    canvas.DrawText((a.SX + b.SX) / 2, (a.SY + b.SY) / 2,
+                    fmt::format("{:5.2f}", Distance(mon->Atom1, mon->Atom2)), MonitorColour, false,
+                    BackgroundColour);
+  }
+  if (live.size() >= 2 && InterFragmentMonitor) {
+    double sum = 0;
+    for (std::size_t j = 1; j < live.size(); ++j)
+      for (std::size_t i = 0; i < j; ++i) {
+        const double d = Distance(live[j]->Atom1, live[i]->Atom1) - Distance(live[j]->Atom2, live[i]->Atom2);
+        sum += d * d;
+      }
+    const double n = static_cast<double>(live.size());
+    const double rms = std::sqrt(sum / ((n - 1.0) * n));
+    const TScreenAtom& last = screen(live.back()->Atom2);
+    canvas.DrawText(last.SX, last.SY, fmt::format("RMS fit err {:5.2f}A", rms), MonitorColour, false,
+                    BackgroundColour);
+  }
+
+  for (int k = 1; k <= AnnotationCount; ++k) {
+    TAnnotation* n = Annotations[static_cast<std::size_t>(k)].get();
+    if (!n) continue;
+    int x, y;
+    if (n->AnchorAtom > 0 && n->AnchorAtom <= AtomCount) {
+      const TAtomRec& a = Atoms[n->AnchorAtom];
+      const double f = screen(n->AnchorAtom).PerspectiveFactor;
+      x = RoundInt(ScaleX * f * (n->OffsetX + a.X) + OriginX);
+      y = RoundInt(ScaleY * f * (n->OffsetY - a.Y) + OriginY);
+    } else {
+      x = RoundInt(ScaleX * n->OffsetX + OriginX);
+      y = RoundInt(ScaleY * n->OffsetY + OriginY);
+    }
+    canvas.SetFont(n->FontName, n->FontSize);
+    const TTextExtent size = canvas.MeasureText(n->Text);
+    n->TextLeft = x;
+    n->TextTop = y;
+    n->TextRight = x + size.Width;
+    n->TextBottom = y + size.Height;
+    if (n->Arrow && n->AnchorAtom > 0 && n->AnchorAtom <= AtomCount) {
+      const TScreenAtom& a = screen(n->AnchorAtom);
+      canvas.DrawLine(a.SX, a.SY, x, y, LabelColour);
+      const double angle = std::atan2(double(y - a.SY), double(x - a.SX));
+      for (double side : {M_PI / 8, -M_PI / 8})
+        canvas.DrawLine(a.SX, a.SY, a.SX + RoundInt(10 * std::cos(angle + side)),
+                        a.SY + RoundInt(10 * std::sin(angle + side)), LabelColour);
+    }
+    canvas.DrawText(x, y, n->Text, LabelColour, true, BackgroundColour);
+  }
+  canvas.SetFont(LabelFontName, LabelFontSize);
+
+  bool calcAtomsLive = true;
+  for (int k = 1; k <= CalcCount; ++k)
+    calcAtomsLive &= !IsDeleted(Atoms[CalcAtoms[static_cast<std::size_t>(k)]].Flags);
+  if (CalcCount >= 2 && calcAtomsLive) {
+    auto at = [&](int k) -> const TScreenAtom& { return screen(CalcAtoms[static_cast<std::size_t>(k)]); };
+    auto atom = [&](int k) { return CalcAtoms[static_cast<std::size_t>(k)]; };
+    auto distanceLine = [&](int k1, int k2) {
+      canvas.DrawLine(at(k1).SX, at(k1).SY, at(k2).SX, at(k2).SY, MonitorColour);
+      canvas.DrawText((at(k1).SX + at(k2).SX) / 2, (at(k1).SY + at(k2).SY) / 2,
+                      fmt::format("{:7.2f} \u00c5 ", Distance(atom(k1), atom(k2))), MonitorColour, true,
+                      BackgroundColour);
+    };
+    auto angleAt = [&](int k1, int k2, int k3) {
+      canvas.DrawText(at(k2).SX, at(k2).SY, fmt::format("{:7.2f}\u00b0", Angle(atom(k1), atom(k2), atom(k3))),
+                      MonitorColour, true, BackgroundColour);
+    };
+    distanceLine(1, 2);
+    if (CalcCount >= 3) {
+      angleAt(1, 2, 3);
+      distanceLine(2, 3);
+    }
+    if (CalcCount >= 4) {
+      // Torsion() turns the other way from the IUPAC convention; the readout shows the
+      // IUPAC angle (cis 0°, trans 180°, positive when the near bond turns clockwise).
+      // What would read "-0.00" reads 0.00.
+      double shown = -Torsion(atom(1), atom(2), atom(3), atom(4));
+      if (std::fabs(shown) < 0.005) shown = 0;
+      canvas.DrawText((at(1).SX + at(4).SX) / 2, (at(1).SY + at(4).SY) / 2,
+                      fmt::format("Torsion{:7.2f}\u00b0", shown), MonitorColour, true, BackgroundColour);
+      angleAt(2, 3, 4);
+      distanceLine(3, 4);
+    }
+  }
+
+  // Legends of the potential surfaces, when some atom shows one.
+  bool charges = false, electrostatic = false;
+  for (int i = 1; i <= AtomCount; ++i) {
+    charges |= screen(i).DisplayStyle == dsChargeDistribution;
+    electrostatic |= screen(i).DisplayStyle == dsElectrostatic;
+  }
+  const int barBottom = rect.Height() / 2, step = barBottom / 5;
+  auto ticks = [&](int left) {
+    for (int i = 0; i <= 5; ++i)
+      canvas.DrawText(left, barBottom - i * step,
+                      General2(SurfaceBase + i / (SurfaceScale == 0 ? 1 : SurfaceScale)), LabelColour, true,
+                      BackgroundColour);
+  };
+  if (charges) {
+    for (int level = 0; level < 5; ++level) {
+      const int c = SurfaceLevelColours[level];
+      canvas.FillRect(0, barBottom - (level + 1) * step, LegendWidth, barBottom - level * step,
+                      Colours[static_cast<std::size_t>(c)]);
+    }
+    ticks(0);
+  }
+  if (electrostatic) {
+    const int left = rect.Width() - LegendWidth;
+    for (int y = 0; y < barBottom; ++y) {
+      const auto grey = static_cast<std::uint32_t>(255 * (barBottom - y) / std::max(barBottom, 1));
+      canvas.FillRect(left, y, rect.Width(), y + 1, grey | grey << 8 | grey << 16);
+    }
+    ticks(left);
+  }
+}

@@ -1,0 +1,122 @@
+#include "edit/openmodel.h"
+
+#include <cstdio>
+
+#include <fmt/core.h>
+
+#include "base/host.h"
+#include "base/msgconst.h"
+#include "base/textreader.h"
+#include "edit/edit.h"
+#include "files/molfile.h"
+#include "files/protinfunc.h"
+#include "model/molecule.h"
+
+namespace {
+
+// The hydrogens an MDL import asks for wait in the new atoms' flags.
+void AddRequestedHydrogens(TMolecule& m, int s) {
+  for (int k = m.AtomCount; k > s; --k) {
+    switch (m.Atoms[k].Flags) {
+      case 1:
+        AddAtom(m, k, 1, 15);
+        break;
+      case 2:
+        Add2Hydrogens(m, k);
+        break;
+      case 3:
+        Add3Hydrogens(m, k);
+        break;
+      case 4:
+        Add2Hydrogens(m, k);
+        Add2Hydrogens(m, k);
+        break;
+      default:
+        break;
+    }
+    m.Atoms[k].Flags = 0;
+  }
+}
+
+}  // namespace
+
+int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host, TLoadDetails* details) {
+  const int s = model.AtomCount;
+  const int error = LoadModelFile(model, name, host, details);
+  if (ReportFileError(host, error, name, faRead)) return error;
+  if (model.AtomCount > s) AddRequestedHydrogens(model, s);
+  return 0;
+}
+
+int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDetails* details) {
+  const int s = model.AtomCount;
+  const std::array<float, 6> oldBox = model.BoxOfAtoms();
+  const int error = LoadMoleculeAtoms(model, name, host, details);
+  if (error == 0 && model.AtomCount > s) model.PlaceMergedAtoms(s, oldBox);
+  return error;
+}
+
+bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host) {
+  return SaveModelFile(model, name, ExcludeForSave, host);
+}
+
+TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, const TOpenOptions& options,
+                          TOpenOutcome* outcome) {
+  std::string molFile = file;
+  if (IsPdbFileName(file)) {
+    TProtin import;
+    import.PdbFileName = file;
+    import.WriteRemarks = options.WriteRemarks;
+    if (!import.ImportPdb(host)) return orImportFailed;
+    molFile = import.OutputName;
+  }
+  TLoadDetails details;
+  details.Record = options.Record;
+  int error = options.Place ? LoadMolecule(model, molFile, host, &details)
+                            : LoadMoleculeAtoms(model, molFile, host, &details);
+  if (molFile != file) std::remove(molFile.c_str());
+  if (outcome) {
+    outcome->IOError = error;
+    outcome->ForeignFormat = molFile != file || details.ImportedMdl;
+    outcome->RecordCount = details.RecordCount;
+  }
+  return error ? orReadError : orOpened;
+}
+
+int CountModelRecords(const std::string& file) {
+  if (IsPdbFileName(file)) return 1;
+  TTextReader r;
+  if (r.Open(file)) return 1;
+  return static_cast<int>(MdlRecords(r.Text()).size());
+}
+
+std::vector<int> ChooseModelRecords(THost& host, const std::string& file, int count) {
+  constexpr int ManyWindows = 10;
+  const char* const caption = "Open molecules";
+  std::string answer = "1";
+  if (!host.InputQuery(caption,
+                       fmt::format("{} holds {} molecules. Open which one (1 to {})? Or type \"all\" to open "
+                                   "each in a window of its own.",
+                                   file, count, count),
+                       answer))
+    return {};
+  std::string_view a = Trim(answer);
+  std::vector<int> chosen;
+  if (a == "all" || a == "All" || a == "ALL") {
+    if (count > ManyWindows &&
+        host.Ask(caption, fmt::format("Open all {} molecules, each in a window of its own?", count), false) !=
+            TAnswer::Yes)
+      return {};
+    for (int k = 1; k <= count; ++k) chosen.push_back(k);
+    return chosen;
+  }
+  int record = 0;
+  if (!ParseInt(a, record) || record < 1 || record > count) {
+    host.ShowMessage(
+        caption,
+        fmt::format("There is no molecule \"{}\": type a number from 1 to {}, or \"all\".", answer, count),
+        TMsgIcon::Information);
+    return {};
+  }
+  return {record};
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Opening any model file the program reads: Vexa's .mol, MDL molfiles (one molecule of an
+// SD file at a time), and PDB files, which are imported into a private .mol file first.
+// Opening builds as well as reads: the hydrogens an MDL file asks for are added, and a
+// merged molecule is placed beside the model.
+
+#include <string>
+#include <vector>
+
+#include "files/molfile.h"
+
+class THost;
+class TMolecule;
+
+// Loads a model file into model, or merges it beside the atoms already present (which
+// are then locked), adding the hydrogens an MDL file asks for. Reports a pending I/O
+// error as message 200 + code, naming the file, and returns it. details (when given)
+// choose the record of an SD file and tell what was read.
+int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDetails* details = nullptr);
+// The same without placing the new atoms: they keep the file's coordinates.
+int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host,
+                      TLoadDetails* details = nullptr);
+// Saves with the exclude mask of saved files (204).
+bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host);
+
+enum TOpenResult { orOpened, orReadError, orImportFailed };
+
+struct TOpenOptions {
+  // A new model is centred and a merged one set beside the atoms already there
+  // (LoadMolecule); otherwise the file's coordinates are kept.
+  bool Place = true;
+  // A PDB import writes its remarks file beside the PDB file; commands that only report
+  // leave that folder alone.
+  bool WriteRemarks = true;
+  int Record = 1;  // the molecule of an SD file, from 1
+};
+
+struct TOpenOutcome {
+  int IOError = 0;             // of a read error
+  bool ForeignFormat = false;  // imported from PDB or MDL: saving must not overwrite it
+  int RecordCount = 1;         // molecules in the file (SD files hold several)
+};
+
+// Loads file into model. Errors have been reported through host when this returns. A
+// Record beyond the file's RecordCount reads nothing.
+TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host,
+                          const TOpenOptions& options = {}, TOpenOutcome* outcome = nullptr);
+
+// How many molecules file holds: several for an SD file, else 1 (also when it cannot be
+// read; opening it then reports why).
+int CountModelRecords(const std::string& file);
+
+// Asks through host which molecules of a file of count to open: one number, or "all",
+// each in a window of its own (confirmed when more than 10). The records chosen, from 1;
+// none when the user cancels or answers with no such record (after a message).
+std::vector<int> ChooseModelRecords(THost& host, const std::string& file, int count);

@@ -1,0 +1,88 @@
+#include "render/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/core.h>
+#include <cstdio>
+
+#include "base/host.h"
+#include "document/model.h"
+#include "document/viewsettings.h"
+#include "edit/openmodel.h"
+#include "files/settingsstore.h"
+#include "support/modeldata.h"
+#include "support/testdata.h"
+
+namespace {
+
+TEST(PictureFiles, BitmapAndJpeg) {
+  // A 5 x 3 picture: blue, green, red bytes with a row stride larger than the width.
+  std::vector<std::uint8_t> pixels(4 * 3 * 3, 0);
+  pixels[0] = 255;                 // top-left pixel blue
+  pixels[2 * 12 + 3 * 1 + 2] = 9;  // bottom row, second pixel: red 9
+  const TPictureView view{pixels.data(), 3, 3, 12};
+  const std::string folder = MakeTempFolder();
+  ASSERT_EQ(WriteBmp(folder + "p.bmp", view), 0);
+  const std::string bmp = ReadWholeFile(folder + "p.bmp");
+  ASSERT_EQ(bmp.size(), 54u + 3 * 12);  // rows padded to four bytes
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24);  // bits per pixel
+  // Bottom-up rows: the file's first row is the picture's last.
+  EXPECT_EQ(static_cast<unsigned char>(bmp[54 + 3 + 2]), 9);
+  EXPECT_EQ(static_cast<unsigned char>(bmp[54 + 2 * 12]), 255);
+
+  ASSERT_EQ(WriteJpeg(folder + "p.jpg", view), 0);
+  const std::string jpg = ReadWholeFile(folder + "p.jpg");
+  ASSERT_GT(jpg.size(), 100u);
+  EXPECT_EQ(static_cast<unsigned char>(jpg[0]), 0xFF);
+  EXPECT_EQ(static_cast<unsigned char>(jpg[1]), 0xD8);               // start of image
+  EXPECT_EQ(static_cast<unsigned char>(jpg[jpg.size() - 1]), 0xD9);  // end of image
+
+  EXPECT_NE(WriteBmp("/nonexistent-vexa/p.bmp", view), 0);
+  EXPECT_NE(WriteJpeg(folder + "q.jpg", TPictureView{pixels.data(), 0, 0, 0}), 0);
+}
+
+// 64 x 64 pictures of caffeine in each solid style, pinned by a hash of their pixels: any
+// change to projection, templates, ramps or sticks shows here. (Surfaces depend on the
+// vector unit's rounding and are tested by their properties instead.)
+std::uint64_t PictureHash(int style) {
+  LoadShippedTables();
+  TModel m;
+  TMemorySettings factory;
+  EXPECT_EQ(LoadViewSettings(m, HomeDataFile("VEXAVIEW.FIG"), factory), 0);
+  TSilentHost host;
+  EXPECT_EQ(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), host), 0);
+  m.SetViewport({0, 0, 64, 64});
+  m.FitToWindow(afHidden);
+  m.SetStyle(style, true);
+  m.Buffer.FillImage(0x000000);
+  m.DrawScene();
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the viewport's rows
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64 * 3; ++x) {
+      hash ^= m.Buffer.Pixels[static_cast<std::size_t>(y * m.Buffer.Stride + x)];
+      hash *= 1099511628211ull;
+    }
+  return hash;
+}
+
+struct TGolden {
+  int Style;
+  std::uint64_t Hash;
+};
+
+class GoldenPictures : public testing::TestWithParam<TGolden> {};
+
+TEST_P(GoldenPictures, Style) {
+  EXPECT_EQ(PictureHash(GetParam().Style), GetParam().Hash)
+      << fmt::format("{:#x}", PictureHash(GetParam().Style));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caffeine, GoldenPictures,
+                         testing::Values(TGolden{0, 0x3fdc786d2ec26ba0ull}, TGolden{1, 0xe7c352eec46ac61dull},
+                                         TGolden{2, 0xc652b439419006feull}, TGolden{3, 0x3fdc786d2ec26ba0ull},
+                                         TGolden{4, 0x769f84a269045915ull},
+                                         TGolden{7, 0x287d4185300184dcull}),
+                         [](const auto& info) { return "style" + std::to_string(info.param.Style); });
+
+}  // namespace
