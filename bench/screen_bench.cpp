@@ -36,7 +36,7 @@ void BM_DragRotate10kBallAndStick(benchmark::State& state) {
   if (!scene.Ready) return state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
   TVEXAScreen& w = scene.Window;
   w.Model.Autotype = state.range(0) != 0;
-  ToolMode = tmRotateView;
+  w.Shared->ToolMode = tmRotateView;
   QPoint p(640, 512);
   SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton);
   int step = 0;
@@ -63,7 +63,7 @@ void BM_Hover10kBallAndStick(benchmark::State& state) {
   TScreenScene scene;
   if (!scene.Ready) return state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
   TVEXAScreen& w = scene.Window;
-  ToolMode = tmSelectAtoms;
+  w.Shared->ToolMode = tmSelectAtoms;
   const int frames = w.FramesRendered;
   int atom = 1;
   for (auto _ : state) {

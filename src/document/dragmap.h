@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "document/tools.h"
+
 class TModel;
 
 constexpr double DragRadiansPerPixel = 0.005;
@@ -19,4 +21,4 @@ struct TDragHooks {
 // undeleted atoms. (Atom and fragment drags set their locks and centre themselves.)
 void BeginViewDrag(TModel& m);
 // One mouse move of dx, dy pixels (screen y grows downwards).
-void ApplyDrag(TModel& m, int toolMode, int dx, int dy, const TDragHooks& hooks = {});
+void ApplyDrag(TModel& m, TToolMode toolMode, int dx, int dy, const TDragHooks& hooks = {});

@@ -18,9 +18,9 @@
 
 #include "base/homedir.h"
 #include "base/host.h"
+#include "document/tools.h"
 #include "edit/openmodel.h"
 #include "files/settingsstore.h"
-#include "model/toolmode.h"
 #include "ui/VEXAWnd.h"
 #include "ui/helpwnd.h"
 #include "ui/qthost.h"
@@ -63,7 +63,7 @@ TVEXAFront::TVEXAFront(TSettingsStore& settings, THost* host, QWidget* parent)
   // The product name and version, as About shows them too; shows again after each message.
   statusBar()->addWidget(new QLabel("VEXA " VEXA_VERSION, this), 1);
 
-  ToolMode = tmSelectAtoms;
+  Shared.ToolMode = tmSelectAtoms;
   BuildToolActions();
   BuildMenus();
   RecentFiles.Load(Settings);
@@ -109,6 +109,7 @@ void TVEXAFront::UpdateMenuBar() {
 void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   screen->Settings = &Settings;
   screen->Host = Host;
+  screen->Shared = &Shared;
   screen->setAttribute(Qt::WA_DeleteOnClose);
   QMdiSubWindow* sub = Mdi->addSubWindow(screen);
   sub->setWindowIcon(windowIcon());

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "document/viewsettings.h"
+#include "ui/VEXAWnd.h"
 
 class QAction;
 class QLabel;
@@ -49,7 +50,9 @@ class TVEXAFront : public QMainWindow {
   void OpenRecentFile(const QString& fileName);
 
   // Sets the tool mode and brings the buttons up to date.
-  void SetToolMode(int mode);
+  void SetToolMode(TToolMode mode);
+  // The tool and clipboard of every window of the frame.
+  TSharedState Shared;
   void SyncToolButtons();
   // A frame action by its caption or button hint ("Rotate view", "&Open..."); null if
   // none. Frame actions are shared by the tool bars and the menus.

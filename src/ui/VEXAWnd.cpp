@@ -17,32 +17,15 @@
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
 
-int ToolMode = tmSelectAtoms;
-TAtoms ClipboardAtoms;
-
-bool IsAtomPickMode(int mode) {
-  return mode == tmSelectAtoms || mode == tmSelectFragment ||
-         (mode >= tmTranslateAtoms && mode <= tmZtranslateFragment) ||
-         (mode >= tmMonitor && mode <= tmSelectResidue) || mode == tmAdd2Hydrogens || mode == tmAdd3Hydrogens;
-}
-
-bool IsBondPickMode(int mode) {
-  return mode == tmSelectBond || (mode >= tmBondLength && mode <= tmRotateBond) || mode == tmProjectBond ||
-         (mode >= tmForceSingleBond && mode <= tmDeleteBond);
-}
-
-namespace {
-
-// Modes whose atom hover shows a tip.
-bool ShowsAtomTip(int mode) {
-  return mode == tmSelectAtoms || mode == tmMonitor || mode == tmCalculations || mode == tmSelectResidue;
-}
-
-}  // namespace
-
 TVEXAScreen::TVEXAScreen(QWidget* parent)
-    : QWidget(parent), Host(nullptr), Dialogs(StandardDialogs()), OwnHost(std::make_unique<TQtHost>(this)) {
+    : QWidget(parent),
+      Host(nullptr),
+      Shared(nullptr),
+      Dialogs(StandardDialogs()),
+      OwnHost(std::make_unique<TQtHost>(this)),
+      OwnShared(std::make_unique<TSharedState>()) {
   Host = OwnHost.get();
+  Shared = OwnShared.get();
   setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
   setMouseTracking(true);
   setAcceptDrops(true);
@@ -123,18 +106,18 @@ void TVEXAScreen::paintEvent(QPaintEvent*) {
 // The marks of the tool over the picture: hovered atom or bond, annotation focus, the
 // selection band, the rubber line and the tip.
 void TVEXAScreen::PaintMarks(QPainter& painter) {
-  const int mode = ToolMode;
+  const TToolInfo& tool = ToolInfo(Shared->ToolMode);
   const qreal px = devicePixelRatioF();  // picture pixels to a screen point
   auto screen = [this](int atom) { return Model.ScreenAtoms[static_cast<std::size_t>(atom)]; };
   painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  if (IsAtomPickMode(mode) && HoverAtom > 0 && HoverAtom <= Model.AtomCount) {
+  if (tool.Picks == TPick::Atom && HoverAtom > 0 && HoverAtom <= Model.AtomCount) {
     const TScreenAtom s = screen(HoverAtom);
     const int r = qRound(3 * px);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRect(QPoint(s.SX - r, s.SY - r), QPoint(s.SX + r, s.SY + r)));
   }
-  if (IsBondPickMode(mode) && HoverBond > 0 && HoverBond <= Model.BondCount) {
+  if (tool.Picks == TPick::Bond && HoverBond > 0 && HoverBond <= Model.BondCount) {
     const TScreenAtom a = screen(Model.Bonds[HoverBond].Atom1), b = screen(Model.Bonds[HoverBond].Atom2);
     painter.setPen(QPen(Qt::white, 3 * px));
     painter.drawLine(a.SX, a.SY, b.SX, b.SY);
@@ -147,7 +130,7 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setBrush(Qt::NoBrush);
   QPen focus(Qt::white, px, Qt::DotLine);
-  if (mode == tmAnnotate && HoverAnnotation > 0 && Model.Annotations[HoverAnnotation]) {
+  if (tool.Gesture == TGestureKind::Annotation && HoverAnnotation > 0 && Model.Annotations[HoverAnnotation]) {
     const TAnnotation& a = *Model.Annotations[HoverAnnotation];
     painter.setPen(focus);
     painter.drawRect(QRect(QPoint(a.TextLeft - 2, a.TextTop - 2), QPoint(a.TextRight + 1, a.TextBottom + 1)));
@@ -156,7 +139,7 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
     painter.setPen(focus);
     painter.drawRect(BandRect);
   }
-  if (mode == tmBondLength && Model.Dragging && HoverBond > 0) {
+  if (tool.Drag == TDragKind::BondLength && Model.Dragging && HoverBond > 0) {
     const TBondRec& bond = Model.Bonds[HoverBond];
     const TScreenAtom a = screen(bond.Atom1), b = screen(bond.Atom2);
     ShowTip(QString::number(Model.BondLength(HoverBond), 'g', 3),
@@ -189,25 +172,25 @@ void TVEXAScreen::ShowTip(const QString& text, QPoint at) {
 }
 
 void TVEXAScreen::HoverAt(QPoint p) {
-  const int mode = ToolMode;
+  const TToolInfo& tool = ToolInfo(Shared->ToolMode);
   const int oldAtom = HoverAtom, oldBond = HoverBond, oldAnnotation = HoverAnnotation;
   if (Model.AtomCount == 0) {
     ClearHover();
     return;
   }
-  if (IsAtomPickMode(mode)) {
+  if (tool.Picks == TPick::Atom) {
     HoverAtom = Model.PickAtom(p.x(), p.y());
     if (HoverAtom != oldAtom) {
       TipVisible = false;
-      if (HoverAtom != 0 && ShowsAtomTip(mode)) {
-        const std::string text =
-            mode == tmSelectResidue ? Model.ResidueText(HoverAtom, ' ') : Model.AtomText(HoverAtom, ' ');
+      if (HoverAtom != 0 && tool.ShowsAtomTip) {
+        const std::string text = tool.Group == TToolGroup::Residue ? Model.ResidueText(HoverAtom, ' ')
+                                                                   : Model.AtomText(HoverAtom, ' ');
         const TScreenAtom& s = Model.ScreenAtoms[static_cast<std::size_t>(HoverAtom)];
         ShowTip(QString::fromStdString(text), QPoint(s.SX, s.SY));
       }
     }
   }
-  if (IsBondPickMode(mode)) {
+  if (tool.Picks == TPick::Bond) {
     HoverBond = Model.PickBond(p.x(), p.y());
     if (HoverBond != oldBond) {
       TipVisible = false;
@@ -217,9 +200,7 @@ void TVEXAScreen::HoverAt(QPoint p) {
       }
     }
   }
-  if (mode == tmAnnotate) {
-    HoverAnnotation = AnnotationAt(p);
-  }
+  if (tool.Gesture == TGestureKind::Annotation) HoverAnnotation = AnnotationAt(p);
   if (HoverAtom != oldAtom || HoverBond != oldBond || HoverAnnotation != oldAnnotation) RedrawMarks();
 }
 
@@ -256,7 +237,7 @@ void TVEXAScreen::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
-  Gesture = MakeGesture(ToolMode);
+  Gesture = MakeGesture(Shared->ToolMode);
   if (!Gesture->Begin(*this, p)) Gesture.reset();
 }
 
@@ -288,7 +269,7 @@ void TVEXAScreen::wheelEvent(QWheelEvent* event) {
 }
 
 void TVEXAScreen::ShowPopup(QPoint p) {
-  const int mode = ToolMode;
+  const TToolInfo& tool = ToolInfo(Shared->ToolMode);
   QMenu* menu = nullptr;
   QPoint at;
   auto screenPoint = [this](int atom) {
@@ -296,27 +277,27 @@ void TVEXAScreen::ShowPopup(QPoint p) {
     return QPoint(s.SX, s.SY);
   };
   TipVisible = false;
-  if (IsBondPickMode(mode)) {
+  if (tool.Picks == TPick::Bond) {
     HoverAt(p);
     if (HoverBond == 0) return;
-    if (mode == tmSelectBond || (mode >= tmBondLength && mode <= tmRotateBond)) {
+    if (tool.Popup == TPopup::Bond) {
       menu = BondMenu;
       at = screenPoint(Model.Bonds[HoverBond].Atom2);
     }
-  } else if (mode == tmAnnotate) {
+  } else if (tool.Popup == TPopup::Annotation) {
     HoverAt(p);
     if (HoverAnnotation == 0) return;
     menu = AnnotateMenu;
     const TAnnotation& a = *Model.Annotations[HoverAnnotation];
     at = QPoint(a.TextRight, a.TextTop);
-  } else if (IsAtomPickMode(mode)) {
+  } else if (tool.Picks == TPick::Atom) {
     HoverAtom = Model.PickAtom(p.x(), p.y());
     if (HoverAtom == 0) return;
     at = screenPoint(HoverAtom);
-    if (mode == tmSelectAtoms || (mode >= tmTranslateAtoms && mode <= tmZtranslateAtoms)) {
+    if (tool.Popup == TPopup::Atom) {
       menu = AtomMenu;
       AtomHeader->setText(QString::fromStdString(Model.AtomText(HoverAtom, ' ')));
-    } else if (mode == tmSelectFragment || (mode >= tmTranslateFragment && mode <= tmZtranslateFragment)) {
+    } else if (tool.Popup == TPopup::Fragment) {
       menu = FragmentMenu;
     }
   }

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "document/model.h"
-#include "model/toolmode.h"
+#include "document/tools.h"
 
 class QAction;
 class QMenu;
@@ -23,17 +23,18 @@ class THost;
 class TGesture;
 class TSettingsStore;
 
-// The tool of every model window; the frame's tool buttons set it.
-extern int ToolMode;
-// The atoms that Cut and Copy leave for Paste, shared by all windows.
-extern TAtoms ClipboardAtoms;
+// What the model windows of the program share: the current tool (the frame's tool
+// buttons set it) and the atoms that Cut and Copy leave for Paste. The frame holds one
+// for all its windows; a window on its own has one of its own.
+struct TSharedState {
+  TToolMode ToolMode = tmSelectAtoms;
+  TAtoms ClipboardAtoms;
+};
 
 // What the periodic table drags onto a model window: "element type" as text.
 constexpr const char* ElementMimeType = "application/x-vexa-element";
 
 // Mode groups of the mouse tools.
-bool IsAtomPickMode(int mode);
-bool IsBondPickMode(int mode);
 
 // The dialogs a window opens. Each returns false when the user cancels; tests answer
 // them with functions of their own.
@@ -64,6 +65,8 @@ class TVEXAScreen : public QWidget {
 
   // Messages and questions go through Host; the window's own dialogs through Dialogs.
   THost* Host;
+  // The tool and clipboard shared with the other windows (set by the frame).
+  TSharedState* Shared;
   TScreenDialogs Dialogs;
   TSettingsStore* Settings = nullptr;  // where "&Preferences..." saves; none in tests
 
@@ -205,6 +208,7 @@ class TVEXAScreen : public QWidget {
   bool TipVisible = false;
   bool PopupShown = false;  // keeps the hovered item for the pop-up's commands
   std::unique_ptr<THost> OwnHost;
+  std::unique_ptr<TSharedState> OwnShared;
   QAction* AtomHeader = nullptr;
   QMenu* ReopenMenu = nullptr;
 };

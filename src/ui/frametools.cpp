@@ -9,7 +9,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "model/toolmode.h"
+#include "document/tools.h"
 #include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
 #include "ui/menupath.h"
@@ -26,9 +26,9 @@ struct TFrameEntry {
   TBar Bar;
   const char* MenuPath;  // nullptr: no menu item
   const char* Caption;
-  int Mode;       // the tool mode of the button, or 0
-  TFrameRun Run;  // the command; without one a button sets its mode, any other entry is
-                  // not available yet
+  TToolMode Mode;  // the tool mode of the button, or tmNone
+  TFrameRun Run;   // the command; without one a button sets its mode, any other entry is
+                   // not available yet
   bool NeedsWindow;
 };
 
@@ -58,13 +58,13 @@ void ShowResidues(TVEXAFront& f) {
 }
 
 const TFrameEntry FrameTable[] = {
-    {"New file", "new-file", bMain, "&File/&New", "&Molecule", 0, [](TVEXAFront& f) { f.NewMolecule(); }, false},
-    {"New peptide", "peptide-builder", bNone, "&File/&New", "&Peptide...", 0, nullptr, false},
-    {"Open file", "open-file", bMain, "&File", "&Open...", 0, [](TVEXAFront& f) { f.AskOpen(); }, false},
-    {"Save file", "save-file", bMain, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::SaveCommand>, true},
-    {"Print", "print", bMain, nullptr, nullptr, 0, nullptr, true},
-    {"Snapshot", "snapshot", bMain, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::TakeSnapshot>, true},
-    {"Rewind to snapshot", "rewind", bMain, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::RewindToSnapshot>, true},
+    {"New file", "new-file", bMain, "&File/&New", "&Molecule", tmNone, [](TVEXAFront& f) { f.NewMolecule(); }, false},
+    {"New peptide", "peptide-builder", bNone, "&File/&New", "&Peptide...", tmNone, nullptr, false},
+    {"Open file", "open-file", bMain, "&File", "&Open...", tmNone, [](TVEXAFront& f) { f.AskOpen(); }, false},
+    {"Save file", "save-file", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::SaveCommand>, true},
+    {"Print", "print", bMain, nullptr, nullptr, tmNone, nullptr, true},
+    {"Snapshot", "snapshot", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::TakeSnapshot>, true},
+    {"Rewind to snapshot", "rewind", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::RewindToSnapshot>, true},
     {"Atoms", "atoms", bMain, nullptr, nullptr, tmSelectAtoms, nullptr, false},
     {"Fragments", "fragments", bMain, nullptr, nullptr, tmSelectFragment, nullptr, false},
     {"Bonds", "bonds", bMain, nullptr, nullptr, tmSelectBond, nullptr, false},
@@ -76,12 +76,12 @@ const TFrameEntry FrameTable[] = {
     {"Monitors", "monitors", bMain, "&Tools", "Add Monitors", tmMonitor, nullptr, false},
     {"Calculations", "calculations", bMain, "&Tools", "Add Calculations", tmCalculations, nullptr, false},
     {"Annotations", "annotations", bMain, "&Tools", "Annotate", tmAnnotate, nullptr, false},
-    {"Add atoms", "add-atoms", bMain, "&Tools", "Add Atoms", 0, nullptr, false},
-    {"Peptide Builder", "peptide-builder", bMain, "&Tools", "Peptide Builder...", 0, nullptr, false},
-    {"Project plane", "project-plane", bMain, "&Tools", "Pro&ject along plane", 0,
+    {"Add atoms", "add-atoms", bMain, "&Tools", "Add Atoms", tmNone, nullptr, false},
+    {"Peptide Builder", "peptide-builder", bMain, "&Tools", "Peptide Builder...", tmNone, nullptr, false},
+    {"Project plane", "project-plane", bMain, "&Tools", "Pro&ject along plane", tmNone,
      [](TVEXAFront& f) { f.ProjectOnPlane(); }, true},
-    {"Fuse rings", "fuse-rings", bMain, "&Tools", "F&use rings", 0, nullptr, true},
-    {"Area of slice through z=0 plane", "area-of-slice", bMain, nullptr, nullptr, 0, nullptr, true},
+    {"Fuse rings", "fuse-rings", bMain, "&Tools", "F&use rings", tmNone, nullptr, true},
+    {"Area of slice through z=0 plane", "area-of-slice", bMain, nullptr, nullptr, tmNone, nullptr, true},
 
     {"Select atoms", "select-atoms", bAtom, "&Tools/&Atoms", "&Select", tmSelectAtoms, nullptr, false},
     {"Move atoms", "move-atoms", bAtom, "&Tools/&Atoms", "&Move", tmTranslateAtoms, nullptr, false},
@@ -95,12 +95,12 @@ const TFrameEntry FrameTable[] = {
     {"Fuse Atoms", "fuse-atoms", bAtom, "&Tools/&Atoms", "&Fuse atoms", tmFuseAtoms, nullptr, false},
     {"Add 2 hydrogens", "add-2-hydrogens", bAtom, "&Tools/&Atoms", "Add &2 hydrogens", tmAdd2Hydrogens, nullptr, false},
     {"Add 3 hydrogens", "add-3-hydrogens", bAtom, "&Tools/&Atoms", "Add &3 hydrogens", tmAdd3Hydrogens, nullptr, false},
-    {"Delete atoms", "delete-atoms", bAtom, nullptr, nullptr, 0, ForwardTo<&TVEXAScreen::AtomDelete>, true},
-    {"Chirality", "chirality", bAtom, "&Tools/&Atoms", "&Change chirality", 0, ForwardTo<&TVEXAScreen::AtomChirality>,
+    {"Delete atoms", "delete-atoms", bAtom, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::AtomDelete>, true},
+    {"Chirality", "chirality", bAtom, "&Tools/&Atoms", "&Change chirality", tmNone, ForwardTo<&TVEXAScreen::AtomChirality>,
      true},
-    {"Type", "atom-type", bAtom, "&Tools/&Atoms", "&Type", 0, nullptr, true},
-    {"Colour", "atom-colour", bAtom, "&Tools/&Atoms", "C&olour", 0, ForwardTo<&TVEXAScreen::AtomColour>, true},
-    {"Define ribbon from atoms", "define-ribbon", bAtom, nullptr, nullptr, 0, nullptr, true},
+    {"Type", "atom-type", bAtom, "&Tools/&Atoms", "&Type", tmNone, nullptr, true},
+    {"Colour", "atom-colour", bAtom, "&Tools/&Atoms", "C&olour", tmNone, ForwardTo<&TVEXAScreen::AtomColour>, true},
+    {"Define ribbon from atoms", "define-ribbon", bAtom, nullptr, nullptr, tmNone, nullptr, true},
 
     {"Select fragment", "select-fragment", bFragment, "&Tools/&Fragment", "&Select", tmSelectFragment, nullptr, false},
     {"Move fragment", "move-fragment", bFragment, "&Tools/&Fragment", "&Move", tmTranslateFragment, nullptr, false},
@@ -108,15 +108,15 @@ const TFrameEntry FrameTable[] = {
     {"Spin fragment", "spin-fragment", bFragment, "&Tools/&Fragment", "S&pin", tmSpinFragment, nullptr, false},
     {"Z-translate fragment", "ztranslate-fragment", bFragment, "&Tools/&Fragment", "&Z-translate",
      tmZtranslateFragment, nullptr, false},
-    {"Delete selected fragments", "delete-fragments", bFragment, "&Tools/&Fragment", "&Delete", 0,
+    {"Delete selected fragments", "delete-fragments", bFragment, "&Tools/&Fragment", "&Delete", tmNone,
      ForwardTo<&TVEXAScreen::FragmentDelete>, true},
-    {"Calculate charges", "calculate-charges", bFragment, "&Tools/&Fragment", "&Charges", 0, nullptr, true},
-    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", 0, nullptr, true},
-    {"Surface area", "surface-area", bFragment, "&Tools/&Fragment", "Surface &area", 0, nullptr, true},
-    {"Volume", "volume", bFragment, "&Tools/&Fragment", "&Volume", 0, nullptr, true},
-    {"Calculate intermolecular energy", "intermolecular-energy", bFragment, "&Tools", "&Inter-molecular energy", 0,
+    {"Calculate charges", "calculate-charges", bFragment, "&Tools/&Fragment", "&Charges", tmNone, nullptr, true},
+    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", tmNone, nullptr, true},
+    {"Surface area", "surface-area", bFragment, "&Tools/&Fragment", "Surface &area", tmNone, nullptr, true},
+    {"Volume", "volume", bFragment, "&Tools/&Fragment", "&Volume", tmNone, nullptr, true},
+    {"Calculate intermolecular energy", "intermolecular-energy", bFragment, "&Tools", "&Inter-molecular energy", tmNone,
      nullptr, true},
-    {"Define ribbon from fragments", "define-ribbon", bFragment, nullptr, nullptr, 0, nullptr, true},
+    {"Define ribbon from fragments", "define-ribbon", bFragment, nullptr, nullptr, tmNone, nullptr, true},
 
     {"Select bond", "select-bond", bBond, "&Tools/&Bond", "&Select", tmSelectBond, nullptr, false},
     {"Change bond length", "change-bond-length", bBond, "&Tools/&Bond", "&Elongate", tmBondLength, nullptr, false},
@@ -130,20 +130,20 @@ const TFrameEntry FrameTable[] = {
     {"Delete bond", "delete-bond", bBond, "&Tools/&Bond", "&Delete bonds", tmDeleteBond, nullptr, false},
 
     {"Select residue", "select-residue", bResidue, "&Tools/&Residue", "&Select", tmSelectResidue, nullptr, false},
-    {"Replace residue", "replace-residue", bResidue, "&Tools/&Residue", "&Replace", 0, nullptr, true},
-    {"Add residue information", "add-residue-info", bResidue, nullptr, nullptr, 0, nullptr, true},
-    {"Clear residue information", "clear-residue-info", bResidue, nullptr, nullptr, 0,
+    {"Replace residue", "replace-residue", bResidue, "&Tools/&Residue", "&Replace", tmNone, nullptr, true},
+    {"Add residue information", "add-residue-info", bResidue, nullptr, nullptr, tmNone, nullptr, true},
+    {"Clear residue information", "clear-residue-info", bResidue, nullptr, nullptr, tmNone,
      ForwardTo<&TVEXAScreen::ClearResidueInformation>, true},
-    {"Colour by atom type", "colour-by-atom-type", bResidue, nullptr, nullptr, 0, ColourByResidue<false>, true},
-    {"Colour by residue", "colour-by-residue", bResidue, nullptr, nullptr, 0, ColourByResidue<true>, true},
-    {"Display residues", "display-residues", bResidue, "&Tools/&Residue", "Show re&sidues", 0, ShowResidues<false>, true},
-    {"Display main chain only", "display-main-chain", bResidue, "&Tools/&Residue", "Show &main chain only", 0,
+    {"Colour by atom type", "colour-by-atom-type", bResidue, nullptr, nullptr, tmNone, ColourByResidue<false>, true},
+    {"Colour by residue", "colour-by-residue", bResidue, nullptr, nullptr, tmNone, ColourByResidue<true>, true},
+    {"Display residues", "display-residues", bResidue, "&Tools/&Residue", "Show re&sidues", tmNone, ShowResidues<false>, true},
+    {"Display main chain only", "display-main-chain", bResidue, "&Tools/&Residue", "Show &main chain only", tmNone,
      ShowResidues<true>, true},
-    {"Define ribbon from residues", "define-ribbon", bResidue, nullptr, nullptr, 0, nullptr, true},
+    {"Define ribbon from residues", "define-ribbon", bResidue, nullptr, nullptr, tmNone, nullptr, true},
 
-    {"Tile", nullptr, bNone, "&Window", "Tile", 0, [](TVEXAFront& f) { f.Area()->tileSubWindows(); }, false},
-    {"Cascade", nullptr, bNone, "&Window", "Cascade", 0, [](TVEXAFront& f) { f.CascadeWindows(); }, false},
-    {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", 0,
+    {"Tile", nullptr, bNone, "&Window", "Tile", tmNone, [](TVEXAFront& f) { f.Area()->tileSubWindows(); }, false},
+    {"Cascade", nullptr, bNone, "&Window", "Cascade", tmNone, [](TVEXAFront& f) { f.CascadeWindows(); }, false},
+    {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", tmNone,
      [](TVEXAFront& f) {
        // Minimised windows in a row along the bottom, left to right.
        int x = 0;
@@ -155,47 +155,26 @@ const TFrameEntry FrameTable[] = {
          }
      },
      false},
-    {"Contents", nullptr, bNone, "&Help", "&Contents", 0, [](TVEXAFront& f) { f.ShowHelp(); }, false},
-    {"About", nullptr, bNone, "&Help", "&About", 0, [](TVEXAFront& f) { f.ShowAbout(); }, false},
-    {"Exit", nullptr, bNone, "&File", "E&xit", 0, [](TVEXAFront& f) { f.close(); }, false},
+    {"Contents", nullptr, bNone, "&Help", "&Contents", tmNone, [](TVEXAFront& f) { f.ShowHelp(); }, false},
+    {"About", nullptr, bNone, "&Help", "&About", tmNone, [](TVEXAFront& f) { f.ShowAbout(); }, false},
+    {"Exit", nullptr, bNone, "&File", "E&xit", tmNone, [](TVEXAFront& f) { f.close(); }, false},
 };
 
-// Which family a mode belongs to, for the group buttons and the left tool bars.
-TBar FamilyOf(int mode) {
-  switch (mode) {
-    case tmSelectAtoms:
-    case tmTranslateAtoms:
-    case tmRotateAtoms:
-    case tmSpinAtoms:
-    case tmZtranslateAtoms:
-    case tmRotateAboutAtom:
-    case tmSpinAboutAtom:
-    case tmFuseAtoms:
-    case tmAdd2Hydrogens:
-    case tmAdd3Hydrogens:
+// The left tool bar of a mode, for the group buttons and the bars shown.
+TBar BarOf(TToolMode mode) {
+  switch (ToolInfo(mode).Group) {
+    case TToolGroup::Atom:
       return bAtom;
-    case tmSelectFragment:
-    case tmTranslateFragment:
-    case tmRotateFragment:
-    case tmSpinFragment:
-    case tmZtranslateFragment:
+    case TToolGroup::Fragment:
       return bFragment;
-    case tmSelectBond:
-    case tmBondLength:
-    case tmSpinBond:
-    case tmRotateBond:
-    case tmMakeBond:
-    case tmProjectBond:
-    case tmForceSingleBond:
-    case tmForceDoubleBond:
-    case tmDefaultBondType:
-    case tmDeleteBond:
+    case TToolGroup::Bond:
       return bBond;
-    case tmSelectResidue:
+    case TToolGroup::Residue:
       return bResidue;
-    default:
-      return bNone;
+    case TToolGroup::None:
+      break;
   }
+  return bNone;
 }
 
 const TFrameEntry& EntryOf(const QAction* action) { return FrameTable[action->data().toInt()]; }
@@ -224,7 +203,7 @@ void TVEXAFront::BuildToolActions() {
     action->setToolTip(e.Hint);
     action->setStatusTip(e.Hint);
     if (e.Icon) action->setIcon(QIcon(QString(":/icons/%1.svg").arg(e.Icon)));
-    if (e.Mode) {
+    if (e.Mode != tmNone) {
       action->setCheckable(true);
       ModeActions.append(action);
     }
@@ -233,7 +212,7 @@ void TVEXAFront::BuildToolActions() {
         run(*this);
         SyncToolButtons();
       });
-    } else if (e.Mode) {
+    } else if (e.Mode != tmNone) {
       connect(action, &QAction::triggered, this, [this, mode = e.Mode] { SetToolMode(mode); });
     } else {
       action->setEnabled(false);  // not available yet
@@ -275,8 +254,8 @@ void TVEXAFront::BuildMenus() {
 
 QAction* TVEXAFront::FindAction(const QString& text) const { return ActionsByText.value(text, nullptr); }
 
-void TVEXAFront::SetToolMode(int mode) {
-  ToolMode = mode;
+void TVEXAFront::SetToolMode(TToolMode mode) {
+  Shared.ToolMode = mode;
   SyncToolButtons();
   for (TVEXAScreen* w : Screens()) {
     w->ClearHover();
@@ -285,13 +264,12 @@ void TVEXAFront::SetToolMode(int mode) {
 }
 
 void TVEXAFront::SyncToolButtons() {
-  const TBar family = FamilyOf(ToolMode);
+  const TBar family = BarOf(Shared.ToolMode);
   for (QAction* action : ModeActions) {
-    const TFrameEntry& e = EntryOf(action);
-    const int mode = e.Mode;
+    const TToolMode mode = EntryOf(action).Mode;
     // Group buttons are down for their whole family; every other button for its own mode.
-    const bool down =
-        e.Bar == bMain && mode != 0 && FamilyOf(mode) != bNone ? FamilyOf(mode) == family : mode == ToolMode;
+    const bool down = EntryOf(action).Bar == bMain && BarOf(mode) != bNone ? BarOf(mode) == family
+                                                                           : mode == Shared.ToolMode;
     action->setChecked(down);
   }
   // The family's bar shows on the left. The view and measuring tools have none: the last

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "document/dragmap.h"
+#include "document/tools.h"
 #include "edit/edit.h"
-#include "model/toolmode.h"
 #include "ui/VEXAWnd.h"
 
 void TGesture::Move(TVEXAScreen& w, QPoint p) { w.HoverAt(p); }
@@ -55,7 +55,7 @@ class TViewDrag : public TDragGesture {
 // their whole fragments; everything else is locked.
 class TAtomDrag : public TDragGesture {
  public:
-  TAtomDrag(int mode, bool fragments) : TDragGesture(mode), Fragments(fragments) {}
+  TAtomDrag(TToolMode mode, bool fragments) : TDragGesture(mode), Fragments(fragments) {}
   bool Begin(TVEXAScreen& w, QPoint p) override {
     TModel& m = w.Model;
     m.SetFlags(afLocked);
@@ -291,30 +291,24 @@ class TBandGesture : public TGesture {
 
 }  // namespace
 
-std::unique_ptr<TGesture> MakeGesture(int mode) {
-  switch (mode) {
-    case tmSelectAtoms:
+std::unique_ptr<TGesture> MakeGesture(TToolMode mode) {
+  switch (ToolInfo(mode).Gesture) {
+    case TGestureKind::Band:
       return std::make_unique<TBandGesture>(mode);
-    case tmPanView:
-    case tmRotateView:
-    case tmSpinView:
-    case tmZoom:
-    case tmRotateAboutAtom:
-    case tmSpinAboutAtom:
+    case TGestureKind::ViewDrag:
       return std::make_unique<TViewDrag>(mode);
-    case tmBondLength:
-    case tmSpinBond:
-    case tmRotateBond:
+    case TGestureKind::BondDrag:
       return std::make_unique<TBondDrag>(mode);
-    case tmMonitor:
-    case tmMakeBond:
-    case tmFuseAtoms:
+    case TGestureKind::TwoAtoms:
       return std::make_unique<TTwoAtomGesture>(mode);
-    case tmAnnotate:
+    case TGestureKind::Annotation:
       return std::make_unique<TAnnotationGesture>(mode);
-    default:
-      if (mode >= tmTranslateAtoms && mode <= tmZtranslateFragment)
-        return std::make_unique<TAtomDrag>(mode, mode >= tmTranslateFragment);
-      return std::make_unique<TClickGesture>(mode);
+    case TGestureKind::AtomDrag:
+      return std::make_unique<TAtomDrag>(mode, false);
+    case TGestureKind::FragmentDrag:
+      return std::make_unique<TAtomDrag>(mode, true);
+    case TGestureKind::Click:
+      break;
   }
+  return std::make_unique<TClickGesture>(mode);
 }

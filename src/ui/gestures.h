@@ -7,11 +7,13 @@
 #include <QPoint>
 #include <memory>
 
+#include "document/tools.h"
+
 class TVEXAScreen;
 
 class TGesture {
  public:
-  explicit TGesture(int mode) : Mode(mode) {}
+  explicit TGesture(TToolMode mode) : Mode(mode) {}
   virtual ~TGesture() = default;
   // A left press at p (picture pixels); false when nothing starts.
   virtual bool Begin(TVEXAScreen& w, QPoint p) = 0;
@@ -22,7 +24,7 @@ class TGesture {
   virtual bool IsDrag() const { return false; }
 
  protected:
-  const int Mode;
+  const TToolMode Mode;
 };
 
-std::unique_ptr<TGesture> MakeGesture(int mode);
+std::unique_ptr<TGesture> MakeGesture(TToolMode mode);

@@ -152,14 +152,14 @@ void TVEXAScreen::CutSelection() {
 }
 
 void TVEXAScreen::CopySelection() {
-  ClipboardAtoms.Clear();
-  Model.CopyFlaggedTo(ClipboardAtoms, afSelected);
+  Shared->ClipboardAtoms.Clear();
+  Model.CopyFlaggedTo(Shared->ClipboardAtoms, afSelected);
 }
 
 void TVEXAScreen::Paste() {
-  if (ClipboardAtoms.AtomCount == 0) return;
+  if (Shared->ClipboardAtoms.AtomCount == 0) return;
   Model.DeselectAll();
-  ClipboardAtoms.CopyFlaggedTo(Model, 0xFF & ~afAnyDeleted);
+  Shared->ClipboardAtoms.CopyFlaggedTo(Model, 0xFF & ~afAnyDeleted);
   Model.SetRotationCentre(ExcludeAfterEdit);
   MarkModified();
 }

@@ -71,7 +71,7 @@ const TMenuEntry MenuTable[] = {
     {"&Edit", "Cu&t", "Ctrl+X", [](TVEXAScreen& w) { w.CutSelection(); }, AnySelected, nullptr},
     {"&Edit", "&Copy", "Ctrl+C", [](TVEXAScreen& w) { w.CopySelection(); }, AnySelected, nullptr},
     {"&Edit", "&Paste", "Ctrl+V", [](TVEXAScreen& w) { w.Paste(); },
-     [](const TVEXAScreen&) { return ClipboardAtoms.AtomCount > 0; }, nullptr},
+     [](const TVEXAScreen& w) { return w.Shared->ClipboardAtoms.AtomCount > 0; }, nullptr},
     {"&Edit", "&Delete", "Del", [](TVEXAScreen& w) { w.DeleteSelection(); }, AnySelected, nullptr},
     {"&Edit", "Undelete", "Ctrl+Z", [](TVEXAScreen& w) { w.UndeleteLast(); }, CanUndelete, nullptr},
     {"&Edit", nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -4,8 +4,8 @@
 
 #include "document/dragmap.h"
 #include "document/model.h"
+#include "document/tools.h"
 #include "model/elemdata.h"
-#include "model/toolmode.h"
 #include "support/modeldata.h"
 #include "support/testdata.h"
 

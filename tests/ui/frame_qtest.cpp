@@ -77,26 +77,26 @@ class TFrameTest : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("group");  // the main-bar group button that is down, if any
     QTest::addColumn<QString>("bar");    // the left tool bar that shows
-    QTest::newRow("move atoms") << "Move atoms" << int(tmTranslateAtoms) << "Atoms"
+    QTest::newRow("move atoms") << "Move atoms" << static_cast<int>(tmTranslateAtoms) << "Atoms"
                                 << "Atoms";
-    QTest::newRow("fuse atoms") << "Fuse Atoms" << int(tmFuseAtoms) << "Atoms"
+    QTest::newRow("fuse atoms") << "Fuse Atoms" << static_cast<int>(tmFuseAtoms) << "Atoms"
                                 << "Atoms";
-    QTest::newRow("fragments group") << "Fragments" << int(tmSelectFragment) << "Fragments"
+    QTest::newRow("fragments group") << "Fragments" << static_cast<int>(tmSelectFragment) << "Fragments"
                                      << "Fragments";
-    QTest::newRow("spin fragment") << "Spin fragment" << int(tmSpinFragment) << "Fragments"
+    QTest::newRow("spin fragment") << "Spin fragment" << static_cast<int>(tmSpinFragment) << "Fragments"
                                    << "Fragments";
-    QTest::newRow("make bonds") << "Make bonds" << int(tmMakeBond) << "Bonds"
+    QTest::newRow("make bonds") << "Make bonds" << static_cast<int>(tmMakeBond) << "Bonds"
                                 << "Bonds";
-    QTest::newRow("delete bond") << "Delete bond" << int(tmDeleteBond) << "Bonds"
+    QTest::newRow("delete bond") << "Delete bond" << static_cast<int>(tmDeleteBond) << "Bonds"
                                  << "Bonds";
-    QTest::newRow("residues group") << "Residues" << int(tmSelectResidue) << "Residues"
+    QTest::newRow("residues group") << "Residues" << static_cast<int>(tmSelectResidue) << "Residues"
                                     << "Residues";
     // Tools of no family leave the bar that was showing.
-    QTest::newRow("rotate view") << "Rotate view" << int(tmRotateView) << ""
+    QTest::newRow("rotate view") << "Rotate view" << static_cast<int>(tmRotateView) << ""
                                  << "Atoms";
-    QTest::newRow("monitors") << "Monitors" << int(tmMonitor) << ""
+    QTest::newRow("monitors") << "Monitors" << static_cast<int>(tmMonitor) << ""
                               << "Atoms";
-    QTest::newRow("menu item") << "&Tools/&Bond/Rotate &around" << int(tmSpinBond) << "Bonds"
+    QTest::newRow("menu item") << "&Tools/&Bond/Rotate &around" << static_cast<int>(tmSpinBond) << "Bonds"
                                << "Bonds";
   }
 
@@ -105,17 +105,17 @@ class TFrameTest : public QObject {
     QFETCH(int, mode);
     QFETCH(QString, group);
     QFETCH(QString, bar);
-    QCOMPARE(ToolMode, int(tmSelectAtoms));
+    QCOMPARE(F->Shared.ToolMode, tmSelectAtoms);
     QVERIFY(Down("Select atoms") && Down("Atoms"));
     Click(qPrintable(button));
-    QCOMPARE(ToolMode, mode);
+    QCOMPARE(F->Shared.ToolMode, static_cast<TToolMode>(mode));
     for (const char* g : {"Atoms", "Fragments", "Bonds", "Residues"}) QCOMPARE(Down(g), group == g);
     const QMap<QString, QToolBar*> bars{{"Atoms", F->AtomBar},
                                         {"Fragments", F->FragmentBar},
                                         {"Bonds", F->BondBar},
                                         {"Residues", F->ResidueBar}};
     for (auto it = bars.begin(); it != bars.end(); ++it) QCOMPARE(it.value()->isVisible(), it.key() == bar);
-    QCOMPARE(Down("Select atoms"), mode == tmSelectAtoms);
+    QCOMPARE(Down("Select atoms"), static_cast<TToolMode>(mode) == tmSelectAtoms);
     QVERIFY(F->FindAction(qPrintable(button))->isChecked());
   }
 
@@ -128,13 +128,13 @@ class TFrameTest : public QObject {
     Click("Rotate about selected atom");
     QCOMPARE(Host.Messages.size(), std::size_t(1));
     QCOMPARE(Host.Messages[0].Text, std::string("1 selected atom required for centre of rotation"));
-    QCOMPARE(ToolMode, int(tmTranslateAtoms));
+    QCOMPARE(F->Shared.ToolMode, tmTranslateAtoms);
     QVERIFY(!Down("Rotate about selected atom"));
     QVERIFY(Down("Move atoms"));
 
     w->Model.Atoms[1].Flags &= ~afSelected;
     Click("Spin about selected atom");
-    QCOMPARE(ToolMode, int(tmSpinAboutAtom));
+    QCOMPARE(F->Shared.ToolMode, tmSpinAboutAtom);
     QCOMPARE(w->Model.CentreAtom, 2);
     QVERIFY(Down("Spin about selected atom") && Down("Atoms"));
   }

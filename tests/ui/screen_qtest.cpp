@@ -84,8 +84,6 @@ class TScreenTest : public QObject {
   void initTestCase() { QCOMPARE(ReadFigFile(HomeDataFile("VEXA.FIG")), 0); }
 
   void init() {
-    ToolMode = tmSelectAtoms;
-    ClipboardAtoms.Clear();
     W = std::make_unique<TVEXAScreen>();
     W->Host = &Host;
     Host = TScriptedHost();
@@ -117,26 +115,26 @@ class TScreenTest : public QObject {
     QTest::addColumn<bool>("ctrl");
     QTest::addColumn<QList<int>>("after");
     QTest::newRow("click selects only the atom")
-        << QList<int>{5} << int(tmSelectAtoms) << "click 1" << false << QList<int>{1};
+        << QList<int>{5} << static_cast<int>(tmSelectAtoms) << "click 1" << false << QList<int>{1};
     QTest::newRow("ctrl click toggles on")
-        << QList<int>{5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{1, 5};
+        << QList<int>{5} << static_cast<int>(tmSelectAtoms) << "click 1" << true << QList<int>{1, 5};
     QTest::newRow("ctrl click toggles off")
-        << QList<int>{1, 5} << int(tmSelectAtoms) << "click 1" << true << QList<int>{5};
-    QTest::newRow("band replaces") << QList<int>{5} << int(tmSelectAtoms) << "band 1 2" << false
+        << QList<int>{1, 5} << static_cast<int>(tmSelectAtoms) << "click 1" << true << QList<int>{5};
+    QTest::newRow("band replaces") << QList<int>{5} << static_cast<int>(tmSelectAtoms) << "band 1 2" << false
                                    << QList<int>{1, 2};
-    QTest::newRow("ctrl band adds") << QList<int>{5} << int(tmSelectAtoms) << "band 3 4" << true
+    QTest::newRow("ctrl band adds") << QList<int>{5} << static_cast<int>(tmSelectAtoms) << "band 3 4" << true
                                     << QList<int>{3, 4, 5};
     QTest::newRow("thin band is a click")
-        << QList<int>{5} << int(tmSelectAtoms) << "thin 3" << false << QList<int>{3};
+        << QList<int>{5} << static_cast<int>(tmSelectAtoms) << "thin 3" << false << QList<int>{3};
     QTest::newRow("thin ctrl band toggles")
-        << QList<int>{3, 5} << int(tmSelectAtoms) << "thin 3" << true << QList<int>{5};
-    QTest::newRow("fragment") << QList<int>{5} << int(tmSelectFragment) << "click 4" << false
+        << QList<int>{3, 5} << static_cast<int>(tmSelectAtoms) << "thin 3" << true << QList<int>{5};
+    QTest::newRow("fragment") << QList<int>{5} << static_cast<int>(tmSelectFragment) << "click 4" << false
                               << QList<int>{3, 4};
     QTest::newRow("ctrl fragment adds")
-        << QList<int>{5} << int(tmSelectFragment) << "click 1" << true << QList<int>{1, 2, 5};
+        << QList<int>{5} << static_cast<int>(tmSelectFragment) << "click 1" << true << QList<int>{1, 2, 5};
     QTest::newRow("ctrl fragment removes")
-        << QList<int>{1, 2, 5} << int(tmSelectFragment) << "click 2" << true << QList<int>{5};
-    QTest::newRow("residue") << QList<int>{} << int(tmSelectResidue) << "click 3" << false
+        << QList<int>{1, 2, 5} << static_cast<int>(tmSelectFragment) << "click 2" << true << QList<int>{5};
+    QTest::newRow("residue") << QList<int>{} << static_cast<int>(tmSelectResidue) << "click 3" << false
                              << QList<int>{3, 4};
   }
 
@@ -146,7 +144,7 @@ class TScreenTest : public QObject {
     QFETCH(QString, gesture);
     QFETCH(bool, ctrl);
     QFETCH(QList<int>, after);
-    ToolMode = mode;
+    W->Shared->ToolMode = static_cast<TToolMode>(mode);
     Select(before);
     const QStringList g = gesture.split(' ');
     const Qt::KeyboardModifiers mods = ctrl ? Qt::ControlModifier : Qt::NoModifier;
@@ -178,18 +176,22 @@ class TScreenTest : public QObject {
     QTest::addColumn<int>("pressOn");  // 0: empty space
     QTest::addColumn<QList<int>>("moved");
     const QList<int> all{1, 2, 3, 4, 5};
-    QTest::newRow("move picked atom") << int(tmTranslateAtoms) << QList<int>{} << 1 << QList<int>{1};
+    QTest::newRow("move picked atom")
+        << static_cast<int>(tmTranslateAtoms) << QList<int>{} << 1 << QList<int>{1};
     QTest::newRow("move selection, not the picked atom")
-        << int(tmTranslateAtoms) << QList<int>{3} << 1 << QList<int>{3};
+        << static_cast<int>(tmTranslateAtoms) << QList<int>{3} << 1 << QList<int>{3};
     QTest::newRow("empty space, nothing selected: no drag")
-        << int(tmTranslateAtoms) << QList<int>{} << 0 << QList<int>{};
-    QTest::newRow("rotate selected atoms") << int(tmRotateAtoms) << QList<int>{1, 5} << 0 << QList<int>{1, 5};
-    QTest::newRow("z-translate atom") << int(tmZtranslateAtoms) << QList<int>{} << 4 << QList<int>{4};
-    QTest::newRow("move fragment") << int(tmTranslateFragment) << QList<int>{} << 2 << QList<int>{1, 2};
+        << static_cast<int>(tmTranslateAtoms) << QList<int>{} << 0 << QList<int>{};
+    QTest::newRow("rotate selected atoms")
+        << static_cast<int>(tmRotateAtoms) << QList<int>{1, 5} << 0 << QList<int>{1, 5};
+    QTest::newRow("z-translate atom")
+        << static_cast<int>(tmZtranslateAtoms) << QList<int>{} << 4 << QList<int>{4};
+    QTest::newRow("move fragment") << static_cast<int>(tmTranslateFragment) << QList<int>{} << 2
+                                   << QList<int>{1, 2};
     QTest::newRow("spin fragments of the selection")
-        << int(tmSpinFragment) << QList<int>{4, 5} << 0 << QList<int>{3, 4, 5};
-    QTest::newRow("rotate view") << int(tmRotateView) << QList<int>{} << 0 << all;
-    QTest::newRow("pan view") << int(tmPanView) << QList<int>{1} << 0 << all;
+        << static_cast<int>(tmSpinFragment) << QList<int>{4, 5} << 0 << QList<int>{3, 4, 5};
+    QTest::newRow("rotate view") << static_cast<int>(tmRotateView) << QList<int>{} << 0 << all;
+    QTest::newRow("pan view") << static_cast<int>(tmPanView) << QList<int>{1} << 0 << all;
   }
 
   void drags() {
@@ -197,7 +199,7 @@ class TScreenTest : public QObject {
     QFETCH(QList<int>, selected);
     QFETCH(int, pressOn);
     QFETCH(QList<int>, moved);
-    ToolMode = mode;
+    W->Shared->ToolMode = static_cast<TToolMode>(mode);
     Select(selected);
     std::vector<TVec3> before;
     for (int i = 1; i <= M().AtomCount; ++i) before.push_back(Pos(i));
@@ -224,7 +226,7 @@ class TScreenTest : public QObject {
 
   void bondDrags() {
     // Change bond length: dragging upwards lengthens bond 1; only the moving side moves.
-    ToolMode = tmBondLength;
+    W->Shared->ToolMode = tmBondLength;
     const double length = M().BondLength(1);
     const TVec3 fixed = Pos(1);
     Drag(BondMid(1), BondMid(1) - QPoint(0, 20));
@@ -232,7 +234,7 @@ class TScreenTest : public QObject {
     QCOMPARE(Pos(1).X, fixed.X);
     QCOMPARE(Pos(5).X, 0.0);
     // Spin about a bond keeps its length.
-    ToolMode = tmSpinBond;
+    W->Shared->ToolMode = tmSpinBond;
     const double now = M().BondLength(2);
     Drag(BondMid(2), BondMid(2) + QPoint(20, 0));
     QVERIFY(std::fabs(M().BondLength(2) - now) < 1e-9);
@@ -246,11 +248,12 @@ class TScreenTest : public QObject {
     QTest::addColumn<int>("monitors");
     QTest::addColumn<bool>("interFragment");
     QTest::addColumn<int>("bonds");
-    QTest::newRow("monitor within a fragment") << int(tmMonitor) << 1 << 2 << 1 << false << 2;
-    QTest::newRow("monitor across fragments") << int(tmMonitor) << 2 << 3 << 1 << true << 2;
-    QTest::newRow("monitor on its own start atom") << int(tmMonitor) << 2 << 2 << 0 << false << 2;
-    QTest::newRow("make bond") << int(tmMakeBond) << 2 << 5 << 0 << false << 3;
-    QTest::newRow("make bond on itself") << int(tmMakeBond) << 5 << 5 << 0 << false << 2;
+    QTest::newRow("monitor within a fragment") << static_cast<int>(tmMonitor) << 1 << 2 << 1 << false << 2;
+    QTest::newRow("monitor across fragments") << static_cast<int>(tmMonitor) << 2 << 3 << 1 << true << 2;
+    QTest::newRow("monitor on its own start atom")
+        << static_cast<int>(tmMonitor) << 2 << 2 << 0 << false << 2;
+    QTest::newRow("make bond") << static_cast<int>(tmMakeBond) << 2 << 5 << 0 << false << 3;
+    QTest::newRow("make bond on itself") << static_cast<int>(tmMakeBond) << 5 << 5 << 0 << false << 2;
   }
 
   void twoAtomGestures() {
@@ -260,7 +263,7 @@ class TScreenTest : public QObject {
     QFETCH(int, monitors);
     QFETCH(bool, interFragment);
     QFETCH(int, bonds);
-    ToolMode = mode;
+    W->Shared->ToolMode = static_cast<TToolMode>(mode);
     Drag(At(from), At(to));
     QCOMPARE(M().MonitorCount, monitors);
     QCOMPARE(M().InterFragmentMonitor, interFragment);
@@ -269,30 +272,30 @@ class TScreenTest : public QObject {
   }
 
   void clickTools() {
-    ToolMode = tmCalculations;
+    W->Shared->ToolMode = tmCalculations;
     for (int a : {1, 2, 3}) Click(At(a));
     QCOMPARE(M().CalcCount, 3);
     QCOMPARE(M().CalcAtoms[3], 3);
     Trigger("&Calculate", "Clear calculations");
     QCOMPARE(M().CalcCount, 0);
 
-    ToolMode = tmForceDoubleBond;
+    W->Shared->ToolMode = tmForceDoubleBond;
     Click(BondMid(2));
     QCOMPARE(int(M().Bonds[2].Order), 2);
-    ToolMode = tmDefaultBondType;
+    W->Shared->ToolMode = tmDefaultBondType;
     Click(BondMid(2));
     QCOMPARE(int(M().Bonds[2].Order), 0);
-    ToolMode = tmDeleteBond;
+    W->Shared->ToolMode = tmDeleteBond;
     Click(BondMid(1));
     QVERIFY(IsDeleted(M().Bonds[1].Flags));
-    ToolMode = tmAdd3Hydrogens;
+    W->Shared->ToolMode = tmAdd3Hydrogens;
     Click(At(5));
     QCOMPARE(M().AtomCount, 8);
     QVERIFY(W->Modified);
   }
 
   void annotations() {
-    ToolMode = tmAnnotate;
+    W->Shared->ToolMode = tmAnnotate;
     AnnotationAnswers = {"Left pair"};
     Click(At(1) + QPoint(0, 3));  // near atom 1: tied to it
     QCOMPARE(M().AnnotationCount, 1);
@@ -341,21 +344,21 @@ class TScreenTest : public QObject {
   void popups_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("menu");
-    QTest::newRow("select atoms") << int(tmSelectAtoms) << "atom";
-    QTest::newRow("move atoms") << int(tmTranslateAtoms) << "atom";
-    QTest::newRow("select fragment") << int(tmSelectFragment) << "fragment";
-    QTest::newRow("spin fragment") << int(tmSpinFragment) << "fragment";
-    QTest::newRow("select bond") << int(tmSelectBond) << "bond";
-    QTest::newRow("rotate bond") << int(tmRotateBond) << "bond";
-    QTest::newRow("monitors: none") << int(tmMonitor) << "";
-    QTest::newRow("rotate view: none") << int(tmRotateView) << "";
+    QTest::newRow("select atoms") << static_cast<int>(tmSelectAtoms) << "atom";
+    QTest::newRow("move atoms") << static_cast<int>(tmTranslateAtoms) << "atom";
+    QTest::newRow("select fragment") << static_cast<int>(tmSelectFragment) << "fragment";
+    QTest::newRow("spin fragment") << static_cast<int>(tmSpinFragment) << "fragment";
+    QTest::newRow("select bond") << static_cast<int>(tmSelectBond) << "bond";
+    QTest::newRow("rotate bond") << static_cast<int>(tmRotateBond) << "bond";
+    QTest::newRow("monitors: none") << static_cast<int>(tmMonitor) << "";
+    QTest::newRow("rotate view: none") << static_cast<int>(tmRotateView) << "";
   }
 
   void popups() {
     QFETCH(int, mode);
     QFETCH(QString, menu);
-    ToolMode = mode;
-    const QPoint p = IsBondPickMode(mode) ? BondMid(2) : At(3);
+    W->Shared->ToolMode = static_cast<TToolMode>(mode);
+    const QPoint p = ToolInfo(static_cast<TToolMode>(mode)).Picks == TPick::Bond ? BondMid(2) : At(3);
     QTest::mouseMove(W.get(), p);
     QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, p);
     QMenu* expected = menu == "atom"       ? W->AtomMenu
@@ -426,8 +429,8 @@ class TScreenTest : public QObject {
     W->setFocus();
     Select({1, 2});
     QTest::keyClick(W.get(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(ClipboardAtoms.AtomCount, 2);
-    QCOMPARE(ClipboardAtoms.BondCount, 1);
+    QCOMPARE(W->Shared->ClipboardAtoms.AtomCount, 2);
+    QCOMPARE(W->Shared->ClipboardAtoms.BondCount, 1);
     QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(M().AtomCount, 7);
     QCOMPARE(Flagged(M(), afSelected), (QList<int>{6, 7}));  // pasted atoms arrive selected
@@ -438,12 +441,12 @@ class TScreenTest : public QObject {
     QTest::keyClick(W.get(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(Flagged(M(), afSelected).size(), 7);
     QTest::keyClick(W.get(), Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(ClipboardAtoms.AtomCount, 7);
+    QCOMPARE(W->Shared->ClipboardAtoms.AtomCount, 7);
     QCOMPARE(M().CountFlagged(afDeleted), 7);
   }
 
   void bondMenuInputs() {
-    ToolMode = tmSelectBond;
+    W->Shared->ToolMode = tmSelectBond;
     QTest::mouseMove(W.get(), BondMid(1));
     QCOMPARE(W->HoverBond, 1);
     Host.Inputs = {"35"};
@@ -508,7 +511,7 @@ class TScreenTest : public QObject {
     QCOMPARE(W->HoverAtom, 4);
     W->repaint();
     QCOMPARE(W->FramesRendered, frames);
-    ToolMode = tmRotateView;
+    W->Shared->ToolMode = tmRotateView;
     Drag(At(4), At(4) + QPoint(10, 0));
     W->repaint();
     QVERIFY(W->FramesRendered > frames);
@@ -569,8 +572,8 @@ class TScreenTest : public QObject {
       return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
     };
     AnnotationAnswers = QStringList(50, "note");
-    for (int mode = tmSelectAtoms; mode <= tmDeleteBond; ++mode) {
-      ToolMode = mode;
+    for (int mode = 1; mode <= ToolModeCount; ++mode) {
+      W->Shared->ToolMode = static_cast<TToolMode>(mode);
       for (int k = 0; k < 25; ++k) {
         const QPoint p(next(400), next(300));
         switch (next(5)) {
@@ -614,7 +617,7 @@ class TScreenTest : public QObject {
     empty.Host = &Host;
     empty.resize(200, 150);
     empty.show();
-    ToolMode = tmTranslateAtoms;
+    W->Shared->ToolMode = tmTranslateAtoms;
     QTest::mousePress(&empty, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QTest::mouseMove(&empty, QPoint(80, 80));
     QTest::mouseRelease(&empty, Qt::LeftButton, Qt::NoModifier, QPoint(80, 80));
