@@ -243,6 +243,7 @@ TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, in
   if (made) AddScreen(made.release());
   model.SetStyle(3, true);  // ball and stick
   screen->FitView();
+  screen->History.Reset();  // a model just read has nothing to take back
   return screen;
 }
 

@@ -48,7 +48,33 @@ void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
   UpdateActions();
 }
 
-void TVEXAScreen::MarkModified() { Modified = true; }
+void TVEXAScreen::Changed(unsigned what) {
+  if (what & (chModel | chAnnotations)) Modified = true;
+  // Outside a user action the change is a step of its own; inside one, the action's end
+  // records everything it changed as one step.
+  if (ActionDepth == 0) History.Record();
+  Redraw();
+}
+
+void TVEXAScreen::BeginAction() { ++ActionDepth; }
+
+void TVEXAScreen::EndAction() {
+  if (ActionDepth > 0 && --ActionDepth == 0) History.Record();
+}
+
+void TVEXAScreen::UndoStep() {
+  if (!History.Undo()) return;
+  HoverAtom = HoverBond = 0;
+  Modified = true;
+  Redraw();
+}
+
+void TVEXAScreen::RedoStep() {
+  if (!History.Redo()) return;
+  HoverAtom = HoverBond = 0;
+  Modified = true;
+  Redraw();
+}
 
 void TVEXAScreen::FitView() {
   SyncViewport();
@@ -237,8 +263,13 @@ void TVEXAScreen::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() != Qt::LeftButton) return;
+  // A whole gesture, from press to release, is one user action: one undo step.
+  BeginAction();
   Gesture = MakeGesture(Shared->ToolMode);
-  if (!Gesture->Begin(*this, p)) Gesture.reset();
+  if (!Gesture->Begin(*this, p)) {
+    Gesture.reset();
+    EndAction();
+  }
 }
 
 void TVEXAScreen::mouseMoveEvent(QMouseEvent* event) {
@@ -254,6 +285,7 @@ void TVEXAScreen::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !Gesture) return;
   std::unique_ptr<TGesture> gesture = std::move(Gesture);
   gesture->End(*this, ToPicture(event->position()), event->modifiers() & Qt::ControlModifier);
+  EndAction();
   TipVisible = false;
   UpdateActions();
   Redraw();
@@ -335,7 +367,9 @@ void TVEXAScreen::dropEvent(QDropEvent* event) {
       type > MaxAtomType)
     return;
   event->acceptProposedAction();
+  BeginAction();
   DropElement(ToPicture(event->position()), element, type);
+  EndAction();
 }
 
 void TVEXAScreen::DropElement(QPoint p, int element, int type) {
@@ -345,6 +379,5 @@ void TVEXAScreen::DropElement(QPoint p, int element, int type) {
   if (target == 0 && Model.AtomCount == before + 1) Model.PlaceAtomAt(added, p.x(), p.y());
   TipVisible = false;
   HoverAtom = 0;
-  MarkModified();
-  Redraw();
+  Changed(chTopology);
 }

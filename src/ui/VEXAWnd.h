@@ -16,12 +16,24 @@
 
 #include "document/model.h"
 #include "document/tools.h"
+#include "model/history.h"
 
 class QAction;
 class QMenu;
 class THost;
 class TGesture;
 class TSettingsStore;
+
+// What a change touched, for TVEXAScreen::Changed.
+enum TChange : unsigned {
+  chGeometry = 1,     // coordinates of atoms
+  chTopology = 2,     // atoms or bonds added, deleted or reconnected, bond orders
+  chAtoms = 4,        // elements, types, charges, residues
+  chAnnotations = 8,  // monitors, annotations, calculation picks
+  chSelection = 16,   // selection only
+  chView = 32,        // the view only: styles, colours, grids
+  chModel = chGeometry | chTopology | chAtoms,
+};
 
 // What the model windows of the program share: the current tool (the frame's tool
 // buttons set it) and the atoms that Cut and Copy leave for Paste. The frame holds one
@@ -101,7 +113,18 @@ class TVEXAScreen : public QWidget {
   int FramesRendered = 0;  // scenes rendered so far
   // True when the window's model has changed since it was opened or saved.
   bool Modified = false;
-  void MarkModified();
+  // The one notification of a change (what: TChange bits): the window marks itself
+  // modified for changes of the model, records an undo step (at the end of the user's
+  // action when one is under way) and redraws.
+  void Changed(unsigned what);
+  // A user action (a mouse gesture from press to release, a command) makes one undo step
+  // however many changes it makes. Actions may nest; the outermost one records.
+  void BeginAction();
+  void EndAction();
+  // Edit > Undo and Redo.
+  TAtomsHistory History{Model};
+  void UndoStep();
+  void RedoStep();
 
   // Hover picking at a picture point, as a mouse move without a drag does.
   void HoverAt(QPoint p);
@@ -209,6 +232,7 @@ class TVEXAScreen : public QWidget {
   bool PopupShown = false;  // keeps the hovered item for the pop-up's commands
   std::unique_ptr<THost> OwnHost;
   std::unique_ptr<TSharedState> OwnShared;
+  int ActionDepth = 0;
   QAction* AtomHeader = nullptr;
   QMenu* ReopenMenu = nullptr;
 };

@@ -36,7 +36,9 @@ template <void (TVEXAScreen::*Command)()>
 void ForwardTo(TVEXAFront& f) {
   if (TVEXAScreen* w = f.ActiveScreen()) {
     w->HoverAtom = w->HoverBond = w->HoverAnnotation = 0;
+    w->BeginAction();
     (w->*Command)();
+    w->EndAction();
     w->UpdateActions();
     w->Redraw();
   }

@@ -72,7 +72,7 @@ class TAtomDrag : public TDragGesture {
       if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) unlock(i);
     if (!any && picked != 0) unlock(picked);
     if (!any) return false;
-    w.MarkModified();
+    w.Changed(chModel);
     return Start(w);
   }
 
@@ -98,7 +98,7 @@ class TBondDrag : public TDragGesture {
       bond.Flags = flags;
       m.CentreOnAtom(bond.Atom2);
     }
-    w.MarkModified();
+    w.Changed(chModel);
     return Start(w);
   }
 
@@ -139,11 +139,11 @@ class TTwoAtomGesture : public TGesture {
     switch (Mode) {
       case tmMakeBond:
         MakeBond(m, first, w.SecondAtom);
-        w.MarkModified();
+        w.Changed(chTopology);
         break;
       case tmFuseAtoms:
         FuseAtoms(m, first, w.SecondAtom);
-        w.MarkModified();
+        w.Changed(chTopology);
         break;
       default: {  // tmMonitor
         const int before = m.MonitorCount;
@@ -178,8 +178,7 @@ class TAnnotationGesture : public TGesture {
     ApplyDrag(m, tmAnnotate, p.x() - w.LastX, p.y() - w.LastY, hooks);
     w.LastX = p.x();
     w.LastY = p.y();
-    w.MarkModified();
-    w.Redraw();
+    w.Changed(chAnnotations);
   }
   void End(TVEXAScreen& w, QPoint p, bool) override {
     if (w.HoverAnnotation == 0) {
@@ -188,7 +187,7 @@ class TAnnotationGesture : public TGesture {
       if (w.Dialogs.AnnotationText && w.Dialogs.AnnotationText(&w, "Annotation Text", text) &&
           !text.isEmpty()) {
         w.Model.AddAnnotation(text.toStdString(), p.x(), p.y(), anchor);
-        w.MarkModified();
+        w.Changed(chAnnotations);
       }
     }
     w.HoverAnnotation = 0;
@@ -229,7 +228,7 @@ class TClickGesture : public TGesture {
       case tmAdd3Hydrogens:
         if (atom == 0) break;
         Mode == tmAdd2Hydrogens ? Add2Hydrogens(m, atom) : Add3Hydrogens(m, atom);
-        w.MarkModified();
+        w.Changed(chModel);
         w.HoverAtom = 0;
         break;
       case tmForceSingleBond:
@@ -239,13 +238,13 @@ class TClickGesture : public TGesture {
         m.Bonds[bond].Order = static_cast<std::uint8_t>(Mode == tmForceSingleBond   ? 1
                                                         : Mode == tmForceDoubleBond ? 2
                                                                                     : 0);
-        w.MarkModified();
+        w.Changed(chModel);
         break;
       case tmDeleteBond:
         if (bond == 0) break;
         DeleteBond(m, bond);
         w.HoverBond = 0;
-        w.MarkModified();
+        w.Changed(chModel);
         break;
       default:
         break;

@@ -83,7 +83,7 @@ void TVEXAScreen::AddMolecule() {
     added = true;
   }
   if (!added) return;
-  MarkModified();
+  Changed(chModel);
   emit FileUsed(name);
 }
 
@@ -137,18 +137,18 @@ void TVEXAScreen::RewindToSnapshot() {
     Host->ShowMessage("VEXA Message", "No snapshot has been taken of this model", TMsgIcon::Information);
     return;
   }
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::ClearResidueInformation() {
   Model.RemoveResidue();
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::CutSelection() {
   CopySelection();
   DeleteFlagged(Model, afSelected);
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::CopySelection() {
@@ -161,17 +161,17 @@ void TVEXAScreen::Paste() {
   Model.DeselectAll();
   Shared->ClipboardAtoms.CopyFlaggedTo(Model, 0xFF & ~afAnyDeleted);
   Model.SetRotationCentre(ExcludeAfterEdit);
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::DeleteSelection() {
   DeleteFlagged(Model, afSelected);
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::UndeleteLast() {
   Model.Undelete();
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::SelectAllAtoms() {
@@ -243,7 +243,7 @@ void TVEXAScreen::AtomDelete() {
   else
     DeleteFlagged(Model, afSelected);
   HoverAtom = 0;
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::AtomColour() {
@@ -277,13 +277,13 @@ void TVEXAScreen::AtomChirality() {
     for (int i = 1; i <= Model.AtomCount; ++i)
       if ((Model.Atoms[i].Flags & afSelected) && !IsDeleted(Model.Atoms[i].Flags)) ChangeChirality(Model, i);
   }
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::AtomAddHydrogens(int count) {
   if (HoverAtom == 0) return;
   count == 2 ? Add2Hydrogens(Model, HoverAtom) : Add3Hydrogens(Model, HoverAtom);
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::FragmentSelect() {
@@ -305,14 +305,14 @@ void TVEXAScreen::FragmentDelete() {
   DeleteFlagged(Model, afMark);
   Model.ClearFlags(afMark);
   HoverAtom = 0;
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::BondDelete() {
   if (HoverBond == 0) return;
   DeleteBond(Model, HoverBond);
   HoverBond = 0;
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::BondChangeLength() {
@@ -326,7 +326,7 @@ void TVEXAScreen::BondChangeLength() {
     return;
   }
   SetBondLength(Model, HoverBond, static_cast<float>(std::min(length, 20.0)));
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::BondRotate() {
@@ -340,7 +340,7 @@ void TVEXAScreen::BondRotate() {
     return;
   }
   RotateAboutBond(Model, HoverBond, false, static_cast<float>(degrees * M_PI / 180));
-  MarkModified();
+  Changed(chModel);
 }
 
 void TVEXAScreen::AnnotationEdit() {
@@ -349,14 +349,14 @@ void TVEXAScreen::AnnotationEdit() {
   QString text = QString::fromStdString(a.Text);
   if (!Dialogs.AnnotationText || !Dialogs.AnnotationText(this, "Annotation Text", text)) return;
   a.Text = text.toStdString();
-  MarkModified();
+  Changed(chAnnotations);
 }
 
 void TVEXAScreen::AnnotationDelete() {
   if (HoverAnnotation == 0) return;
   Model.DeleteAnnotation(HoverAnnotation);
   HoverAnnotation = 0;
-  MarkModified();
+  Changed(chAnnotations);
 }
 
 void TVEXAScreen::AnnotationFont() {
@@ -366,7 +366,7 @@ void TVEXAScreen::AnnotationFont() {
   if (!Dialogs.Font || !Dialogs.Font(this, font)) return;
   a.FontName = font.family().toStdString();
   a.FontSize = font.pointSize() > 0 ? font.pointSize() : a.FontSize;
-  MarkModified();
+  Changed(chAnnotations);
 }
 
 void TVEXAScreen::AnnotationArrow() {

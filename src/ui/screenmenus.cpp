@@ -73,7 +73,11 @@ const TMenuEntry MenuTable[] = {
     {"&Edit", "&Paste", "Ctrl+V", [](TVEXAScreen& w) { w.Paste(); },
      [](const TVEXAScreen& w) { return w.Shared->ClipboardAtoms.AtomCount > 0; }, nullptr},
     {"&Edit", "&Delete", "Del", [](TVEXAScreen& w) { w.DeleteSelection(); }, AnySelected, nullptr},
-    {"&Edit", "Undelete", "Ctrl+Z", [](TVEXAScreen& w) { w.UndeleteLast(); }, CanUndelete, nullptr},
+    {"&Edit", "&Undo", "Ctrl+Z", [](TVEXAScreen& w) { w.UndoStep(); },
+     [](const TVEXAScreen& w) { return w.History.CanUndo(); }, nullptr},
+    {"&Edit", "&Redo", "Ctrl+Shift+Z", [](TVEXAScreen& w) { w.RedoStep(); },
+     [](const TVEXAScreen& w) { return w.History.CanRedo(); }, nullptr},
+    {"&Edit", "Undelete", "Ctrl+U", [](TVEXAScreen& w) { w.UndeleteLast(); }, CanUndelete, nullptr},
     {"&Edit", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"&Edit", "Select &All", "Ctrl+A", [](TVEXAScreen& w) { w.SelectAllAtoms(); }, nullptr, nullptr},
     {"&Edit", "&Unselect", nullptr, [](TVEXAScreen& w) { w.UnselectAll(); }, AnySelected, nullptr},
@@ -190,9 +194,12 @@ void TVEXAScreen::BuildMenus() {
       action->setShortcutContext(frames ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
       if (!frames) addAction(action);  // shortcuts work while the menus are elsewhere
     }
+    // A command is one user action: one undo step, however much it changes.
     if (e.Run)
       connect(action, &QAction::triggered, this, [this, run = e.Run] {
+        BeginAction();
         run(*this);
+        EndAction();
         UpdateActions();
         Redraw();
       });

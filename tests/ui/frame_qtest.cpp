@@ -254,7 +254,7 @@ class TFrameTest : public QObject {
     TVEXAScreen* w = F->OpenModelFile(path);
     QVERIFY(w);
     w->Model.Atoms[1].X += 1.0;
-    w->MarkModified();
+    w->Modified = true;
     Host.Answers = {TAnswer(answer)};
     F->Area()->activeSubWindow()->close();
     QApplication::processEvents();
@@ -346,8 +346,8 @@ class TFrameTest : public QObject {
     TVEXAScreen* a = F->OpenModelFile(Molecule("exit-a.mol"));
     TVEXAScreen* b = F->OpenModelFile(Molecule("exit-b.mol"));
     F->NewMolecule();  // unchanged: no question
-    a->MarkModified();
-    b->MarkModified();
+    a->Modified = true;
+    b->Modified = true;
     Host.Answers = {TAnswer::No, TAnswer::Cancel};
     QVERIFY(!F->close());
     QCOMPARE(Host.Questions.size(), std::size_t(2));

@@ -11,6 +11,7 @@
 
 #include "edit/edit.h"
 #include "edit/openmodel.h"
+#include "files/molfile.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
 #include "support/modeldata.h"
@@ -102,6 +103,7 @@ class TScreenTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
     M().FitToWindow(0);
     M().SetRotationCentre(ExcludeAfterEdit);
+    W->History.Reset();
     W->Redraw();
     W->RenderIfDue();
   }
@@ -423,6 +425,49 @@ class TScreenTest : public QObject {
     Trigger("&Hydrogens", "&Default");
     QVERIFY(hydrogenDrawn());
     QVERIFY(W->FindAction("&View", "Show Hydrogens")->isChecked());
+  }
+
+  // Every user action is one step: undone (Ctrl+Z) to the very file saved before it and
+  // redone (Ctrl+Shift+Z) to the one after; a whole drag is one step.
+  void undoRedoOfUserActions_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* a : {"drag", "make bond", "paste", "delete", "bond order", "bond length"})
+      QTest::newRow(a) << QString(a);
+  }
+  void undoRedoOfUserActions() {
+    QFETCH(QString, action);
+    auto saved = [this] { return FormatMolText(M(), ExcludeForSave); };
+    const std::string before = saved();
+    if (action == "drag") {
+      W->Shared->ToolMode = tmTranslateAtoms;
+      QTest::mousePress(W.get(), Qt::LeftButton, Qt::NoModifier, At(1));
+      for (int k = 1; k <= 10; ++k) QTest::mouseMove(W.get(), At(1) + QPoint(4 * k, 3 * k));
+      QTest::mouseRelease(W.get(), Qt::LeftButton, Qt::NoModifier, At(1) + QPoint(40, 30));
+    } else if (action == "make bond") {
+      W->Shared->ToolMode = tmMakeBond;
+      Drag(At(2), At(3));
+    } else if (action == "paste") {
+      Select({1, 2});
+      QTest::keyClick(W.get(), Qt::Key_C, Qt::ControlModifier);
+      QTest::keyClick(W.get(), Qt::Key_V, Qt::ControlModifier);
+    } else if (action == "delete") {
+      Select({3});
+      QTest::keyClick(W.get(), Qt::Key_Delete);
+    } else if (action == "bond order") {
+      W->Shared->ToolMode = tmForceDoubleBond;
+      Click(BondMid(1));
+    } else {
+      W->Shared->ToolMode = tmBondLength;
+      Drag(BondMid(2), BondMid(2) + QPoint(0, -40));
+    }
+    const std::string after = saved();
+    QVERIFY(after != before);
+    QVERIFY(W->Modified);
+    QTest::keyClick(W.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(saved(), before);
+    QVERIFY(!W->History.CanUndo());
+    QTest::keyClick(W.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(saved(), after);
   }
 
   void clipboardShortcuts() {
