@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "base/host.h"
@@ -30,10 +30,15 @@ std::vector<std::string> Lines(const std::string& text) {
 // True when every tag is closed in the reverse order of opening.
 bool WellFormed(const std::string& html, std::string& why) {
   std::vector<std::string> open;
-  const std::regex tag("<(/?)([a-z0-9]+)[^>]*>");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator(); ++it) {
-    const std::string name = (*it)[2];
-    if ((*it)[1].length() == 0) {
+  for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+    std::size_t start = at + (closing ? 2 : 1), end = start;
+    while (end < html.size() && (std::islower(static_cast<unsigned char>(html[end])) ||
+                                 std::isdigit(static_cast<unsigned char>(html[end]))))
+      ++end;
+    if (end == start) continue;  // not a tag
+    const std::string name = html.substr(start, end - start);
+    if (!closing) {
       open.push_back(name);
     } else if (open.empty() || open.back() != name) {
       why =
@@ -124,9 +129,18 @@ TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   EXPECT_GT(summary, process);
   EXPECT_EQ(lines[summary + 2], "<tr><th>Type</th><th>Atoms</th><th>Energy in kJ/mol</th></tr>");
   // Every listed term is above 0.1 kcal/mol, shown in kJ/mol.
-  const std::regex row("<tr><td>(Bond|Angle|Torsion)</td><td>[ 0-9-]+</td>");
+  auto isRow = [](const std::string& line) {
+    for (const char* kind : {"Bond", "Angle", "Torsion"}) {
+      const std::string head = std::string("<tr><td>") + kind + "</td><td>";
+      if (line.rfind(head, 0) != 0 || line.size() < head.size() + 5 || line.substr(line.size() - 5) != "</td>")
+        continue;
+      const std::string atoms = line.substr(head.size(), line.size() - 5 - head.size());
+      return !atoms.empty() && atoms.find_first_not_of(" 0123456789-") == std::string::npos;
+    }
+    return false;
+  };
   for (std::size_t k = summary + 3; k + 1 < lines.size() && lines[k] != "</table><pre>"; k += 2) {
-    EXPECT_TRUE(std::regex_match(lines[k], row)) << lines[k];
+    EXPECT_TRUE(isRow(lines[k])) << lines[k];
     EXPECT_GT(std::fabs(std::atof(lines[k + 1].c_str() + 4)), 0.1 * 4.1868 - 0.005) << lines[k + 1];
   }
   const std::vector<std::string> end = {"</pre>", "</body>", "</html>"};

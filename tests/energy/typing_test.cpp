@@ -45,8 +45,11 @@ TEST(AtomTyping, ButadieneGetsAlternatingBonds) {
   TAtoms a;
   LoadAutomatic(a, "butadiene.mmff.mol");
   AssignAtomTypes(a);
-  for (int i = 1; i <= a.AtomCount; ++i)
-    if (a.Atoms[i].Element == 6) EXPECT_EQ(std::abs(a.Atoms[i].AtomType), 2) << i;
+  for (int i = 1; i <= a.AtomCount; ++i) {
+    if (a.Atoms[i].Element == 6) {
+      EXPECT_EQ(std::abs(a.Atoms[i].AtomType), 2) << i;
+    }
+  }
   std::vector<int> orders = HeavyBondOrders(a);
   std::sort(orders.begin(), orders.end());
   EXPECT_EQ(orders, (std::vector<int>{1, 2, 2}));
