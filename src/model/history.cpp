@@ -1,25 +1,25 @@
 #include "model/history.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
 // Flags that are view state, not part of the model.
 constexpr std::uint8_t ViewFlags = afSelected | afMark | afLocked | afHidden;
 
+// Reals are compared as stored, so that one that is not a number still equals itself.
+bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
 bool SamePosition(const TAtomRec& a, const TAtomRec& b) {
-  // Compared as stored, so that a coordinate that is not a number still compares equal to
-  // itself.
-  return std::memcmp(&a.X, &b.X, sizeof a.X) == 0 && std::memcmp(&a.Y, &b.Y, sizeof a.Y) == 0 &&
-         std::memcmp(&a.Z, &b.Z, sizeof a.Z) == 0;
+  return Same(a.X, b.X) && Same(a.Y, b.Y) && Same(a.Z, b.Z);
 }
 
 bool SameContent(const TAtomRec& a, const TAtomRec& b) {
-  return std::memcmp(&a.Charge, &b.Charge, sizeof a.Charge) == 0 && a.SeqNumber == b.SeqNumber &&
-         a.Element == b.Element && (a.Flags & ~ViewFlags) == (b.Flags & ~ViewFlags) &&
-         a.AtomType == b.AtomType && a.AtomName == b.AtomName && a.ResidueCode == b.ResidueCode &&
-         a.ResidueNumber == b.ResidueNumber;
+  return Same(a.Charge, b.Charge) && a.SeqNumber == b.SeqNumber && a.Element == b.Element &&
+         (a.Flags & ~ViewFlags) == (b.Flags & ~ViewFlags) && a.AtomType == b.AtomType &&
+         a.AtomName == b.AtomName && a.ResidueCode == b.ResidueCode && a.ResidueNumber == b.ResidueNumber;
 }
 
 bool SameBond(const TBondRec& a, const TBondRec& b) {

@@ -12,13 +12,12 @@
 #include "document/tools.h"
 #include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
+#include "ui/commands.h"
 #include "ui/menupath.h"
 
 namespace {
 
 enum TBar { bNone, bMain, bAtom, bFragment, bBond, bResidue };
-
-using TFrameRun = void (*)(TVEXAFront&);
 
 struct TFrameEntry {
   const char* Hint;  // the button's hint; also the action's text without a menu item
@@ -60,13 +59,15 @@ void ShowResidues(TVEXAFront& f) {
 }
 
 const TFrameEntry FrameTable[] = {
-    {"New file", "new-file", bMain, "&File/&New", "&Molecule", tmNone, [](TVEXAFront& f) { f.NewMolecule(); }, false},
+    {"New file", "new-file", bMain, "&File/&New", "&Molecule", tmNone, [](TVEXAFront& f) { f.NewMolecule(); },
+     false},
     {"New peptide", "peptide-builder", bNone, "&File/&New", "&Peptide...", tmNone, nullptr, false},
     {"Open file", "open-file", bMain, "&File", "&Open...", tmNone, [](TVEXAFront& f) { f.AskOpen(); }, false},
     {"Save file", "save-file", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::SaveCommand>, true},
     {"Print", "print", bMain, nullptr, nullptr, tmNone, nullptr, true},
     {"Snapshot", "snapshot", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::TakeSnapshot>, true},
-    {"Rewind to snapshot", "rewind", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::RewindToSnapshot>, true},
+    {"Rewind to snapshot", "rewind", bMain, nullptr, nullptr, tmNone,
+     ForwardTo<&TVEXAScreen::RewindToSnapshot>, true},
     {"Atoms", "atoms", bMain, nullptr, nullptr, tmSelectAtoms, nullptr, false},
     {"Fragments", "fragments", bMain, nullptr, nullptr, tmSelectFragment, nullptr, false},
     {"Bonds", "bonds", bMain, nullptr, nullptr, tmSelectBond, nullptr, false},
@@ -89,74 +90,85 @@ const TFrameEntry FrameTable[] = {
     {"Move atoms", "move-atoms", bAtom, "&Tools/&Atoms", "&Move", tmTranslateAtoms, nullptr, false},
     {"Rotate atoms", "rotate-atoms", bAtom, "&Tools/&Atoms", "&Rotate", tmRotateAtoms, nullptr, false},
     {"Spin atoms", "spin-atoms", bAtom, "&Tools/&Atoms", "S&pin", tmSpinAtoms, nullptr, false},
-    {"Z-translate atoms", "ztranslate-atoms", bAtom, "&Tools/&Atoms", "&Z-translate", tmZtranslateAtoms, nullptr, false},
-    {"Rotate about selected atom", "rotate-about-atom", bAtom, "&Tools", "R&otate about selected atom", tmRotateAboutAtom,
-     [](TVEXAFront& f) { f.RotateAboutSelectedAtom(false); }, true},
-    {"Spin about selected atom", "spin-about-atom", bAtom, "&Tools", "Sp&in about selected atom", tmSpinAboutAtom,
-     [](TVEXAFront& f) { f.RotateAboutSelectedAtom(true); }, true},
+    {"Z-translate atoms", "ztranslate-atoms", bAtom, "&Tools/&Atoms", "&Z-translate", tmZtranslateAtoms,
+     nullptr, false},
+    {"Rotate about selected atom", "rotate-about-atom", bAtom, "&Tools", "R&otate about selected atom",
+     tmRotateAboutAtom, [](TVEXAFront& f) { f.RotateAboutSelectedAtom(false); }, true},
+    {"Spin about selected atom", "spin-about-atom", bAtom, "&Tools", "Sp&in about selected atom",
+     tmSpinAboutAtom, [](TVEXAFront& f) { f.RotateAboutSelectedAtom(true); }, true},
     {"Fuse Atoms", "fuse-atoms", bAtom, "&Tools/&Atoms", "&Fuse atoms", tmFuseAtoms, nullptr, false},
-    {"Add 2 hydrogens", "add-2-hydrogens", bAtom, "&Tools/&Atoms", "Add &2 hydrogens", tmAdd2Hydrogens, nullptr, false},
-    {"Add 3 hydrogens", "add-3-hydrogens", bAtom, "&Tools/&Atoms", "Add &3 hydrogens", tmAdd3Hydrogens, nullptr, false},
-    {"Delete atoms", "delete-atoms", bAtom, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::AtomDelete>, true},
-    {"Chirality", "chirality", bAtom, "&Tools/&Atoms", "&Change chirality", tmNone, ForwardTo<&TVEXAScreen::AtomChirality>,
+    {"Add 2 hydrogens", "add-2-hydrogens", bAtom, "&Tools/&Atoms", "Add &2 hydrogens", tmAdd2Hydrogens,
+     nullptr, false},
+    {"Add 3 hydrogens", "add-3-hydrogens", bAtom, "&Tools/&Atoms", "Add &3 hydrogens", tmAdd3Hydrogens,
+     nullptr, false},
+    {"Delete atoms", "delete-atoms", bAtom, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::AtomDelete>,
      true},
+    {"Chirality", "chirality", bAtom, "&Tools/&Atoms", "&Change chirality", tmNone,
+     ForwardTo<&TVEXAScreen::AtomChirality>, true},
     {"Type", "atom-type", bAtom, "&Tools/&Atoms", "&Type", tmNone, nullptr, true},
-    {"Colour", "atom-colour", bAtom, "&Tools/&Atoms", "C&olour", tmNone, ForwardTo<&TVEXAScreen::AtomColour>, true},
+    {"Colour", "atom-colour", bAtom, "&Tools/&Atoms", "C&olour", tmNone, ForwardTo<&TVEXAScreen::AtomColour>,
+     true},
     {"Define ribbon from atoms", "define-ribbon", bAtom, nullptr, nullptr, tmNone, nullptr, true},
 
-    {"Select fragment", "select-fragment", bFragment, "&Tools/&Fragment", "&Select", tmSelectFragment, nullptr, false},
-    {"Move fragment", "move-fragment", bFragment, "&Tools/&Fragment", "&Move", tmTranslateFragment, nullptr, false},
-    {"Rotate fragment", "rotate-fragment", bFragment, "&Tools/&Fragment", "&Rotate", tmRotateFragment, nullptr, false},
-    {"Spin fragment", "spin-fragment", bFragment, "&Tools/&Fragment", "S&pin", tmSpinFragment, nullptr, false},
+    {"Select fragment", "select-fragment", bFragment, "&Tools/&Fragment", "&Select", tmSelectFragment,
+     nullptr, false},
+    {"Move fragment", "move-fragment", bFragment, "&Tools/&Fragment", "&Move", tmTranslateFragment, nullptr,
+     false},
+    {"Rotate fragment", "rotate-fragment", bFragment, "&Tools/&Fragment", "&Rotate", tmRotateFragment,
+     nullptr, false},
+    {"Spin fragment", "spin-fragment", bFragment, "&Tools/&Fragment", "S&pin", tmSpinFragment, nullptr,
+     false},
     {"Z-translate fragment", "ztranslate-fragment", bFragment, "&Tools/&Fragment", "&Z-translate",
      tmZtranslateFragment, nullptr, false},
     {"Delete selected fragments", "delete-fragments", bFragment, "&Tools/&Fragment", "&Delete", tmNone,
      ForwardTo<&TVEXAScreen::FragmentDelete>, true},
-    {"Calculate charges", "calculate-charges", bFragment, "&Tools/&Fragment", "&Charges", tmNone, nullptr, true},
-    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", tmNone, nullptr, true},
+    {"Calculate charges", "calculate-charges", bFragment, "&Tools/&Fragment", "&Charges", tmNone, nullptr,
+     true},
+    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", tmNone, nullptr,
+     true},
     {"Surface area", "surface-area", bFragment, "&Tools/&Fragment", "Surface &area", tmNone, nullptr, true},
     {"Volume", "volume", bFragment, "&Tools/&Fragment", "&Volume", tmNone, nullptr, true},
-    {"Calculate intermolecular energy", "intermolecular-energy", bFragment, "&Tools", "&Inter-molecular energy", tmNone,
-     nullptr, true},
+    {"Calculate intermolecular energy", "intermolecular-energy", bFragment, "&Tools",
+     "&Inter-molecular energy", tmNone, nullptr, true},
     {"Define ribbon from fragments", "define-ribbon", bFragment, nullptr, nullptr, tmNone, nullptr, true},
 
     {"Select bond", "select-bond", bBond, "&Tools/&Bond", "&Select", tmSelectBond, nullptr, false},
-    {"Change bond length", "change-bond-length", bBond, "&Tools/&Bond", "&Elongate", tmBondLength, nullptr, false},
-    {"Rotate about bond", "rotate-about-bond", bBond, "&Tools/&Bond", "Rotate &around", tmSpinBond, nullptr, false},
+    {"Change bond length", "change-bond-length", bBond, "&Tools/&Bond", "&Elongate", tmBondLength, nullptr,
+     false},
+    {"Rotate about bond", "rotate-about-bond", bBond, "&Tools/&Bond", "Rotate &around", tmSpinBond, nullptr,
+     false},
     {"Rotate bond", "rotate-bond", bBond, "&Tools/&Bond", "&Rotate", tmRotateBond, nullptr, false},
     {"Make bonds", "make-bonds", bBond, "&Tools/&Bond", "&Make  bonds", tmMakeBond, nullptr, false},
-    {"Project along bond", "project-along-bond", bBond, "&Tools/&Bond", "&Project", tmProjectBond, nullptr, false},
-    {"Force bond to be single", "force-single", bBond, "&Tools/&Bond", "Force sing&le", tmForceSingleBond, nullptr, false},
-    {"Force bond to be double", "force-double", bBond, "&Tools/&Bond", "&Force double", tmForceDoubleBond, nullptr, false},
-    {"Default bond type", "default-bond-type", bBond, "&Tools/&Bond", "Default &type", tmDefaultBondType, nullptr, false},
+    {"Project along bond", "project-along-bond", bBond, "&Tools/&Bond", "&Project", tmProjectBond, nullptr,
+     false},
+    {"Force bond to be single", "force-single", bBond, "&Tools/&Bond", "Force sing&le", tmForceSingleBond,
+     nullptr, false},
+    {"Force bond to be double", "force-double", bBond, "&Tools/&Bond", "&Force double", tmForceDoubleBond,
+     nullptr, false},
+    {"Default bond type", "default-bond-type", bBond, "&Tools/&Bond", "Default &type", tmDefaultBondType,
+     nullptr, false},
     {"Delete bond", "delete-bond", bBond, "&Tools/&Bond", "&Delete bonds", tmDeleteBond, nullptr, false},
 
-    {"Select residue", "select-residue", bResidue, "&Tools/&Residue", "&Select", tmSelectResidue, nullptr, false},
+    {"Select residue", "select-residue", bResidue, "&Tools/&Residue", "&Select", tmSelectResidue, nullptr,
+     false},
     {"Replace residue", "replace-residue", bResidue, "&Tools/&Residue", "&Replace", tmNone, nullptr, true},
     {"Add residue information", "add-residue-info", bResidue, nullptr, nullptr, tmNone, nullptr, true},
     {"Clear residue information", "clear-residue-info", bResidue, nullptr, nullptr, tmNone,
      ForwardTo<&TVEXAScreen::ClearResidueInformation>, true},
-    {"Colour by atom type", "colour-by-atom-type", bResidue, nullptr, nullptr, tmNone, ColourByResidue<false>, true},
-    {"Colour by residue", "colour-by-residue", bResidue, nullptr, nullptr, tmNone, ColourByResidue<true>, true},
-    {"Display residues", "display-residues", bResidue, "&Tools/&Residue", "Show re&sidues", tmNone, ShowResidues<false>, true},
-    {"Display main chain only", "display-main-chain", bResidue, "&Tools/&Residue", "Show &main chain only", tmNone,
-     ShowResidues<true>, true},
+    {"Colour by atom type", "colour-by-atom-type", bResidue, nullptr, nullptr, tmNone, ColourByResidue<false>,
+     true},
+    {"Colour by residue", "colour-by-residue", bResidue, nullptr, nullptr, tmNone, ColourByResidue<true>,
+     true},
+    {"Display residues", "display-residues", bResidue, "&Tools/&Residue", "Show re&sidues", tmNone,
+     ShowResidues<false>, true},
+    {"Display main chain only", "display-main-chain", bResidue, "&Tools/&Residue", "Show &main chain only",
+     tmNone, ShowResidues<true>, true},
     {"Define ribbon from residues", "define-ribbon", bResidue, nullptr, nullptr, tmNone, nullptr, true},
 
-    {"Tile", nullptr, bNone, "&Window", "Tile", tmNone, [](TVEXAFront& f) { f.Area()->tileSubWindows(); }, false},
-    {"Cascade", nullptr, bNone, "&Window", "Cascade", tmNone, [](TVEXAFront& f) { f.CascadeWindows(); }, false},
-    {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", tmNone,
-     [](TVEXAFront& f) {
-       // Minimised windows in a row along the bottom, left to right.
-       int x = 0;
-       const int bottom = f.Area()->viewport()->height();
-       for (QMdiSubWindow* w : f.Area()->subWindowList())
-         if (w->isMinimized()) {
-           w->move(x, bottom - w->height());
-           x += w->width();
-         }
-     },
-     false},
+    // Commands in windowcommands.cpp.
+    {"Tile", nullptr, bNone, "&Window", "Tile", tmNone, nullptr, false},
+    {"Cascade", nullptr, bNone, "&Window", "Cascade", tmNone, nullptr, false},
+    {"Arrange Icons", nullptr, bNone, "&Window", "Arrange Icons", tmNone, nullptr, false},
     {"Contents", nullptr, bNone, "&Help", "&Contents", tmNone, [](TVEXAFront& f) { f.ShowHelp(); }, false},
     {"About", nullptr, bNone, "&Help", "&About", tmNone, [](TVEXAFront& f) { f.ShowAbout(); }, false},
     {"Exit", nullptr, bNone, "&File", "E&xit", tmNone, [](TVEXAFront& f) { f.close(); }, false},
@@ -209,8 +221,15 @@ void TVEXAFront::BuildToolActions() {
       action->setCheckable(true);
       ModeActions.append(action);
     }
-    if (e.Run) {
-      connect(action, &QAction::triggered, this, [this, run = e.Run] {
+    // The command: the table's own, or the one a feature registered for the item.
+    TFrameRun run = e.Run;
+    bool needsWindow = e.NeedsWindow;
+    if (const TFrameCommand* registered = run ? nullptr : FindFrameCommand(e.Hint)) {
+      run = registered->Run;
+      needsWindow = registered->NeedsWindow;
+    }
+    if (run) {
+      connect(action, &QAction::triggered, this, [this, run] {
         run(*this);
         SyncToolButtons();
       });
@@ -219,7 +238,7 @@ void TVEXAFront::BuildToolActions() {
     } else {
       action->setEnabled(false);  // not available yet
     }
-    if (e.NeedsWindow && e.Run) WindowActions.append(action);
+    if (needsWindow && run) WindowActions.append(action);
     if (e.Bar != bNone) bars[e.Bar]->addAction(action);
     FrameActions.append(action);
     ActionsByText.insert(e.Hint, action);

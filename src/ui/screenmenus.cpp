@@ -1,6 +1,8 @@
 // The model window's menus and pop-up menus, declared as one table of actions: where the
 // item sits, its caption and shortcut, when it is enabled or checked, and what it runs.
-// Items without a command belong to features still to come and stay disabled.
+// A feature may leave the command out here and register it from its own file (see
+// ui/commands.h); items with no command at all belong to features still to come and stay
+// disabled.
 
 #include <QAction>
 #include <QMenu>
@@ -8,14 +10,16 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "ui/VEXAWnd.h"
+#include "ui/commands.h"
 #include "ui/menupath.h"
 
 namespace {
 
-using TRun = void (*)(TVEXAScreen&);
-using TTest = bool (*)(const TVEXAScreen&);
+using TRun = TScreenRun;
+using TTest = TScreenTest;
 
 struct TMenuEntry {
   const char* Where;    // menu path; "@" starts a pop-up menu
@@ -41,16 +45,6 @@ bool CanUndelete(const TVEXAScreen& w) {
   for (int b = 1; b <= w.Model.BondCount; ++b)
     if (w.Model.Bonds[b].Flags & afAnyDeleted) return true;
   return false;
-}
-
-bool AnnotationTied(const TVEXAScreen& w) {
-  const int k = w.HoverAnnotation;
-  return k > 0 && w.Model.Annotations[k] && w.Model.Annotations[k]->AnchorAtom != 0;
-}
-
-bool AnnotationArrowOn(const TVEXAScreen& w) {
-  const int k = w.HoverAnnotation;
-  return k > 0 && w.Model.Annotations[k] && w.Model.Annotations[k]->Arrow;
 }
 
 const TMenuEntry MenuTable[] = {
@@ -158,22 +152,47 @@ const TMenuEntry MenuTable[] = {
     {"@Bond", "Change length...", nullptr, [](TVEXAScreen& w) { w.BondChangeLength(); }, nullptr, nullptr},
     {"@Bond", "Rotate...", nullptr, [](TVEXAScreen& w) { w.BondRotate(); }, nullptr, nullptr},
 
-    {"@Annotation", "&Edit...", nullptr, [](TVEXAScreen& w) { w.AnnotationEdit(); }, nullptr, nullptr},
-    {"@Annotation", "&Delete", nullptr, [](TVEXAScreen& w) { w.AnnotationDelete(); }, nullptr, nullptr},
-    {"@Annotation", "&Font...", nullptr, [](TVEXAScreen& w) { w.AnnotationFont(); }, nullptr, nullptr},
-    {"@Annotation", "&Arrow", nullptr, [](TVEXAScreen& w) { w.AnnotationArrow(); }, AnnotationTied,
-     AnnotationArrowOn},
+    // Commands in annotationcommands.cpp.
+    {"@Annotation", "&Edit...", nullptr, nullptr, nullptr, nullptr},
+    {"@Annotation", "&Delete", nullptr, nullptr, nullptr, nullptr},
+    {"@Annotation", "&Font...", nullptr, nullptr, nullptr, nullptr},
+    {"@Annotation", "&Arrow", nullptr, nullptr, nullptr, nullptr},
 };
 
+// The table with the registered commands filled in, and the registered items it does not
+// name after it.
+const std::vector<TMenuEntry>& Entries() {
+  static const std::vector<TMenuEntry> entries = [] {
+    std::vector<TMenuEntry> all(std::begin(MenuTable), std::end(MenuTable));
+    for (const TScreenCommand& c : RegisteredScreenCommands()) {
+      auto at = std::find_if(all.begin(), all.end(), [&c](const TMenuEntry& e) {
+        return e.Caption && std::string_view(e.Where) == c.Where && std::string_view(e.Caption) == c.Caption;
+      });
+      if (at == all.end()) {
+        all.push_back({c.Where, c.Caption, c.Shortcut, c.Run, c.Enabled, c.Checked});
+        continue;
+      }
+      at->Run = c.Run;
+      at->Enabled = c.Enabled;
+      at->Checked = c.Checked;
+      if (c.Shortcut) at->Shortcut = c.Shortcut;
+    }
+    return all;
+  }();
+  return entries;
+}
+
 // What each action was made from, kept on the action for UpdateActions.
-const TMenuEntry& EntryOf(const QAction* action) { return MenuTable[action->data().toInt()]; }
+const TMenuEntry& EntryOf(const QAction* action) {
+  return Entries()[static_cast<std::size_t>(action->data().toInt())];
+}
 
 }  // namespace
 
 void TVEXAScreen::BuildMenus() {
   QMap<QString, QMenu*> menus;
-  for (int k = 0; k < static_cast<int>(std::size(MenuTable)); ++k) {
-    const TMenuEntry& e = MenuTable[k];
+  for (int k = 0; k < static_cast<int>(Entries().size()); ++k) {
+    const TMenuEntry& e = Entries()[static_cast<std::size_t>(k)];
     const QString top = QString(e.Where).section('/', 0, 0);
     const bool newDocumentMenu = !menus.contains(top) && !top.startsWith('@');
     QMenu* menu = MenuAtPath(menus, e.Where, this);

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 #include "base/host.h"
@@ -132,7 +132,8 @@ TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   auto isRow = [](const std::string& line) {
     for (const char* kind : {"Bond", "Angle", "Torsion"}) {
       const std::string head = std::string("<tr><td>") + kind + "</td><td>";
-      if (line.rfind(head, 0) != 0 || line.size() < head.size() + 5 || line.substr(line.size() - 5) != "</td>")
+      if (line.rfind(head, 0) != 0 || line.size() < head.size() + 5 ||
+          line.substr(line.size() - 5) != "</td>")
         continue;
       const std::string atoms = line.substr(head.size(), line.size() - 5 - head.size());
       return !atoms.empty() && atoms.find_first_not_of(" 0123456789-") == std::string::npos;
