@@ -8,6 +8,9 @@
 class THost;
 class TMolecule;
 
+// What --record takes, for its message.
+inline const char* const RecordOptionText = "--record takes the number of a molecule of an SD file, from 1";
+
 // Opens file into model as the desktop program would (see OpenModelFile). False, after a
 // message naming the file, when nothing could be read or options.Record is not in it.
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,

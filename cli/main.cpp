@@ -80,23 +80,11 @@ struct TFileArguments {
   int Record = 1;
 };
 
-bool ParseFileArguments(const std::vector<std::string>& args, TFileArguments& a, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--record") {
-      std::string v;
-      if (!OptionValue(args, i, v, error)) return false;
-      if (!ParseWholeNumber(v, 1, 1000000, a.Record)) {
-        error = "--record takes the number of a molecule of an SD file, from 1";
-        return false;
-      }
-    } else if (args[i].size() > 1 && args[i][0] == '-') {
-      error = "unknown option '" + args[i] + "'";
-      return false;
-    } else {
-      a.Files.push_back(args[i]);
-    }
-  }
-  return true;
+bool ParseFileArguments(const std::string& command, const std::vector<std::string>& args, TFileArguments& a,
+                        std::string& error) {
+  TOptionReader reader(command);
+  reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
+  return reader.Read(args, a.Files, error);
 }
 
 // The molecules of an SD file, one line each, with the one described marked.
@@ -114,7 +102,7 @@ void PrintRecords(const std::string& file, int chosen) {
 int Info(const std::vector<std::string>& args) {
   TFileArguments a;
   std::string error;
-  if (!ParseFileArguments(args, a, error)) return UsageError(error);
+  if (!ParseFileArguments("info", args, a, error)) return UsageError(error);
   if (a.Files.size() != 1) return UsageError("info takes one FILE");
   if (!LoadDataTables()) return ExitFileError;
   TConsoleHost host;
@@ -139,7 +127,7 @@ int Info(const std::vector<std::string>& args) {
 int Convert(const std::vector<std::string>& args) {
   TFileArguments a;
   std::string error;
-  if (!ParseFileArguments(args, a, error)) return UsageError(error);
+  if (!ParseFileArguments("convert", args, a, error)) return UsageError(error);
   if (a.Files.size() != 2) return UsageError("convert takes IN and OUT");
   if (!LoadDataTables()) return ExitFileError;
   TConsoleHost host;

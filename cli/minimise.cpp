@@ -36,41 +36,24 @@ int Usage(const std::string& message) {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std::string& error) {
+  TOptionReader reader("minimise");
+  reader.Text({"--log"}, o.Log);
+  reader.Value({"--units"}, [&o](const std::string& v, std::string& why) {
+    o.Kilojoules = v == "kJ";
+    if (v == "kcal" || v == "kJ") return true;
+    why = "--units takes kcal or kJ";
+    return false;
+  });
+  reader.Value({"--criterion"}, [&o](const std::string& v, std::string& why) {
+    if (ParseRealNumber(v, o.Criterion) && o.Criterion > 0 && o.Criterion <= 1.0e6) return true;
+    why = "--criterion takes a positive number";
+    return false;
+  });
+  reader.Flag({"--import-charges"}, o.ImportCharges);
+  reader.WholeNumber({"--max-cycles"}, 0, 1000000000, o.MaxCycles,
+                     "--max-cycles takes a whole number from 0 to 1000000000");
   std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& v) { return OptionValue(args, i, v, error); };
-    std::string v;
-    if (a == "--log") {
-      if (!value(o.Log)) return false;
-    } else if (a == "--units") {
-      if (!value(v)) return false;
-      if (v != "kcal" && v != "kJ") {
-        error = "--units takes kcal or kJ";
-        return false;
-      }
-      o.Kilojoules = v == "kJ";
-    } else if (a == "--criterion") {
-      if (!value(v)) return false;
-      if (!ParseRealNumber(v, o.Criterion) || !(o.Criterion > 0) || o.Criterion > 1.0e6) {
-        error = "--criterion takes a positive number";
-        return false;
-      }
-    } else if (a == "--import-charges") {
-      o.ImportCharges = true;
-    } else if (a == "--max-cycles") {
-      if (!value(v)) return false;
-      if (!ParseWholeNumber(v, 0, 1000000000, o.MaxCycles)) {
-        error = "--max-cycles takes a whole number from 0 to 1000000000";
-        return false;
-      }
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option '" + a + "' for minimise";
-      return false;
-    } else {
-      files.push_back(a);
-    }
-  }
+  if (!reader.Read(args, files, error)) return false;
   if (files.size() != 2) {
     error = "minimise takes IN and OUT";
     return false;

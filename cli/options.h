@@ -1,40 +1,24 @@
 #pragma once
-// Reading the options of a command: "--name value" pairs among the arguments, and typed
-// checks of their values shared by every command.
+// The options of the commands, declared once each: "--name value" pairs and flags among
+// the arguments, with typed checks of their values shared by every command.
 
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// Takes the value of the option at args[i] (the next argument) into value and moves i on
-// to it; false, with the reason in error, when the option is the last argument.
-inline bool OptionValue(const std::vector<std::string>& args, std::size_t& i, std::string& value,
-                        std::string& error) {
-  if (i + 1 >= args.size()) {
-    error = args[i] + " needs a value";
-    return false;
-  }
-  value = args[++i];
-  return true;
-}
 
 // A whole number from lo to hi written in plain digits; false for anything else (signs,
 // blanks, other characters, or a number out of range, however long).
-inline bool ParseWholeNumber(std::string_view text, long long lo, long long hi, long long& value) {
+inline bool ParseWholeNumber(std::string_view text, int lo, int hi, int& value) {
   long long v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || text.front() == '-' || ec != std::errc() || end != text.data() + text.size())
     return false;
   if (v < lo || v > hi) return false;
-  value = v;
-  return true;
-}
-
-inline bool ParseWholeNumber(std::string_view text, int lo, int hi, int& value) {
-  long long v = 0;
-  if (!ParseWholeNumber(text, static_cast<long long>(lo), static_cast<long long>(hi), v)) return false;
   value = static_cast<int>(v);
   return true;
 }
@@ -53,3 +37,81 @@ inline bool ParseRealNumber(const std::string& text, double& value) {
   value = std::strtod(text.c_str(), &end);
   return !text.empty() && end && *end == '\0' && errno == 0 && value - value == 0;
 }
+
+class TOptionReader {
+ public:
+  // Reads the value of an option: true when it is right; otherwise false with the reason.
+  using TParse = std::function<bool(const std::string& value, std::string& error)>;
+
+ private:
+  struct TOption {
+    std::vector<std::string> Names;
+    TParse Parse;  // for an option with a value
+    bool* Target;  // for a flag
+  };
+
+ public:
+  explicit TOptionReader(std::string command) : Command(std::move(command)) {}
+
+  // An option without a value, setting target.
+  void Flag(std::initializer_list<const char*> names, bool& target) {
+    Options.push_back(TOption{{names.begin(), names.end()}, nullptr, &target});
+  }
+  // An option with a value, read by parse.
+  void Value(std::initializer_list<const char*> names, TParse parse) {
+    Options.push_back(TOption{{names.begin(), names.end()}, std::move(parse), nullptr});
+  }
+  void Text(std::initializer_list<const char*> names, std::string& target) {
+    Value(names, [&target](const std::string& v, std::string&) {
+      target = v;
+      return true;
+    });
+  }
+  // A whole number from lo to hi; what says what the option takes, for the message.
+  void WholeNumber(std::initializer_list<const char*> names, int lo, int hi, int& target, std::string what) {
+    Value(names, [lo, hi, &target, what](const std::string& v, std::string& error) {
+      if (ParseWholeNumber(v, lo, hi, target)) return true;
+      error = what;
+      return false;
+    });
+  }
+
+  // Reads args: the options into their targets, the rest into operands. False, with the
+  // reason in error, at an unknown option, a missing value or a value that is not right.
+  bool Read(const std::vector<std::string>& args, std::vector<std::string>& operands,
+            std::string& error) const {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      if (a.size() < 2 || a[0] != '-') {
+        operands.push_back(a);
+        continue;
+      }
+      const TOption* option = Find(a);
+      if (!option) {
+        error = "unknown option '" + a + "' for " + Command;
+        return false;
+      }
+      if (option->Target) {
+        *option->Target = true;
+        continue;
+      }
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      if (!option->Parse(args[++i], error)) return false;
+    }
+    return true;
+  }
+
+ private:
+  const TOption* Find(const std::string& name) const {
+    for (const TOption& o : Options)
+      for (const std::string& n : o.Names)
+        if (n == name) return &o;
+    return nullptr;
+  }
+
+  std::string Command;
+  std::vector<TOption> Options;
+};

@@ -90,64 +90,43 @@ int WritePicture(TModel& model, const std::string& name) {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& v) { return OptionValue(args, i, v, error); };
-    std::string v;
-    if (a == "-o" || a == "--output") {
-      if (!value(o.Output)) return false;
-    } else if (a == "--size") {
-      if (!value(v)) return false;
-      if (!ParseSize(v, 16, 8192, o.Width, o.Height)) {
-        error = "--size takes WxH, each 16 to 8192";
-        return false;
-      }
-    } else if (a == "--style") {
-      if (!value(v)) return false;
-      auto it = StyleNames.find(v);
-      if (it == StyleNames.end()) {
-        error = "unknown style '" + v +
-                "' (bonds, lines, ball-and-stick, space-filling, charges, electrostatic, classic)";
-        return false;
-      }
+  TOptionReader reader("render");
+  reader.Text({"-o", "--output"}, o.Output);
+  reader.Value({"--size"}, [&o](const std::string& v, std::string& why) {
+    if (ParseSize(v, 16, 8192, o.Width, o.Height)) return true;
+    why = "--size takes WxH, each 16 to 8192";
+    return false;
+  });
+  reader.Value({"--style"}, [&o](const std::string& v, std::string& why) {
+    const auto it = StyleNames.find(v);
+    if (it != StyleNames.end()) {
       o.Style = it->second;
-    } else if (a == "--hydrogens") {
-      if (!value(v)) return false;
-      if (v != "show" && v != "hide") {
-        error = "--hydrogens takes show or hide";
-        return false;
-      }
-      o.HideHydrogens = v == "hide";
-    } else if (a == "--turntable") {
-      if (!value(v)) return false;
-      if (!ParseWholeNumber(v, 1, 3600, o.Turntable)) {
-        error = "--turntable takes a number of pictures from 1 to 3600";
-        return false;
-      }
-    } else if (a == "--record") {
-      if (!value(v)) return false;
-      if (!ParseWholeNumber(v, 1, 1000000, o.Record)) {
-        error = "--record takes the number of a molecule of an SD file, from 1";
-        return false;
-      }
-    } else if (a == "--best-view") {
-      o.BestView = true;
-    } else if (a == "--labels") {
-      o.Labels = true;
-    } else if (a == "--stereo") {
-      o.Stereo = true;
-    } else if (a == "--timing") {
-      o.Timing = true;
-    } else if (!a.empty() && a[0] == '-') {
-      error = "unknown option '" + a + "'";
-      return false;
-    } else if (o.Input.empty()) {
-      o.Input = a;
-    } else {
-      error = "render takes one FILE";
-      return false;
+      return true;
     }
+    why = "unknown style '" + v +
+          "' (bonds, lines, ball-and-stick, space-filling, charges, electrostatic, classic)";
+    return false;
+  });
+  reader.Value({"--hydrogens"}, [&o](const std::string& v, std::string& why) {
+    o.HideHydrogens = v == "hide";
+    if (v == "show" || v == "hide") return true;
+    why = "--hydrogens takes show or hide";
+    return false;
+  });
+  reader.WholeNumber({"--turntable"}, 1, 3600, o.Turntable,
+                     "--turntable takes a number of pictures from 1 to 3600");
+  reader.WholeNumber({"--record"}, 1, 1000000, o.Record, RecordOptionText);
+  reader.Flag({"--best-view"}, o.BestView);
+  reader.Flag({"--labels"}, o.Labels);
+  reader.Flag({"--stereo"}, o.Stereo);
+  reader.Flag({"--timing"}, o.Timing);
+  std::vector<std::string> files;
+  if (!reader.Read(args, files, error)) return false;
+  if (files.size() > 1) {
+    error = "render takes one FILE";
+    return false;
   }
+  if (!files.empty()) o.Input = files[0];
   if (o.Input.empty() || o.Output.empty()) {
     error = "render takes FILE and -o PICTURE";
     return false;
