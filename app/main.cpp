@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
   // nothing can be shown), the renderer's tables; the frame then sets the tool mode and
   // loads the recent files.
   InitHomeDirectory();
-  MessageFileName = HomeFile("VEXA.MSG");
   const std::string fig = HomeFile("VEXA.FIG");
   if (int err = ReadFigFile(fig)) {
     QMessageBox::critical(nullptr, "Vexa",

@@ -65,7 +65,6 @@ int UsageError(const std::string& message) {
 // Reads VEXA.FIG from the home directory; false (after a message) when it cannot.
 bool LoadDataTables() {
   InitHomeDirectory();
-  MessageFileName = HomeFile("VEXA.MSG");
   std::string fig = HomeFile("VEXA.FIG");
   if (int err = ReadFigFile(fig)) {
     fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", fig, IOErrorText(err));

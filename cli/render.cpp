@@ -155,7 +155,8 @@ int RenderCommand(const std::vector<std::string>& args) {
   TModel model;
   TMemorySettings factoryOnly;  // the factory view preferences, not a user's
   const std::string fig = HomeFile("VEXAVIEW.FIG");
-  if (int err = LoadViewSettings(model, fig, factoryOnly)) {
+  TAppPreferences preferences;
+  if (int err = LoadViewSettings(model, preferences, fig, factoryOnly)) {
     fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", fig, IOErrorText(err));
     return 1;
   }

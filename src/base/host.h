@@ -11,6 +11,8 @@ enum class TAnswer { Yes, No, Cancel };
 class THost {
  public:
   virtual ~THost() = default;
+  // The numbered messages' file; empty: "VEXA.MSG" in the home directory.
+  std::string MessageFile;
   // A box with one OK button. A "\r" in text is a line break.
   virtual void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) = 0;
   // Yes/No, or Yes/No/Cancel when withCancel is set.

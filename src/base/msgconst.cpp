@@ -7,16 +7,14 @@
 #include "base/ioerror.h"
 #include "base/textreader.h"
 
-std::string MessageFileName;
+std::string MessageFileOf(const THost& host) {
+  return host.MessageFile.empty() ? HomeFile("VEXA.MSG") : host.MessageFile;
+}
 
-namespace {
-std::string MessageFile() { return MessageFileName.empty() ? HomeFile("VEXA.MSG") : MessageFileName; }
-}  // namespace
-
-bool FindMessage(int n, std::string& text, int& ioError) {
+bool FindMessage(const std::string& file, int n, std::string& text, int& ioError) {
   text.clear();
   TTextReader r;
-  ioError = r.Open(MessageFile());
+  ioError = r.Open(file);
   if (ioError) return false;
   // Blank lines after the last record end the file rather than break a header.
   while (!r.SeekEof()) {
@@ -40,12 +38,12 @@ bool FindMessage(int n, std::string& text, int& ioError) {
 void ShowMessageNumber(THost& host, int n) {
   std::string text;
   int ioError = 0;
-  if (FindMessage(n, text, ioError)) {
+  if (FindMessage(MessageFileOf(host), n, text, ioError)) {
     host.ShowMessage("VEXA Message", text, TMsgIcon::Information);
   } else if (ioError) {
     host.ShowMessage("VEXA Message",
                      fmt::format("Message {} could not be shown: the message file {} could not be read ({}).",
-                                 n, MessageFile(), IOErrorText(ioError)),
+                                 n, MessageFileOf(host), IOErrorText(ioError)),
                      TMsgIcon::Error);
   }
 }
@@ -62,7 +60,7 @@ bool ReportFileError(THost& host, int code, const std::string& fileName, TFileAc
                                  fileName, IOErrorText(code));
   std::string advice;
   int ioError = 0;
-  if (FindMessage(msgIOErrorBase + code, advice, ioError)) text += "\r" + advice;
+  if (FindMessage(MessageFileOf(host), msgIOErrorBase + code, advice, ioError)) text += "\r" + advice;
   host.ShowMessage("VEXA Message", text, TMsgIcon::Error);
   return true;
 }

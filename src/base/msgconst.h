@@ -25,12 +25,11 @@ enum TMessageNumber {
   msgSuperposed = 551,
 };
 
-// The message file, bound once at start-up; empty means the home directory's VEXA.MSG.
-extern std::string MessageFileName;
-
-// Looks message n up; false (with text empty) when the file has no such record. A file
-// that cannot be read leaves its I/O error in ioError (0 otherwise).
-bool FindMessage(int n, std::string& text, int& ioError);
+// The message file the host names, or the home directory's VEXA.MSG.
+std::string MessageFileOf(const THost& host);
+// Looks message n up in file; false (with text empty) when the file has no such record.
+// A file that cannot be read leaves its I/O error in ioError (0 otherwise).
+bool FindMessage(const std::string& file, int n, std::string& text, int& ioError);
 // Shows message n in an information box captioned "VEXA Message"; nothing when the file
 // has no record n. When the file itself cannot be read, an error box says so.
 void ShowMessageNumber(THost& host, int n);

@@ -51,19 +51,18 @@ const TFlag MinimiserFlags[] = {
     {"Minimiser", "Show graph", nullptr, &TAppPreferences::ShowGraph},
 };
 
-bool& FlagOf(const TFlag& f, TModel& m) {
-  return f.ModelField ? m.*f.ModelField : AppPreferences.*f.AppField;
+bool& FlagOf(const TFlag& f, TModel& m, TAppPreferences& app) {
+  return f.ModelField ? m.*f.ModelField : app.*f.AppField;
 }
-bool FlagValue(const TFlag& f, const TModel& m) {
-  return f.ModelField ? m.*f.ModelField : AppPreferences.*f.AppField;
+bool FlagValue(const TFlag& f, const TModel& m, const TAppPreferences& app) {
+  return f.ModelField ? m.*f.ModelField : app.*f.AppField;
 }
 
 std::uint32_t ModelColour(const TModel& m, int k) {
   return k < 16 ? m.Colours[static_cast<std::size_t>(k)] : m.DefaultColours[static_cast<std::size_t>(k - 16)];
 }
 
-int ReadFactoryValues(TModel& m, TTextReader& r) {
-  TAppPreferences& app = AppPreferences;
+int ReadFactoryValues(TModel& m, TAppPreferences& app, TTextReader& r) {
   r.SkipLines(3);
   Field(r, ShortLabel, [&] {
     m.LabelColour = static_cast<std::uint32_t>(r.ReadInt());
@@ -72,8 +71,8 @@ int ReadFactoryValues(TModel& m, TTextReader& r) {
   Field(r, ShortLabel, [&] { m.MonitorColour = static_cast<std::uint32_t>(r.ReadInt()); });
   Field(r, Label, [&] { m.StereoAngle = r.ReadReal() * DegToRad; });
   Field(r, Label, [&] { m.StereoOffset = r.ReadInt(); });
-  for (const TFlag& f : ModelFlags) Field(r, Label, [&] { FlagOf(f, m) = r.ReadInt() > 0; });
-  for (const TFlag& f : MinimiserFlags) Field(r, Label, [&] { FlagOf(f, m) = r.ReadInt() > 0; });
+  for (const TFlag& f : ModelFlags) Field(r, Label, [&] { FlagOf(f, m, app) = r.ReadInt() > 0; });
+  for (const TFlag& f : MinimiserFlags) Field(r, Label, [&] { FlagOf(f, m, app) = r.ReadInt() > 0; });
   Field(r, Label, [&] { app.DielectricConstant = r.ReadReal(); });
   Field(r, Label, [&] {
     const int updating = r.ReadInt();
@@ -99,8 +98,7 @@ int ReadFactoryValues(TModel& m, TTextReader& r) {
   return r.IOResult();
 }
 
-void ReadUserValues(TModel& m, const TSettingsStore& s) {
-  TAppPreferences& app = AppPreferences;
+void ReadUserValues(TModel& m, TAppPreferences& app, const TSettingsStore& s) {
   auto colour = [&](const char* key, std::uint32_t& c) {
     c = static_cast<std::uint32_t>(s.ReadInteger("Color", key, static_cast<int>(c)));
   };
@@ -109,8 +107,8 @@ void ReadUserValues(TModel& m, const TSettingsStore& s) {
   colour("Monitor", m.MonitorColour);
   m.StereoAngle = s.ReadFloat("SBS", "Angle", m.StereoAngle);
   m.StereoOffset = s.ReadInteger("SBS", "Offset", m.StereoOffset);
-  for (const TFlag& f : ModelFlags) FlagOf(f, m) = s.ReadBool(f.Section, f.Key, FlagOf(f, m));
-  for (const TFlag& f : MinimiserFlags) FlagOf(f, m) = s.ReadBool(f.Section, f.Key, FlagOf(f, m));
+  for (const TFlag& f : ModelFlags) FlagOf(f, m, app) = s.ReadBool(f.Section, f.Key, FlagOf(f, m, app));
+  for (const TFlag& f : MinimiserFlags) FlagOf(f, m, app) = s.ReadBool(f.Section, f.Key, FlagOf(f, m, app));
   app.DielectricConstant = s.ReadFloat("Minimiser", "Dielectric constant", app.DielectricConstant);
   if (const int updating = s.ReadInteger("Minimiser", "Updating", -1); updating >= 0) {
     app.UpdateEveryChange = updating > 1;
@@ -130,27 +128,27 @@ void ReadUserValues(TModel& m, const TSettingsStore& s) {
 
 }  // namespace
 
-int LoadViewSettings(TModel& model, const std::string& figName, const TSettingsStore& store) {
+int LoadViewSettings(TModel& model, TAppPreferences& app, const std::string& figName,
+                     const TSettingsStore& store) {
   TTextReader reader;
   if (int error = reader.Open(figName)) return error;
-  if (int error = ReadFactoryValues(model, reader)) return error;
-  ReadUserValues(model, store);
+  if (int error = ReadFactoryValues(model, app, reader)) return error;
+  ReadUserValues(model, app, store);
   return 0;
 }
 
-void SaveViewSettings(const TModel& m, TSettingsStore& s) {
-  const TAppPreferences& app = AppPreferences;
+void SaveViewSettings(const TModel& m, TAppPreferences& app, TSettingsStore& s) {
   s.WriteInteger("Color", "Labels", static_cast<int>(m.LabelColour));
   s.WriteInteger("Color", "Background", static_cast<int>(m.BackgroundColour));
   s.WriteInteger("Color", "Monitor", static_cast<int>(m.MonitorColour));
   s.WriteFloat("SBS", "Angle", m.StereoAngle);
   s.WriteInteger("SBS", "Offset", m.StereoOffset);
-  for (const TFlag& f : ModelFlags) s.WriteBool(f.Section, f.Key, FlagValue(f, m));
-  for (const TFlag& f : MinimiserFlags) s.WriteBool(f.Section, f.Key, FlagValue(f, m));
+  for (const TFlag& f : ModelFlags) s.WriteBool(f.Section, f.Key, FlagValue(f, m, app));
+  for (const TFlag& f : MinimiserFlags) s.WriteBool(f.Section, f.Key, FlagValue(f, m, app));
   s.WriteFloat("Minimiser", "Dielectric constant", app.DielectricConstant);
   s.WriteInteger("Minimiser", "Updating", app.UpdateEveryChange ? 2 : app.UpdateEveryIteration ? 1 : 0);
   s.WriteBool("Minimiser", "Logging", app.Logging);
-  AppPreferences.IterationLimit = 0;
+  app.IterationLimit = 0;
   s.WriteString("Minimiser", "Energy units", app.EnergyUnits);
   s.WriteFloat("Minimiser", "Scale factor", app.ScaleFactor);
   s.WriteFloat("Minimiser", "Convergence criterion", app.ConvergenceCriterion);

@@ -9,9 +9,10 @@
 class TModel;
 class TSettingsStore;
 
-// Reads the factory values into model and AppPreferences, then the user's values from
-// store. An I/O error in the file ends the reading there (the user's values are then not
-// applied) and is returned; 0 otherwise.
-int LoadViewSettings(TModel& model, const std::string& figName, const TSettingsStore& store);
-// Writes every preference (not the history) from model and AppPreferences to store.
-void SaveViewSettings(const TModel& model, TSettingsStore& store);
+// Reads the factory values into model and app, then the user's values from store. An I/O
+// error in the file ends the reading there (the user's values are then not applied) and
+// is returned; 0 otherwise.
+int LoadViewSettings(TModel& model, TAppPreferences& app, const std::string& figName,
+                     const TSettingsStore& store);
+// Writes every preference (not the history) from model and app to store.
+void SaveViewSettings(const TModel& model, TAppPreferences& app, TSettingsStore& store);

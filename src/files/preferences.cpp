@@ -4,8 +4,6 @@
 
 #include "files/settingsstore.h"
 
-TAppPreferences AppPreferences;
-
 void THistory::Add(const std::string& fileName) {
   std::erase(Entries, fileName);
   if (static_cast<int>(Entries.size()) >= MaxEntries) Entries.erase(Entries.begin());

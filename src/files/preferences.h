@@ -20,7 +20,6 @@ struct TAppPreferences {
   int BrookhavenFiles = 1;  // 1 import everything, 2 always the dialog, 3 ask
   bool SingleCharAminoCodes = true;
 };
-extern TAppPreferences AppPreferences;
 
 // The recently used files, oldest first, at most five.
 class THistory {

@@ -142,6 +142,7 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
 
 TVEXAScreen* TVEXAFront::NewModelWindow(const QString& caption) {
   auto* screen = new TVEXAScreen;
+  screen->Shared = &Shared;
   screen->PrepareModel(Settings);
   screen->IsNew = true;
   screen->setWindowTitle(caption);
@@ -183,7 +184,7 @@ namespace {
 // warns once about its format, not once for each window.
 class TWarnOnceHost : public THost {
  public:
-  explicit TWarnOnceHost(THost& host) : Host(host) {}
+  explicit TWarnOnceHost(THost& host) : Host(host) { MessageFile = host.MessageFile; }
   void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
     if (icon == TMsgIcon::Warning && Warned) return;
     Warned |= icon == TMsgIcon::Warning;
@@ -226,6 +227,7 @@ TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, in
   std::unique_ptr<TVEXAScreen> made;
   if (!screen) {
     made = std::make_unique<TVEXAScreen>();
+    made->Shared = &Shared;
     made->PrepareModel(Settings);
     screen = made.get();
   }

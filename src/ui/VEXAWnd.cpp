@@ -42,7 +42,7 @@ void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
   Model.ClearMonitors();
   for (int k = 1; k <= Model.AnnotationCount; ++k) Model.DeleteAnnotation(k);
   Model.ShowAxes = false;
-  LoadViewSettings(Model, HomeFile("VEXAVIEW.FIG"), store);
+  LoadViewSettings(Model, Shared->Preferences, HomeFile("VEXAVIEW.FIG"), store);
   Model.BuildPalette();
   SyncViewport();
   UpdateActions();

@@ -16,6 +16,7 @@
 
 #include "document/model.h"
 #include "document/tools.h"
+#include "files/preferences.h"
 #include "model/history.h"
 
 class QAction;
@@ -41,6 +42,7 @@ enum TChange : unsigned {
 struct TSharedState {
   TToolMode ToolMode = tmSelectAtoms;
   TAtoms ClipboardAtoms;
+  TAppPreferences Preferences;  // read with each window's view preferences
 };
 
 // What the periodic table drags onto a model window: "element type" as text.
@@ -54,7 +56,7 @@ struct TScreenDialogs {
   std::function<bool(QWidget* parent, const QString& caption, QString& text)> AnnotationText;
   std::function<bool(QWidget* parent, QColor& colour)> Colour;
   std::function<bool(QWidget* parent, QFont& font)> Font;
-  std::function<bool(QWidget* parent, TModel& model)> Preferences;
+  std::function<bool(QWidget* parent, TModel& model, TAppPreferences& app)> Preferences;
   std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save)> FileName;
 };
 TScreenDialogs StandardDialogs();

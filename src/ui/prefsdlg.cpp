@@ -47,7 +47,7 @@ class TColourButton : public QPushButton {
 
 }  // namespace
 
-bool EditPreferencesDialog(QWidget* parent, TModel& model) {
+bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app) {
   QDialog dialog(parent);
   dialog.setWindowTitle("Preferences");
   auto* layout = new QVBoxLayout(&dialog);
@@ -103,7 +103,7 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model) {
                                      "Prompt for whether to display dialog"};
   for (int k = 0; k < 3; ++k) {
     auto* radio = new QRadioButton(pdbCaptions[k], pdb);
-    radio->setChecked(AppPreferences.BrookhavenFiles == k + 1);
+    radio->setChecked(app.BrookhavenFiles == k + 1);
     pdbChoice->addButton(radio, k + 1);
     pdbLayout->addWidget(radio);
   }
@@ -122,6 +122,6 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model) {
   model.StereoOffset = sbsOffset->value();
   model.StereoAngle = sbsAngle->value() * M_PI / 180;
   for (std::size_t k = 0; k < std::size(switches); ++k) switches[k].Value = boxes[k]->isChecked();
-  if (pdbChoice->checkedId() > 0) AppPreferences.BrookhavenFiles = pdbChoice->checkedId();
+  if (pdbChoice->checkedId() > 0) app.BrookhavenFiles = pdbChoice->checkedId();
   return true;
 }

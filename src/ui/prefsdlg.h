@@ -4,7 +4,8 @@
 
 class QWidget;
 class TModel;
+struct TAppPreferences;
 
 // Shows the dialog loaded from model and the application preferences; on OK stores the
 // values back and returns true.
-bool EditPreferencesDialog(QWidget* parent, TModel& model);
+bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app);

@@ -204,9 +204,9 @@ void TVEXAScreen::DefaultColours() {
 }
 
 void TVEXAScreen::EditPreferences() {
-  if (!Dialogs.Preferences || !Dialogs.Preferences(this, Model)) return;
+  if (!Dialogs.Preferences || !Dialogs.Preferences(this, Model, Shared->Preferences)) return;
   Model.BuildPalette();
-  if (Settings) SaveViewSettings(Model, *Settings);
+  if (Settings) SaveViewSettings(Model, Shared->Preferences, *Settings);
 }
 
 void TVEXAScreen::ApplyStyle(int style) { Model.SetStyle(style, HydrogensDefaultOn); }

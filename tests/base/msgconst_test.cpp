@@ -10,8 +10,7 @@ namespace {
 
 class MessageFile : public testing::Test {
  protected:
-  void TearDown() override { MessageFileName.clear(); }
-  void Use(const std::string& text) { MessageFileName = WriteTempFile("VEXA.MSG", text); }
+  void Use(const std::string& text) { host.MessageFile = WriteTempFile("VEXA.MSG", text); }
   TScriptedHost host;
 };
 
@@ -35,7 +34,7 @@ TEST_F(MessageFile, EmptyRecordAndUnknownNumbers) {
 }
 
 TEST_F(MessageFile, UnreadableFileIsSaidNotSwallowed) {
-  MessageFileName = "/nonexistent-vexa/VEXA.MSG";
+  host.MessageFile = "/nonexistent-vexa/VEXA.MSG";
   ShowMessageNumber(host, 107);
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0].Icon, TMsgIcon::Error);
@@ -60,7 +59,6 @@ TEST_F(MessageFile, ReportIOErrorShows200PlusCode) {
 
 // Every number the program shows has a text in the shipped file.
 TEST(ShippedMessages, EveryNumberInUseHasAText) {
-  MessageFileName = HomeDataFile("VEXA.MSG");
   const int numbers[] = {msgEmptyModelView,   msgCheckFinished,      msgChargesAssigned,
                          msgChargesPartly,    msgWriteFailed,        msgEnergyFileMissing,
                          msgDockPairsDropped, msgTooManyBondEntries, msgBondSectionError,
@@ -72,11 +70,10 @@ TEST(ShippedMessages, EveryNumberInUseHasAText) {
   for (int n : all) {
     std::string text;
     int error = 0;
-    EXPECT_TRUE(FindMessage(n, text, error)) << n;
+    EXPECT_TRUE(FindMessage(HomeDataFile("VEXA.MSG"), n, text, error)) << n;
     EXPECT_EQ(error, 0);
     EXPECT_GT(text.size(), 10u) << n;
   }
-  MessageFileName.clear();
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ std::uint64_t PictureHash(int style) {
   LoadShippedTables();
   TModel m;
   TMemorySettings factory;
-  EXPECT_EQ(LoadViewSettings(m, HomeDataFile("VEXAVIEW.FIG"), factory), 0);
+  TAppPreferences app;
+  EXPECT_EQ(LoadViewSettings(m, app, HomeDataFile("VEXAVIEW.FIG"), factory), 0);
   TSilentHost host;
   EXPECT_EQ(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), host), 0);
   m.SetViewport({0, 0, 64, 64});

@@ -13,9 +13,9 @@ namespace {
 
 class ViewSettings : public testing::Test {
  protected:
-  void SetUp() override { AppPreferences = TAppPreferences{}; }
-  int Load() { return LoadViewSettings(m, HomeDataFile("VEXAVIEW.FIG"), store); }
+  int Load() { return LoadViewSettings(m, App, HomeDataFile("VEXAVIEW.FIG"), store); }
   TModel m;
+  TAppPreferences App;
   TMemorySettings store;
 };
 
@@ -26,11 +26,11 @@ TEST_F(ViewSettings, FactoryFileReadsCompletely) {
   EXPECT_TRUE(m.ShadeCue);
   EXPECT_FALSE(m.Perspective);
   EXPECT_TRUE(m.Autotype);
-  EXPECT_EQ(AppPreferences.EnergyUnits, "kcal/mol");
-  EXPECT_DOUBLE_EQ(AppPreferences.ConvergenceCriterion, 0.01);
-  EXPECT_EQ(AppPreferences.BrookhavenFiles, 1);
-  EXPECT_TRUE(AppPreferences.UpdateEveryIteration);
-  EXPECT_FALSE(AppPreferences.UpdateEveryChange);
+  EXPECT_EQ(App.EnergyUnits, "kcal/mol");
+  EXPECT_DOUBLE_EQ(App.ConvergenceCriterion, 0.01);
+  EXPECT_EQ(App.BrookhavenFiles, 1);
+  EXPECT_TRUE(App.UpdateEveryIteration);
+  EXPECT_FALSE(App.UpdateEveryChange);
   // A dark background, light labels; carbon grey, oxygen red, hydrogen white.
   EXPECT_LT((m.BackgroundColour & 0xFF) + (m.BackgroundColour >> 8 & 0xFF), 80u);
   EXPECT_GT(m.LabelColour & 0xFF, 200u);
@@ -50,10 +50,10 @@ TEST_F(ViewSettings, UserValuesOverrideTheFactoryOnes) {
   store.WriteString("Minimiser", "Energy units", "kJ/mol");
   ASSERT_EQ(Load(), ioOK);
   EXPECT_TRUE(m.Perspective);
-  EXPECT_EQ(AppPreferences.EnergyUnits, "kJ/mol");
+  EXPECT_EQ(App.EnergyUnits, "kJ/mol");
   TModel factory;
   TMemorySettings empty;
-  ASSERT_EQ(LoadViewSettings(factory, HomeDataFile("VEXAVIEW.FIG"), empty), ioOK);
+  ASSERT_EQ(LoadViewSettings(factory, App, HomeDataFile("VEXAVIEW.FIG"), empty), ioOK);
   EXPECT_EQ(m.Colours[5], factory.Colours[5]);
   EXPECT_EQ(m.Colours[6], 0x123456u);
   EXPECT_EQ(m.Buffer.ColourBlue[6], 0x12);
@@ -61,11 +61,11 @@ TEST_F(ViewSettings, UserValuesOverrideTheFactoryOnes) {
 
 TEST_F(ViewSettings, UpdatingKeepsTheFactoryValueUnlessStored) {
   ASSERT_EQ(Load(), ioOK);
-  EXPECT_TRUE(AppPreferences.UpdateEveryIteration);
+  EXPECT_TRUE(App.UpdateEveryIteration);
   store.WriteInteger("Minimiser", "Updating", 0);
   ASSERT_EQ(Load(), ioOK);
-  EXPECT_FALSE(AppPreferences.UpdateEveryIteration);
-  EXPECT_FALSE(AppPreferences.UpdateEveryChange);
+  EXPECT_FALSE(App.UpdateEveryIteration);
+  EXPECT_FALSE(App.UpdateEveryChange);
 }
 
 TEST_F(ViewSettings, SavedValuesReadBackTheSame) {
@@ -73,27 +73,27 @@ TEST_F(ViewSettings, SavedValuesReadBackTheSame) {
   m.StereoAngle = 0.1234;
   m.Highlights = false;
   m.SetColour(20, 0xABCDEF);
-  AppPreferences.UpdateEveryChange = true;
-  AppPreferences.ScaleFactor = 4.1868;
-  SaveViewSettings(m, store);
+  App.UpdateEveryChange = true;
+  App.ScaleFactor = 4.1868;
+  SaveViewSettings(m, App, store);
   EXPECT_EQ(store.ReadInteger("Minimiser", "Updating", -1), 2);
-  AppPreferences = TAppPreferences{};
+  App = TAppPreferences{};
   TModel again;
-  ASSERT_EQ(LoadViewSettings(again, HomeDataFile("VEXAVIEW.FIG"), store), ioOK);
+  ASSERT_EQ(LoadViewSettings(again, App, HomeDataFile("VEXAVIEW.FIG"), store), ioOK);
   EXPECT_DOUBLE_EQ(again.StereoAngle, 0.1234);  // radians in the store, degrees in the file
   EXPECT_FALSE(again.Highlights);
   EXPECT_EQ(again.DefaultColours[4], 0xABCDEFu);
-  EXPECT_DOUBLE_EQ(AppPreferences.ScaleFactor, 4.1868);
-  EXPECT_TRUE(AppPreferences.UpdateEveryChange);
+  EXPECT_DOUBLE_EQ(App.ScaleFactor, 4.1868);
+  EXPECT_TRUE(App.UpdateEveryChange);
 }
 
 TEST_F(ViewSettings, BrokenFileStopsBeforeTheUserValues) {
   std::string text = ReadWholeFile(HomeDataFile("VEXAVIEW.FIG"));
   text.replace(text.find("3.0"), 3, "abc");
   store.WriteBool("Display", "Perspective", true);
-  EXPECT_EQ(LoadViewSettings(m, WriteTempFile("VEXAVIEW.FIG", text), store), ioInvalidNumber);
+  EXPECT_EQ(LoadViewSettings(m, App, WriteTempFile("VEXAVIEW.FIG", text), store), ioInvalidNumber);
   EXPECT_FALSE(m.Perspective);
-  EXPECT_EQ(LoadViewSettings(m, "/nonexistent-vexa/VEXAVIEW.FIG", store), ioFileNotFound);
+  EXPECT_EQ(LoadViewSettings(m, App, "/nonexistent-vexa/VEXAVIEW.FIG", store), ioFileNotFound);
 }
 
 TEST(History, RecentFiles) {

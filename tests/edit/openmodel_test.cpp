@@ -18,9 +18,8 @@ class MoleculeLoader : public testing::Test {
  protected:
   void SetUp() override {
     LoadShippedTables();
-    MessageFileName = HomeDataFile("VEXA.MSG");
+    host.MessageFile = HomeDataFile("VEXA.MSG");
   }
-  void TearDown() override { MessageFileName.clear(); }
   TMolecule m;
   TScriptedHost host;
 };

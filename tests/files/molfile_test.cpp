@@ -42,9 +42,8 @@ class MolFile : public testing::Test {
  protected:
   void SetUp() override {
     LoadShippedTables();
-    MessageFileName = HomeDataFile("VEXA.MSG");
+    host.MessageFile = HomeDataFile("VEXA.MSG");
   }
-  void TearDown() override { MessageFileName.clear(); }
   // Reads text into store as LoadModelFile would; true when it was Vexa's own format.
   bool ReadsAsMol(const std::string& text) {
     int error = LoadModelText(store, text, host);
@@ -505,6 +504,7 @@ TEST_F(MolFile, FailedLoadsNameTheFileInOneMessage) {
   for (const std::string& name : {text, folder, folder + "missing.mol"}) {
     TAtoms m;
     TScriptedHost h;
+    h.MessageFile = HomeDataFile("VEXA.MSG");
     const int error = LoadModelFile(m, name, h);
     EXPECT_NE(error, ioOK) << name;
     ReportFileError(h, error, name, faRead);

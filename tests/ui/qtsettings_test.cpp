@@ -29,15 +29,16 @@ TEST(QtSettings, ValuesSurviveTheFile) {
 TEST(QtSettings, PreferencesRoundTrip) {
   const QString file = QString::fromStdString(MakeTempFolder() + "vexaview.ini");
   TModel model;
+  TAppPreferences app;
   TQtSettings store(file);
-  ASSERT_EQ(LoadViewSettings(model, HomeDataFile("VEXAVIEW.FIG"), store), 0);
+  ASSERT_EQ(LoadViewSettings(model, app, HomeDataFile("VEXAVIEW.FIG"), store), 0);
   model.ShadeCue = !model.ShadeCue;
   model.SetColour(2, 0x00AA00);
-  SaveViewSettings(model, store);
+  SaveViewSettings(model, app, store);
   store.Sync();
   TModel reloaded;
   TQtSettings fromFile(file);
-  ASSERT_EQ(LoadViewSettings(reloaded, HomeDataFile("VEXAVIEW.FIG"), fromFile), 0);
+  ASSERT_EQ(LoadViewSettings(reloaded, app, HomeDataFile("VEXAVIEW.FIG"), fromFile), 0);
   EXPECT_EQ(reloaded.ShadeCue, model.ShadeCue);
   EXPECT_EQ(reloaded.Colours[2], 0x00AA00u);
 }
