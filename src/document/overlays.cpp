@@ -49,12 +49,13 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
         canvas.DrawText(line.X2, line.Y2, std::string(1, line.Label), LabelColour, true, BackgroundColour);
     }
 
-  // A monitor whose atom has been deleted is not drawn (Undelete brings it back), nor
-  // does it count in the fit readout.
+  // A monitor whose atom has been deleted, or taken back by an undo, is not drawn
+  // (Undelete or a redo brings it back), nor does it count in the fit readout.
+  auto present = [this](int atom) { return atom >= 1 && atom <= AtomCount && !IsDeleted(Atoms[atom].Flags); };
   std::vector<const TMonitor*> live;
   for (int k = 1; k <= MonitorCount; ++k) {
     const TMonitor& mon = Monitors[static_cast<std::size_t>(k)];
-    if (!IsDeleted(Atoms[mon.Atom1].Flags) && !IsDeleted(Atoms[mon.Atom2].Flags)) live.push_back(&mon);
+    if (present(mon.Atom1) && present(mon.Atom2)) live.push_back(&mon);
   }
   for (const TMonitor* mon : live) {
     const TScreenAtom &a = screen(mon->Atom1), &b = screen(mon->Atom2);
@@ -109,8 +110,7 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   canvas.SetFont(LabelFontName, LabelFontSize);
 
   bool calcAtomsLive = true;
-  for (int k = 1; k <= CalcCount; ++k)
-    calcAtomsLive &= !IsDeleted(Atoms[CalcAtoms[static_cast<std::size_t>(k)]].Flags);
+  for (int k = 1; k <= CalcCount; ++k) calcAtomsLive &= present(CalcAtoms[static_cast<std::size_t>(k)]);
   if (CalcCount >= 2 && calcAtomsLive) {
     auto at = [&](int k) -> const TScreenAtom& { return screen(CalcAtoms[static_cast<std::size_t>(k)]); };
     auto atom = [&](int k) { return CalcAtoms[static_cast<std::size_t>(k)]; };

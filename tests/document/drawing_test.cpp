@@ -72,7 +72,8 @@ TEST_F(Drawing, MonitorsAndTheRmsReadout) {
   EXPECT_FALSE(quiet.HasText("RMS"));
 }
 
-// A monitor or calculation whose atom was deleted is not drawn; Undelete brings it back.
+// A monitor or calculation whose atom was deleted, or taken back by an undo, is not
+// drawn; Undelete brings it back.
 TEST_F(Drawing, MeasurementsOfDeletedAtomsAreNotDrawn) {
   const int a = Add(0, 0, 0), b = Add(1.5, 0, 0), c = Add(1.5, 1.5, 0);
   m.AddMonitor(a, b);
@@ -88,6 +89,8 @@ TEST_F(Drawing, MeasurementsOfDeletedAtomsAreNotDrawn) {
   EXPECT_EQ(drawn(), std::make_pair(false, false));
   m.Atoms[b].Flags &= static_cast<std::uint8_t>(~afDeleted);
   EXPECT_EQ(drawn(), std::make_pair(true, true));
+  m.AtomCount = a;  // b and c taken back by an undo
+  EXPECT_EQ(drawn(), std::make_pair(false, false));
 }
 
 TEST_F(Drawing, AnnotationsRememberWhereTheyStand) {
