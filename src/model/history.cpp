@@ -146,20 +146,15 @@ void TAtomsHistory::Apply(const TStep& step, bool forward) {
   Atoms.BondCount = bonds;
 }
 
-bool TAtomsHistory::Undo() {
-  if (Done.empty()) return false;
-  Apply(Done.back(), false);
-  Undone.push_back(std::move(Done.back()));
-  Done.pop_back();
+bool TAtomsHistory::Move(std::deque<TStep>& from, std::deque<TStep>& to, bool forward) {
+  if (from.empty()) return false;
+  Apply(from.back(), forward);
+  to.push_back(std::move(from.back()));
+  from.pop_back();
   TakeBaseline();
   return true;
 }
 
-bool TAtomsHistory::Redo() {
-  if (Undone.empty()) return false;
-  Apply(Undone.back(), true);
-  Done.push_back(std::move(Undone.back()));
-  Undone.pop_back();
-  TakeBaseline();
-  return true;
-}
+bool TAtomsHistory::Undo() { return Move(Done, Undone, false); }
+
+bool TAtomsHistory::Redo() { return Move(Undone, Done, true); }

@@ -59,6 +59,8 @@ class TAtomsHistory {
   };
 
   void Apply(const TStep& step, bool forward);
+  // Applies the latest step of from (forward: its after values) and moves it to to.
+  bool Move(std::deque<TStep>& from, std::deque<TStep>& to, bool forward);
   void TakeBaseline();
   void Trim();
 
