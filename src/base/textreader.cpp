@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -79,28 +78,30 @@ int TTextReader::Open(const std::string& fileName) {
   } else if (static_cast<std::uintmax_t>(st.st_size) > MaxFileSize) {
     Error = ioFileTooLarge;
   } else {
+    // Reads up to max bytes into to; 0 at the end, -1 (with Error set) on failure.
+    auto readSome = [&](char* to, std::size_t max) -> ssize_t {
+      for (;;) {
+        const ssize_t n = read(fd, to, max);
+        if (n >= 0 || errno != EINTR) {
+          if (n < 0) Error = ErrorFromErrno(errno);
+          return n;
+        }
+      }
+    };
     Buffer.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
-    // The size may change while the file is read: read what is there, up to the limit.
-    for (;;) {
-      if (got == Buffer.size()) {
-        if (Buffer.size() >= MaxFileSize) {
-          char probe;
-          if (read(fd, &probe, 1) > 0) Error = ioFileTooLarge;
-          break;
-        }
-        Buffer.resize(std::min<std::size_t>(MaxFileSize, Buffer.size() + 65536));
-      }
-      const ssize_t n = read(fd, Buffer.data() + got, Buffer.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        Error = ErrorFromErrno(errno);
+    for (ssize_t n; got < Buffer.size() && (n = readSome(Buffer.data() + got, Buffer.size() - got)) > 0;)
+      got += static_cast<std::size_t>(n);
+    Buffer.resize(got);
+    // A file that grew while it was read: the rest comes too, up to the limit.
+    char chunk[65536];
+    for (ssize_t n; !Error && (n = readSome(chunk, sizeof chunk)) > 0;) {
+      if (Buffer.size() + static_cast<std::size_t>(n) > MaxFileSize) {
+        Error = ioFileTooLarge;
         break;
       }
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
+      Buffer.append(chunk, static_cast<std::size_t>(n));
     }
-    Buffer.resize(got);
   }
   close(fd);
   Opened = Error == ioOK;

@@ -1,5 +1,6 @@
 #include "files/molfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -273,11 +274,15 @@ void TElementLookup::Resolve(std::string_view symbol, std::uint8_t& element, std
 
 namespace {
 
-// The atom lines of a .mol file whose header claimed n atoms. The store grows as the
-// lines arrive, so a claimed count that the file does not hold reserves nothing.
+// The atom lines of a .mol file whose header claimed n atoms. Every atom takes a line, so
+// the store is made room for no more atoms than the file has lines left: a claimed count
+// the file does not hold reserves nothing.
 bool ReadAtomLines(TAtoms& atoms, TTextReader& r, const TCellTransform& transform, int n) {
   const int s = atoms.AtomCount;
   if (n > std::numeric_limits<int>::max() - s) return false;
+  const std::string_view rest = std::string_view(r.Text()).substr(r.Position());
+  const auto lines = std::count_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; });
+  atoms.EnsureAtomCapacity(s + static_cast<int>(std::min<std::ptrdiff_t>(n, lines + 1)));
   const TElementLookup lookup;
   const std::size_t width = static_cast<std::size_t>(AtomNumberWidth(n));
   // Standard files keep the classic limit on what follows the coordinates; wide ones
@@ -599,35 +604,33 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails* det
 }  // namespace
 
 std::vector<TMdlRecord> MdlRecords(std::string_view text) {
+  // A record is the lines before its "$$$$" line: its title is line 1, its atom count the
+  // first three columns of line 4. Records of blank lines only are no molecules.
   std::vector<TMdlRecord> records;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    // A record is what stands before its "$$$$" line; blank text after the last is none.
-    std::size_t end = start;
-    std::size_t next = text.size();
-    while (end < text.size()) {
-      std::size_t lineEnd = text.find_first_of("\r\n", end);
-      if (lineEnd == std::string_view::npos) lineEnd = text.size();
-      std::size_t after = lineEnd;
-      if (after < text.size() && text[after] == '\r') ++after;
-      if (after < text.size() && text[after] == '\n') ++after;
-      if (text.substr(end, 4) == "$$$$") {
-        next = after;
-        break;
-      }
-      end = after;
+  TMdlRecord record{0, "", -1};
+  int line = 0;
+  bool blank = true;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view l = text.substr(pos, end - pos);
+    if (end < text.size() && text[end] == '\r') ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    pos = end;
+    if (l.substr(0, 4) == "$$$$") {
+      if (!blank) records.push_back(std::move(record));
+      record = TMdlRecord{pos, "", -1};
+      line = 0;
+      blank = true;
+      continue;
     }
-    const std::string_view record = text.substr(start, end - start);
-    if (record.find_first_not_of(" \t\r\n") == std::string_view::npos && !records.empty()) break;
-    TTextReader lines{std::string(record.substr(0, 4096))};
-    TMdlRecord rec{start, std::string(Trim(lines.ReadLine())), -1};
-    lines.SkipLines(2);
-    int count = 0;
-    if (ParseInt(lines.ReadChars(3), count)) rec.Atoms = count;
-    records.push_back(std::move(rec));
-    start = next;
+    int atoms = 0;
+    if (line == 0) record.Title = std::string(Trim(l));
+    if (line == 3 && ParseInt(l.substr(0, 3), atoms)) record.Atoms = atoms;
+    blank = blank && Trim(l).empty();
+    ++line;
   }
-  if (records.empty()) records.push_back({0, "", -1});
+  if (!blank || records.empty()) records.push_back(std::move(record));
   return records;
 }
 

@@ -37,8 +37,8 @@ enum TChange : unsigned {
 };
 
 // What the model windows of the program share: the current tool (the frame's tool
-// buttons set it) and the atoms that Cut and Copy leave for Paste. The frame holds one
-// for all its windows; a window on its own has one of its own.
+// buttons set it), the atoms that Cut and Copy leave for Paste and the program-wide
+// preferences. The frame holds one for all its windows; a window on its own has its own.
 struct TSharedState {
   TToolMode ToolMode = tmSelectAtoms;
   TAtoms ClipboardAtoms;
