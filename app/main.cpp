@@ -18,15 +18,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Vexa");
   QApplication::setWindowIcon(QIcon(":/icons/vexa.svg"));
 
-  // Start-up: the home directory, the message file, the element data (without which
-  // nothing can be shown), the renderer's tables; the frame then sets the tool mode and
-  // loads the recent files.
-  InitHomeDirectory();
-  const std::string fig = HomeFile("VEXA.FIG");
-  if (int err = ReadFigFile(fig)) {
+  // Start-up: the element data (without which nothing can be shown), read from the home
+  // directory and handed to the frame, and the renderer's tables; the frame then sets the
+  // tool mode and loads the recent files.
+  TFigData fig;
+  const std::string figFile = HomeFile("VEXA.FIG");
+  if (int err = ReadFigFile(figFile, fig)) {
     QMessageBox::critical(nullptr, "Vexa",
                           QString("Vexa cannot start: the data file %1 could not be read (%2).")
-                              .arg(QString::fromStdString(fig), IOErrorText(err)));
+                              .arg(QString::fromStdString(figFile), IOErrorText(err)));
     return 1;
   }
   for (int k = 1; k <= 8; ++k) SphereTemplate(k);
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   RemoveStalePrivateFiles();
 
   TQtSettings settings;
-  TVEXAFront front(settings);
+  TVEXAFront front(settings, fig);
   front.SetCommandLineFiles(QApplication::arguments().mid(1));
   front.show();
   return QApplication::exec();

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "model/atoms.h"
+#include "proteinscene.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void FillRandom(TAtoms& store, int n, unsigned seed) {
 
 // A fresh random order every time: the worst case, as after loading a file.
 void BM_SortDrawOrderRandom(benchmark::State& state) {
-  TAtoms store;
+  TAtoms store{BenchFig()};
   FillRandom(store, static_cast<int>(state.range(0)), 1);
   for (auto _ : state) {
     state.PauseTiming();
@@ -42,7 +43,7 @@ BENCHMARK(BM_SortDrawOrderRandom)->Arg(10000)->Arg(MillionAtoms)->Unit(benchmark
 
 // Re-sorting after a small turn of the view: the common case while the user drags.
 void BM_SortDrawOrderAfterSmallTurn(benchmark::State& state) {
-  TAtoms store;
+  TAtoms store{BenchFig()};
   FillRandom(store, static_cast<int>(state.range(0)), 2);
   store.SortDrawOrder(1, store.AtomCount);
   const double c = std::cos(0.02), s = std::sin(0.02);
@@ -62,10 +63,10 @@ void BM_SortDrawOrderAfterSmallTurn(benchmark::State& state) {
 BENCHMARK(BM_SortDrawOrderAfterSmallTurn)->Arg(MillionAtoms)->Unit(benchmark::kMillisecond);
 
 void BM_CopyFlaggedTo(benchmark::State& state) {
-  TAtoms store;
+  TAtoms store{BenchFig()};
   FillRandom(store, static_cast<int>(state.range(0)), 3);
   for (auto _ : state) {
-    TAtoms dest;
+    TAtoms dest{BenchFig()};
     store.CopyFlaggedTo(dest, afSelected);
     benchmark::DoNotOptimize(dest.AtomCount);
   }

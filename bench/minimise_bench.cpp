@@ -33,9 +33,8 @@ const TMolecule* Model(const std::string& name) {
   static std::map<std::string, std::unique_ptr<TMolecule>> cache;
   auto& slot = cache[name];
   if (!slot) {
-    LoadBenchTables();
     TSilentHost host;
-    auto m = std::make_unique<TMolecule>();
+    auto m = std::make_unique<TMolecule>(BenchFig());
     const bool peptide = name == "peptide";
     if (peptide && !std::filesystem::exists(PeptideFile)) return nullptr;
     if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host,

@@ -13,6 +13,7 @@
 #include "files/molfile.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
+#include "proteinscene.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ constexpr int TargetAtoms = 100000;
 // Copies of caffeine laid side by side, with residue records, types and charges as a
 // typed protein file would carry them.
 void BuildLargeModel(TAtoms& m) {
-  if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG") != 0) std::abort();
   TSilentHost host;
-  TAtoms one;
+  TAtoms one{BenchFig()};
   if (LoadModelFile(one, std::string(VEXA_DATA_DIR) + "examples/caffeine.mol", host) != 0) std::abort();
   for (int copy = 0; m.AtomCount + one.AtomCount <= TargetAtoms; ++copy) {
     int s = m.AtomCount;
@@ -45,7 +45,7 @@ void BuildLargeModel(TAtoms& m) {
 }
 
 const TAtoms& LargeModel() {
-  static TAtoms model;
+  static TAtoms model{BenchFig()};
   if (model.AtomCount == 0) BuildLargeModel(model);
   return model;
 }
@@ -68,7 +68,7 @@ void BM_ReadMolText(benchmark::State& state) {
   const std::string text = FormatMolText(m, ExcludeForSave);
   TSilentHost host;
   for (auto _ : state) {
-    TAtoms back;
+    TAtoms back{BenchFig()};
     if (LoadModelText(back, text, host) != 0 || back.AtomCount != m.AtomCount)
       state.SkipWithError("read failed");
     benchmark::DoNotOptimize(back.Atoms.data());
@@ -87,7 +87,7 @@ void BM_SaveAndLoadFile(benchmark::State& state) {
   if (fd >= 0) close(fd);
   for (auto _ : state) {
     if (!SaveModelFile(m, name, ExcludeForSave, host)) state.SkipWithError("save failed");
-    TAtoms back;
+    TAtoms back{BenchFig()};
     if (LoadModelFile(back, name, host) != 0) state.SkipWithError("load failed");
   }
   std::remove(name);

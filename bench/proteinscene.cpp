@@ -18,6 +18,7 @@ const char* const FabFile = "/usr/share/freesasa/test-data/1a0q.pdb";
 }  // namespace
 
 void FindBondsByDistance(TAtoms& m) {
+  const TFigData& fig = m.Fig();
   // Atoms sorted by their 2.5-angstrom cell; each atom is compared with the atoms of its
   // own and the 26 neighbouring cells.
   using TCell = std::array<long long, 3>;
@@ -42,25 +43,26 @@ void FindBondsByDistance(TAtoms& m) {
             const int j = it->second;
             if (j <= i) continue;
             const double s =
-                ElementTable[m.Atoms[i].Element].Radius + ElementTable[m.Atoms[j].Element].Radius;
+                fig.ElementTable[m.Atoms[i].Element].Radius + fig.ElementTable[m.Atoms[j].Element].Radius;
             const double d = m.Distance(i, j);
-            if (d >= FigData.BondLengthMinFactor * s && d < FigData.BondLengthMaxFactor * s)
-              m.AppendBond(i, j, 0);
+            if (d >= fig.BondLengthMinFactor * s && d < fig.BondLengthMaxFactor * s) m.AppendBond(i, j, 0);
           }
         }
   }
 }
 
-void LoadBenchTables() {
-  static bool done = false;
-  if (!done && ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG") != 0) std::abort();
-  done = true;
+const TFigData& BenchFig() {
+  static const TFigData fig = [] {
+    TFigData f;
+    if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG", f) != 0) std::abort();
+    return f;
+  }();
+  return fig;
 }
 
 bool FillProteinScene(TModel& model, int copies, int style, int maxAtoms, TPixelFormat format, bool bonds) {
-  LoadBenchTables();
   TSilentHost host;
-  TModel fab;
+  TModel fab{BenchFig()};
   if (OpenModelFile(fab, FabFile, host, {.Place = false, .WriteRemarks = false}) != orOpened) return false;
   fab.SetFlags(afMark);
   const int side = static_cast<int>(std::ceil(std::cbrt(copies)));

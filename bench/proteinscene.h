@@ -4,8 +4,8 @@
 
 #include "document/model.h"
 
-// Loads VEXA.FIG from the source tree once.
-void LoadBenchTables();
+// The tables of the source tree's VEXA.FIG, read on first use.
+const TFigData& BenchFig();
 // Bonds from distances with the program's bond-length factors, through a cell grid, for a
 // structure read without connectivity.
 void FindBondsByDistance(TAtoms& atoms);

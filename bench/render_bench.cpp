@@ -24,7 +24,7 @@ namespace {
 std::string PictureDir;
 
 std::unique_ptr<TModel> MakeScene(int copies, int style, int maxAtoms, TPixelFormat format, bool bonds) {
-  auto model = std::make_unique<TModel>();
+  auto model = std::make_unique<TModel>(BenchFig());
   if (!FillProteinScene(*model, copies, style, maxAtoms, format, bonds)) return nullptr;
   return model;
 }

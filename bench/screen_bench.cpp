@@ -19,7 +19,8 @@ void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons
 }
 
 struct TScreenScene {
-  TVEXAScreen Window;
+  TSharedState Shared{BenchFig()};
+  TVEXAScreen Window{Shared};
   bool Ready;
   TScreenScene() : Ready(FillProteinScene(Window.Model, 3, 3, 10000, pf24, true)) {
     Window.resize(1280, 1024);

@@ -11,11 +11,10 @@ namespace {
 
 // A scene of 10 000 atoms whose first half has just been turned, recorded as one step.
 struct TDraggedScene {
-  TModel Model;
+  TModel Model{BenchFig()};
   TAtomsHistory History{Model};
   bool Ready = false;
   TDraggedScene() {
-    LoadBenchTables();
     if (!FillProteinScene(Model, 4, 3, 10000, pf24, true)) return;
     History.Reset();
     for (int i = Model.AtomCount / 2 + 1; i <= Model.AtomCount; ++i) Model.Atoms[i].Flags |= afLocked;

@@ -63,11 +63,10 @@ int UsageError(const std::string& message) {
 }
 
 // Reads VEXA.FIG from the home directory; false (after a message) when it cannot.
-bool LoadDataTables() {
-  InitHomeDirectory();
-  std::string fig = HomeFile("VEXA.FIG");
-  if (int err = ReadFigFile(fig)) {
-    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", fig, IOErrorText(err));
+bool LoadDataTables(TFigData& fig) {
+  const std::string name = HomeFile("VEXA.FIG");
+  if (int err = ReadFigFile(name, fig)) {
+    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", name, IOErrorText(err));
     return false;
   }
   return true;
@@ -103,9 +102,10 @@ int Info(const std::vector<std::string>& args) {
   std::string error;
   if (!ParseFileArguments("info", args, a, error)) return UsageError(error);
   if (a.Files.size() != 1) return UsageError("info takes one FILE");
-  if (!LoadDataTables()) return ExitFileError;
+  TFigData fig;
+  if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
-  TMolecule model;
+  TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
   how.WriteRemarks = false;  // a report changes no file
@@ -128,9 +128,10 @@ int Convert(const std::vector<std::string>& args) {
   std::string error;
   if (!ParseFileArguments("convert", args, a, error)) return UsageError(error);
   if (a.Files.size() != 2) return UsageError("convert takes IN and OUT");
-  if (!LoadDataTables()) return ExitFileError;
+  TFigData fig;
+  if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
-  TMolecule model;
+  TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
   how.Record = a.Record;
@@ -161,13 +162,10 @@ int main(int argc, char** argv) {
   }
   if (command == "info") return Info(rest);
   if (command == "convert") return Convert(rest);
-  if (command == "render") {
-    if (!LoadDataTables()) return ExitFileError;
-    return RenderCommand(rest);
-  }
-  if (command == "minimise" || command == "minimize") {
-    if (!LoadDataTables()) return ExitFileError;
-    return MinimiseCommand(rest);
+  if (command == "render" || command == "minimise" || command == "minimize") {
+    TFigData fig;
+    if (!LoadDataTables(fig)) return ExitFileError;
+    return command == "render" ? RenderCommand(rest, fig) : MinimiseCommand(rest, fig);
   }
   return UsageError("unknown command '" + command + "'");
 }

@@ -86,46 +86,47 @@ std::string Figure(double value) {
   return std::fabs(value) < 1.0e9 ? fmt::format("{:14.4f}", value) : fmt::format("{:14.4e}", value);
 }
 
-std::string AtomLabel(const TMinimiser& m, int i) {
+std::string AtomLabel(const TFigData& fig, const TMinimiser& m, int i) {
   const TMinAtom& a = m.Atoms[static_cast<std::size_t>(i)];
   const bool known = a.Element >= 1 && a.Element <= MaxElement;
-  return fmt::format("{}{}", known ? ElementTable[a.Element].Symbol.Str() : std::string("?"), a.ModelAtom);
+  return fmt::format("{}{}", known ? fig.ElementTable[a.Element].Symbol.Str() : std::string("?"),
+                     a.ModelAtom);
 }
 
-void PrintUnknowns(const TMinimiser& m) {
+void PrintUnknowns(const TMinimiser& m, const TFigData& fig) {
   auto type = [&m](int atom) { return int(m.Atoms[static_cast<std::size_t>(atom)].Type); };
   fmt::print("Unknown bonds:    {}\n", m.UnknownBonds);
   for (int k = 1; k <= m.BondCount(); ++k) {
     const TMinBond& b = m.Bonds[static_cast<std::size_t>(k)];
     if (!b.Known)
-      fmt::print("  {}-{} (types {} {})\n", AtomLabel(m, b.Atom1), AtomLabel(m, b.Atom2), type(b.Atom1),
-                 type(b.Atom2));
+      fmt::print("  {}-{} (types {} {})\n", AtomLabel(fig, m, b.Atom1), AtomLabel(fig, m, b.Atom2),
+                 type(b.Atom1), type(b.Atom2));
   }
   fmt::print("Unknown angles:   {}\n", m.UnknownAngles);
   for (int k = 1; k <= m.AngleCount(); ++k) {
     const TMinAngle& g = m.Angles[static_cast<std::size_t>(k)];
     if (!g.Known)
-      fmt::print("  {}-{}-{} (types {} {} {})\n", AtomLabel(m, g.AtomA), AtomLabel(m, g.Centre),
-                 AtomLabel(m, g.AtomB), type(g.AtomA), type(g.Centre), type(g.AtomB));
+      fmt::print("  {}-{}-{} (types {} {} {})\n", AtomLabel(fig, m, g.AtomA), AtomLabel(fig, m, g.Centre),
+                 AtomLabel(fig, m, g.AtomB), type(g.AtomA), type(g.Centre), type(g.AtomB));
   }
   fmt::print("Unknown torsions: {}\n", m.UnknownTorsions);
   for (int k = 1; k <= m.TorsionCount(); ++k) {
     const TMinTorsion& t = m.Torsions[static_cast<std::size_t>(k)];
     if (!t.Known)
-      fmt::print("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(m, t.A), AtomLabel(m, t.B),
-                 AtomLabel(m, t.C), AtomLabel(m, t.D), type(t.B), type(t.C));
+      fmt::print("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(fig, m, t.A), AtomLabel(fig, m, t.B),
+                 AtomLabel(fig, m, t.C), AtomLabel(fig, m, t.D), type(t.B), type(t.C));
   }
 }
 
 }  // namespace
 
-int MinimiseCommand(const std::vector<std::string>& args) {
+int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TMinimiseOptions o;
   std::string error;
   if (!ParseOptions(args, o, error)) return Usage(error);
 
   TConsoleHost host;
-  TMolecule model;
+  TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
   if (!LoadCommandModel(o.Input, model, host, how)) return ExitFileError;
@@ -179,7 +180,7 @@ int MinimiseCommand(const std::vector<std::string>& args) {
   fmt::print("  Van der Waals {}\n", Figure(m.VdwEnergy * scale));
   fmt::print("  Charge        {}\n", Figure(m.ChargeEnergy * scale));
   fmt::print("  Total         {}\n", Figure(m.TotalEnergy * scale));
-  PrintUnknowns(m);
+  PrintUnknowns(m, fig);
 
   m.CopyResultTo(model);
   if (!SaveMolecule(model, o.Output, host)) {

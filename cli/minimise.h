@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+struct TFigData;
+
 // Runs the command with the arguments after "minimise"; returns the exit code. The data
 // tables must have been read.
-int MinimiseCommand(const std::vector<std::string>& args);
+int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig);

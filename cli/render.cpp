@@ -136,7 +136,7 @@ bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::
 
 }  // namespace
 
-int RenderCommand(const std::vector<std::string>& args) {
+int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TRenderOptions o;
   std::string error;
   if (!ParseOptions(args, o, error)) return Usage(error);
@@ -152,12 +152,12 @@ int RenderCommand(const std::vector<std::string>& args) {
   QGuiApplication app(argc, argv);
 
   TConsoleHost host;
-  TModel model;
+  TModel model(fig);
   TMemorySettings factoryOnly;  // the factory view preferences, not a user's
-  const std::string fig = HomeFile("VEXAVIEW.FIG");
+  const std::string viewFile = HomeFile("VEXAVIEW.FIG");
   TAppPreferences preferences;
-  if (int err = LoadViewSettings(model, preferences, fig, factoryOnly)) {
-    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", fig, IOErrorText(err));
+  if (int err = LoadViewSettings(model, preferences, viewFile, factoryOnly)) {
+    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", viewFile, IOErrorText(err));
     return 1;
   }
   model.BuildPalette();

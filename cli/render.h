@@ -4,5 +4,7 @@
 #include <string>
 #include <vector>
 
+struct TFigData;
+
 // Runs the command with the arguments after "render"; returns the exit code.
-int RenderCommand(const std::vector<std::string>& args);
+int RenderCommand(const std::vector<std::string>& args, const TFigData& fig);

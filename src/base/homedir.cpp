@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-std::string HomeDirectory;
-
 std::string ProgramDirectory() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -14,4 +12,7 @@ std::string ProgramDirectory() {
   return dir;
 }
 
-void InitHomeDirectory() { HomeDirectory = ProgramDirectory(); }
+std::string HomeFile(const std::string& name) {
+  static const std::string HomeDirectory = ProgramDirectory();
+  return HomeDirectory + name;
+}

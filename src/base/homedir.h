@@ -1,14 +1,10 @@
 #pragma once
 // The home directory: the folder of the running program, where every data file lives.
+// It follows from where the executable is, so it is worked out once and never changes.
 
 #include <string>
 
-// Ends with a path separator once set; empty before start-up sets it.
-extern std::string HomeDirectory;
-
 // The folder of the running executable, with a trailing separator.
 std::string ProgramDirectory();
-// Sets HomeDirectory to ProgramDirectory().
-void InitHomeDirectory();
-// HomeDirectory + name.
-inline std::string HomeFile(const std::string& name) { return HomeDirectory + name; }
+// The home directory (ProgramDirectory(), found once) + name.
+std::string HomeFile(const std::string& name);

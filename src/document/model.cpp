@@ -8,7 +8,7 @@
 
 #include "model/elemdata.h"
 
-TModel::TModel() {
+TModel::TModel(const TFigData& fig) : TMolecule(fig) {
   ViewSize = 10.0;
   AxisVectors = {TVec3{1, 0, 0}, TVec3{0, 1, 0}, TVec3{0, 0, 1}};
 }
@@ -134,8 +134,9 @@ std::string TModel::AtomText(int i, char separator) const {
   const TAtomRec& a = Atoms[i];
   const int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
   const std::string type = a.AtomType == 0 ? "  " : fmt::format("{:2d}", std::abs(int(a.AtomType)));
-  return fmt::format("Atom {:4d}{}{}{}{}{}{}{}{:4.1f}", i, separator, ElementTable[element].Symbol.View(),
-                     separator, a.AtomName.View(), separator, type, separator, a.Charge);
+  return fmt::format("Atom {:4d}{}{}{}{}{}{}{}{:4.1f}", i, separator,
+                     Fig().ElementTable[element].Symbol.View(), separator, a.AtomName.View(), separator, type,
+                     separator, a.Charge);
 }
 
 std::string TModel::ResidueText(int i, char separator) const {

@@ -59,7 +59,7 @@ struct TViewRect {
 
 class TModel : public TMolecule {
  public:
-  TModel();
+  explicit TModel(const TFigData& fig);
   ~TModel() override;
 
   // Screen records grow and shrink with the atom records.

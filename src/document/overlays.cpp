@@ -34,7 +34,7 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
       const int i = Atoms[k].DrawIndex;
       if (!visible(i) || Atoms[i].Element == 1) continue;
       const int e = std::clamp<int>(Atoms[i].Element, 1, MaxElement);
-      std::string text = (ElementTable[e].Symbol.Str() + Atoms[i].AtomName.Str()).substr(0, 5);
+      std::string text = (Fig().ElementTable[e].Symbol.Str() + Atoms[i].AtomName.Str()).substr(0, 5);
       std::erase(text, ' ');
       const int t = canvas.MeasureText(text).Height;
       canvas.DrawText(screen(i).SX - RoundInt(t / 2.0), screen(i).SY - RoundInt(t / 2.0), text, LabelColour,

@@ -26,8 +26,8 @@ double AngleOf(double num, double den) {
   return std::fabs(den) <= TinyDenominator ? M_PI / 2 : std::atan(num / den);
 }
 
-const TElementRec& ElementOf(const TAtomRec& a) {
-  return ElementTable[std::clamp<int>(a.Element, 1, MaxElement)];
+const TElementRec& ElementOf(const TFigData& fig, const TAtomRec& a) {
+  return fig.ElementTable[std::clamp<int>(a.Element, 1, MaxElement)];
 }
 
 }  // namespace
@@ -82,7 +82,8 @@ void TModel::Project() {
     g.ScreenY = OriginY - RoundToScreen(f * ScaleY * g.Y);
     g.ScreenZ = RoundToScreen((g.Z - ZMin) * DepthScale);
   }
-  const float radiusA = FigData.RadiusFactorA, radiusB = FigData.RadiusFactorB;
+  const TFigData& fig = Fig();
+  const float radiusA = fig.RadiusFactorA, radiusB = fig.RadiusFactorB;
   for (int i = 1; i <= AtomCount; ++i) {
     const TAtomRec& a = Atoms[i];
     if (a.Flags & ExcludeForSave) continue;  // hidden and deleted atoms keep their old record
@@ -93,11 +94,11 @@ void TModel::Project() {
     s.SY = OriginY - RoundToScreen(f * ScaleY * a.Y);
     s.SZ = RoundToScreen((a.Z - ZMin) * DepthScale);
     const bool large = s.DisplayStyle >= 4 && s.DisplayStyle <= 6;
-    s.RadiusPx = ScaleX * f * (large ? radiusB : radiusA) * ElementOf(a).Radius;
+    s.RadiusPx = ScaleX * f * (large ? radiusB : radiusA) * ElementOf(fig, a).Radius;
     s.Diameter = RoundToScreen(2 * s.RadiusPx);
     s.ColourIndex = (ColourByResidue && TResidueTable::IsLetter(a.ResidueCode))
-                        ? ResidueTable[a.ResidueCode].ColourIndex
-                        : ElementOf(a).ColourIndex;
+                        ? fig.ResidueTable[a.ResidueCode].ColourIndex
+                        : ElementOf(fig, a).ColourIndex;
     s.ColourIndex &= 15;
     s.ShadeCueLevel = ShadeCue ? static_cast<int>((ZMax - a.Z) * ShadeCueFactor) : 0;
   }

@@ -107,9 +107,10 @@ int AddAtom(TMolecule& m, int parent, int element, int type) {
   if (element == Hydrogen) {
     length = HydrogenBondLength(m, parent);
   } else {
-    auto radius = [](int e) { return float(ElementTable[std::clamp(e, 1, MaxElement)].Radius); };
-    length = (FigData.BondLengthMinFactor + FigData.BondLengthMaxFactor) / 2 *
-             (radius(element) + radius(parentElement));
+    const TFigData& fig = m.Fig();
+    auto radius = [&](int e) { return float(fig.ElementTable[std::clamp(e, 1, MaxElement)].Radius); };
+    length =
+        (fig.BondLengthMinFactor + fig.BondLengthMaxFactor) / 2 * (radius(element) + radius(parentElement));
   }
   TVec3f p = AtomPos(m, parent);
   if (parentElement == Nitrogen || parentElement == Oxygen || parentElement == Sulphur)
@@ -151,7 +152,7 @@ void AdjustHydrogens(TMolecule& m, int atom) {
   const int type = m.Atoms[atom].AtomType;
   if (!m.AutoValency || type < 1 || type > 24) return;
   const std::vector<int> neighbours = Neighbours(m, atom, MaxCountedNeighbours);
-  int missing = AtomTypeTable[type].Valency - static_cast<int>(neighbours.size());
+  int missing = m.Fig().AtomTypeTable[type].Valency - static_cast<int>(neighbours.size());
   switch (missing) {
     case 0:
       return;

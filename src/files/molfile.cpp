@@ -250,10 +250,10 @@ int ElementOfNumericType(int type) {
   }
 }
 
-TElementLookup::TElementLookup() {
+TElementLookup::TElementLookup(const TFigData& fig) {
   std::memset(ByKey, 0, sizeof ByKey);
   for (int k = 99; k >= 1; --k)  // downwards, so that the first equal symbol wins
-    if (std::uint16_t key = SymbolKey(ElementTable[k].Symbol.View()))
+    if (std::uint16_t key = SymbolKey(fig.ElementTable[k].Symbol.View()))
       ByKey[key] = static_cast<std::uint8_t>(k);
 }
 
@@ -283,7 +283,7 @@ bool ReadAtomLines(TAtoms& atoms, TTextReader& r, const TCellTransform& transfor
   const std::string_view rest = std::string_view(r.Text()).substr(r.Position());
   const auto lines = std::count_if(rest.begin(), rest.end(), [](char c) { return c == '\n' || c == '\r'; });
   atoms.EnsureAtomCapacity(s + static_cast<int>(std::min<std::ptrdiff_t>(n, lines + 1)));
-  const TElementLookup lookup;
+  const TElementLookup lookup(atoms.Fig());
   const std::size_t width = static_cast<std::size_t>(AtomNumberWidth(n));
   // Standard files keep the classic limit on what follows the coordinates; wide ones
   // have wider fields, so their lines are taken whole.
@@ -407,7 +407,7 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
   atoms.EnsureAtomCapacity(s + na);
   atoms.EnsureBondCapacity(atoms.BondCount + nb);
 
-  const TElementLookup lookup;
+  const TElementLookup lookup(atoms.Fig());
   for (int i = s + 1; i <= s + na; ++i) {
     std::string_view line = r.ReadChars(80);
     r.ReadLn();
@@ -496,7 +496,7 @@ std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask) {
     const int element = (a.Element >= 1 && a.Element <= MaxElement) ? a.Element : MaxElement;
     auto partner = [&](const TBondRec& b) { return fileNumber[b.Atom1 == i ? b.Atom2 : b.Atom1]; };
     out.Int(fileNumber[i], width);
-    out.Right(ElementTable[element].Symbol.View(), 2);
+    out.Right(atoms.Fig().ElementTable[element].Symbol.View(), 2);
     out.Right(a.AtomName.View(), 4);
     out.Fixed(a.X, 5, 10);
     // Coordinates are read in free format: one that fills its ten columns (-100 and

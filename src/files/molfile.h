@@ -8,6 +8,7 @@
 
 class TAtoms;
 class THost;
+struct TFigData;
 class TTextReader;
 
 // What a load read, beyond its error code. Record chooses the molecule of a multi-record
@@ -56,7 +57,7 @@ std::vector<TMdlRecord> MdlRecords(std::string_view text);
 // element follows from it; otherwise the first element whose symbol matches, ignoring
 // case, or 100 when none of 1..99 does.
 struct TElementLookup {
-  TElementLookup();  // indexes the current ElementTable
+  explicit TElementLookup(const TFigData& fig);  // indexes fig's element symbols
   void Resolve(std::string_view symbol, std::uint8_t& element, std::int8_t& atomType) const;
 
  private:

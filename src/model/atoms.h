@@ -10,6 +10,7 @@
 #include "model/vec3.h"
 
 class THost;
+struct TFigData;
 
 // Flag bits shared by atom and bond records.
 enum TAtomFlags : std::uint8_t {
@@ -53,10 +54,14 @@ struct TBondRec {
 
 class TAtoms {
  public:
-  TAtoms() = default;
+  // fig: the element, residue and type tables the atoms' numbers refer to; the program's
+  // own, which outlive every model.
+  explicit TAtoms(const TFigData& fig) : FigTables(&fig) {}
   virtual ~TAtoms() = default;
   TAtoms(const TAtoms&) = delete;
   TAtoms& operator=(const TAtoms&) = delete;
+
+  const TFigData& Fig() const { return *FigTables; }
 
   // Bounding box of the atoms added by the most recent file load.
   double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinZ = 0, MaxZ = 0;
@@ -108,4 +113,6 @@ class TAtoms {
   double Angle(int i, int j, int k) const;           // degrees, 0..180
   double Torsion(int a, int b, int c, int d) const;  // degrees, -180..180
   int EffectiveBondOrder(int b) const;               // 1, 2 or 3
+ private:
+  const TFigData* FigTables;
 };

@@ -2,8 +2,6 @@
 
 #include "base/textreader.h"
 
-TFigData FigData;
-
 namespace {
 
 // Element lines from this one on (counted from 1) also go to the extras list ...
@@ -27,7 +25,7 @@ void ReadElements(TTextReader& r, TFigData& data) {
     r.ReadLn();
     if (r.Failed()) return;
     if (n < 1 || n > MaxElement) continue;
-    TElementRec& e = data.Elements[n];
+    TElementRec& e = data.ElementTable[n];
     // Only a blank second character is dropped: "C " becomes "C", " C" stays as it is.
     if (symbol.size() == 2 && symbol[1] == ' ') symbol.remove_suffix(1);
     e.Symbol = symbol;
@@ -35,7 +33,7 @@ void ReadElements(TTextReader& r, TFigData& data) {
     e.ColourIndex = colour;
     e.ElementParam2 = p2;
     e.ElementParam3 = p3;
-    if (line >= FirstExtraElementLine) data.Extras.Add(n, ekElement);
+    if (line >= FirstExtraElementLine) data.ExtrasList.Add(n, ekElement);
   }
 }
 
@@ -54,7 +52,7 @@ void ReadResidues(TTextReader& r, TFigData& data) {
     rec.ResidueParam3 = r.ReadInt();
     r.ReadLn();
     if (r.Failed()) return;
-    data.Residues[letter] = rec;
+    data.ResidueTable[letter] = rec;
   }
 }
 
@@ -68,11 +66,11 @@ void ReadTypes(TTextReader& r, TFigData& data) {
     r.ReadLn();
     if (r.Failed()) return;
     if (t < 1 || t > MaxAtomType) continue;
-    TAtomTypeRec& rec = data.AtomTypes[t];
+    TAtomTypeRec& rec = data.AtomTypeTable[t];
     rec.TypeName = name;
     rec.TypeElement = static_cast<std::uint8_t>(element);
     rec.Valency = static_cast<std::uint8_t>(valency);
-    if (line >= FirstExtraTypeLine) data.Extras.Add(t, ekAtomType);
+    if (line >= FirstExtraTypeLine) data.ExtrasList.Add(t, ekAtomType);
   }
 }
 
@@ -118,11 +116,11 @@ int ReadFigData(TTextReader& r, TFigData& data) {
   return r.PendingError();
 }
 
-int ReadFigFile(const std::string& name) {
+int ReadFigFile(const std::string& name, TFigData& data) {
   TTextReader reader;
   if (int err = reader.Open(name)) {
-    FigData.Reset();
+    data.Reset();
     return err;
   }
-  return ReadFigData(reader, FigData);
+  return ReadFigData(reader, data);
 }

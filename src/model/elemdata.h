@@ -1,6 +1,7 @@
 #pragma once
 // Element, residue-letter and atom-type data, read once at start-up from "VEXA.FIG" and
-// shared read-only by every model afterwards.
+// shared read-only by every model afterwards. The program owns one TFigData and hands it
+// to each model it makes (TAtoms::Fig); tests read a fresh one.
 
 #include <array>
 #include <cstdint>
@@ -60,13 +61,12 @@ struct TResidueTable {
   static bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 };
 
-// Everything "VEXA.FIG" holds. The application-wide instance is FigData; the names below
-// refer into it.
+// Everything "VEXA.FIG" holds.
 struct TFigData {
-  std::array<TElementRec, MaxElement + 1> Elements;     // 1..100; 0 unused
-  TResidueTable Residues;                               // 'A'..'Z'
-  std::array<TAtomTypeRec, MaxAtomType + 1> AtomTypes;  // 1..29; 0 unused
-  TExtrasList Extras;
+  std::array<TElementRec, MaxElement + 1> ElementTable;     // 1..100; 0 unused
+  TResidueTable ResidueTable;                               // 'A'..'Z'
+  std::array<TAtomTypeRec, MaxAtomType + 1> AtomTypeTable;  // 1..29; 0 unused
+  TExtrasList ExtrasList;
   // Drawing radius factors (styles 4 to 6 use B, the others A) and the bond-perception
   // window: a distance d bonds two atoms when Min * (ri + rj) <= d < Max * (ri + rj).
   float RadiusFactorA = 0.25f;
@@ -77,15 +77,9 @@ struct TFigData {
   void Reset() { *this = TFigData{}; }
 };
 
-extern TFigData FigData;
-inline auto& ElementTable = FigData.Elements;
-inline auto& ResidueTable = FigData.Residues;
-inline auto& AtomTypeTable = FigData.AtomTypes;
-inline auto& ExtrasList = FigData.Extras;
-
 // Fills data from the reader following the file's section rules. Returns the first I/O
 // error (0 when the whole file was read); what was read until then stays, the rest keeps
 // its defaults. Atomic and type numbers outside the tables are skipped.
 int ReadFigData(TTextReader& reader, TFigData& data);
-// Reads the named file into FigData.
-int ReadFigFile(const std::string& name);
+// Reads the named file into data; on failure data holds what was read before it.
+int ReadFigFile(const std::string& name, TFigData& data);

@@ -13,7 +13,7 @@ std::string MolecularFormula(const TAtoms& atoms) {
     const TAtomRec& a = atoms.Atoms[i];
     if (IsDeleted(a.Flags)) continue;
     std::string symbol =
-        (a.Element >= 1 && a.Element < MaxElement) ? ElementTable[a.Element].Symbol.Str() : "X";
+        (a.Element >= 1 && a.Element < MaxElement) ? atoms.Fig().ElementTable[a.Element].Symbol.Str() : "X";
     ++counts[symbol];
   }
   std::string result;

@@ -38,6 +38,7 @@ struct TGridCorner {
 
 class TMolecule : public TAtoms {
  public:
+  using TAtoms::TAtoms;
   std::array<TVec3, 3> AxisVectors{};  // the axes display; rotated, never translated
   std::array<TGridCorner, 4> GridCorners{};
   double CentreX = 0, CentreY = 0, CentreZ = 0;  // rotation centre, angstrom

@@ -35,8 +35,8 @@ const char* const LoadFilter =
 
 }  // namespace
 
-TVEXAFront::TVEXAFront(TSettingsStore& settings, THost* host, QWidget* parent)
-    : QMainWindow(parent), Settings(settings), Host(host), Mdi(new QMdiArea(this)) {
+TVEXAFront::TVEXAFront(TSettingsStore& settings, const TFigData& fig, THost* host, QWidget* parent)
+    : QMainWindow(parent), Shared(fig), Settings(settings), Host(host), Mdi(new QMdiArea(this)) {
   RegisterIcons();
   if (!Host) {
     OwnHost = std::make_unique<TQtHost>(this, statusBar());
@@ -109,7 +109,6 @@ void TVEXAFront::UpdateMenuBar() {
 void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   screen->Settings = &Settings;
   screen->Host = Host;
-  screen->Shared = &Shared;
   screen->setAttribute(Qt::WA_DeleteOnClose);
   QMdiSubWindow* sub = Mdi->addSubWindow(screen);
   sub->setWindowIcon(windowIcon());
@@ -141,8 +140,7 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
 }
 
 TVEXAScreen* TVEXAFront::NewModelWindow(const QString& caption) {
-  auto* screen = new TVEXAScreen;
-  screen->Shared = &Shared;
+  auto* screen = new TVEXAScreen(Shared);
   screen->PrepareModel(Settings);
   screen->IsNew = true;
   screen->setWindowTitle(caption);
@@ -226,8 +224,7 @@ TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, in
   TVEXAScreen* screen = newWindow ? nullptr : ActiveScreen();
   std::unique_ptr<TVEXAScreen> made;
   if (!screen) {
-    made = std::make_unique<TVEXAScreen>();
-    made->Shared = &Shared;
+    made = std::make_unique<TVEXAScreen>(Shared);
     made->PrepareModel(Settings);
     screen = made.get();
   }

@@ -28,7 +28,8 @@ class TVEXAFront : public QMainWindow {
  public:
   // settings: the user's settings store (the history and the view preferences); host:
   // where messages go (a Qt host of its own when null).
-  explicit TVEXAFront(TSettingsStore& settings, THost* host = nullptr, QWidget* parent = nullptr);
+  // fig: the program's element tables, which outlive the frame.
+  TVEXAFront(TSettingsStore& settings, const TFigData& fig, THost* host = nullptr, QWidget* parent = nullptr);
   ~TVEXAFront() override;
 
   // Opens a model file in a new model window (or into the active one when newWindow is
@@ -51,7 +52,7 @@ class TVEXAFront : public QMainWindow {
 
   // Sets the tool mode and brings the buttons up to date.
   void SetToolMode(TToolMode mode);
-  // The tool and clipboard of every window of the frame.
+  // The tool, clipboard and tables of every window of the frame.
   TSharedState Shared;
   void SyncToolButtons();
   // A frame action by its caption or button hint ("Rotate view", "&Open..."); null if

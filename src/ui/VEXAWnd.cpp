@@ -17,15 +17,14 @@
 #include "ui/qtcanvas.h"
 #include "ui/qthost.h"
 
-TVEXAScreen::TVEXAScreen(QWidget* parent)
+TVEXAScreen::TVEXAScreen(TSharedState& shared, QWidget* parent)
     : QWidget(parent),
+      Model(shared.Fig),
       Host(nullptr),
-      Shared(nullptr),
+      Shared(&shared),
       Dialogs(StandardDialogs()),
-      OwnHost(std::make_unique<TQtHost>(this)),
-      OwnShared(std::make_unique<TSharedState>()) {
+      OwnHost(std::make_unique<TQtHost>(this)) {
   Host = OwnHost.get();
-  Shared = OwnShared.get();
   setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
   setMouseTracking(true);
   setAcceptDrops(true);

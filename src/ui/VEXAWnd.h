@@ -40,6 +40,8 @@ enum TChange : unsigned {
 // buttons set it), the atoms that Cut and Copy leave for Paste and the program-wide
 // preferences. The frame holds one for all its windows; a window on its own has its own.
 struct TSharedState {
+  explicit TSharedState(const TFigData& fig) : Fig(fig), ClipboardAtoms(fig) {}
+  const TFigData& Fig;  // the program's element, residue and type tables
   TToolMode ToolMode = tmSelectAtoms;
   TAtoms ClipboardAtoms;
   TAppPreferences Preferences;  // read with each window's view preferences
@@ -64,7 +66,7 @@ TScreenDialogs StandardDialogs();
 class TVEXAScreen : public QWidget {
   Q_OBJECT
  public:
-  explicit TVEXAScreen(QWidget* parent = nullptr);
+  explicit TVEXAScreen(TSharedState& shared, QWidget* parent = nullptr);
   ~TVEXAScreen() override;
 
   TModel Model;
@@ -79,7 +81,7 @@ class TVEXAScreen : public QWidget {
 
   // Messages and questions go through Host; the window's own dialogs through Dialogs.
   THost* Host;
-  // The tool and clipboard shared with the other windows (set by the frame).
+  // The tool, clipboard and tables shared with the other windows (the frame's).
   TSharedState* Shared;
   TScreenDialogs Dialogs;
   TSettingsStore* Settings = nullptr;  // where "&Preferences..." saves; none in tests
@@ -233,7 +235,6 @@ class TVEXAScreen : public QWidget {
   bool TipVisible = false;
   bool PopupShown = false;  // keeps the hovered item for the pop-up's commands
   std::unique_ptr<THost> OwnHost;
-  std::unique_ptr<TSharedState> OwnShared;
   int ActionDepth = 0;
   QAction* AtomHeader = nullptr;
   QMenu* ReopenMenu = nullptr;

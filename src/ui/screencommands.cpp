@@ -261,8 +261,8 @@ void TVEXAScreen::AtomColour() {
   }
   const TAtomRec& a = Model.Atoms[atom];
   const int index = Model.ColourByResidue && TResidueTable::IsLetter(a.ResidueCode)
-                        ? ResidueTable[a.ResidueCode].ColourIndex
-                        : ElementTable[std::clamp(int(a.Element), 1, MaxElement)].ColourIndex;
+                        ? Model.Fig().ResidueTable[a.ResidueCode].ColourIndex
+                        : Model.Fig().ElementTable[std::clamp(int(a.Element), 1, MaxElement)].ColourIndex;
   if (index < 0 || index > 15) return;
   QColor colour = ToQColor(Model.Colours[static_cast<std::size_t>(index)]);
   if (!Dialogs.Colour || !Dialogs.Colour(this, colour)) return;

@@ -13,7 +13,6 @@ namespace {
 class Drawing : public testing::Test {
  protected:
   void SetUp() override {
-    LoadShippedTables();
     m.SetViewport({0, 0, 300, 200});
     for (int c = 0; c < 16; ++c) m.SetColour(c, 0x0F0F0Fu * static_cast<std::uint32_t>(c));
   }
@@ -28,7 +27,7 @@ class Drawing : public testing::Test {
     for (auto z : m.Buffer.ZBuffer) n += z != 0;
     return n;
   }
-  TModel m;
+  TModel m{ShippedFig()};
   TRecordingCanvas canvas;
 };
 
@@ -58,7 +57,7 @@ TEST_F(Drawing, MonitorsAndTheRmsReadout) {
   // Pairs (1,2): (|a-a| - |b-c|)... over the three monitors.
   EXPECT_TRUE(canvas.HasText("RMS fit err"));
 
-  TModel one;
+  TModel one{ShippedFig()};
   one.SetViewport({0, 0, 100, 100});
   for (int k = 0; k < 3; ++k) {
     int i = one.AppendAtom();
@@ -127,7 +126,7 @@ TEST_F(Drawing, TorsionReadoutIsTheIupacAngle) {
                {-60, "Torsion -60.00\u00b0"},    {150, "Torsion 150.00\u00b0"},
                {-174, "Torsion-174.00\u00b0"}};
   for (const auto& c : cases) {
-    TModel four;
+    TModel four{ShippedFig()};
     four.SetViewport({0, 0, 300, 200});
     const double t = c.Theta * M_PI / 180;
     const int atoms[] = {AddTestAtom(four, 0, 1, 0), AddTestAtom(four, 0, 0, 0), AddTestAtom(four, 1, 0, 0),

@@ -14,12 +14,9 @@ namespace {
 
 class Document : public testing::Test {
  protected:
-  void SetUp() override {
-    LoadShippedTables();
-    m.SetViewport({0, 0, 200, 100});
-  }
+  void SetUp() override { m.SetViewport({0, 0, 200, 100}); }
   int Add(double x, double y, double z, int element = 6) { return AddTestAtom(m, x, y, z, element); }
-  TModel m;
+  TModel m{ShippedFig()};
   TScriptedHost host;
 };
 
@@ -135,12 +132,12 @@ TEST_F(Document, SnapshotAndRewind) {
   EXPECT_EQ(m.BondCount, 1);
   EXPECT_NEAR(m.Distance(1, 2), 1.5, 1e-5);
 
-  TModel other;  // another window with a file of the same name keeps its own snapshot
+  TModel other{ShippedFig()};  // another window with a file of the same name keeps its own snapshot
   ASSERT_TRUE(Snapshot(other, "/elsewhere/ethane.mol", host));
   EXPECT_NE(other.SnapshotFile, file);
   std::string gone;
   {
-    TModel temporary;
+    TModel temporary{ShippedFig()};
     ASSERT_TRUE(Snapshot(temporary, "x.mol", host));
     gone = temporary.SnapshotFile;
     ASSERT_TRUE(std::filesystem::exists(gone));

@@ -9,7 +9,6 @@ namespace {
 class Picking : public testing::Test {
  protected:
   void SetUp() override {
-    LoadShippedTables();
     m.SetViewport({0, 0, 400, 300});  // 30 pixels per angstrom, origin (200, 150)
     for (double x : {0.0, 1.0, 3.0}) {
       int i = m.AppendAtom();
@@ -20,7 +19,7 @@ class Picking : public testing::Test {
     m.AppendBond(2, 3, 0);
     m.Project();
   }
-  TModel m;
+  TModel m{ShippedFig()};
 };
 
 TEST_F(Picking, NearestAtomWithinRange) {

@@ -46,8 +46,7 @@ TEST(PictureFiles, BitmapAndJpeg) {
 // change to projection, templates, ramps or sticks shows here. (Surfaces depend on the
 // vector unit's rounding and are tested by their properties instead.)
 std::uint64_t PictureHash(int style) {
-  LoadShippedTables();
-  TModel m;
+  TModel m{ShippedFig()};
   TMemorySettings factory;
   TAppPreferences app;
   EXPECT_EQ(LoadViewSettings(m, app, HomeDataFile("VEXAVIEW.FIG"), factory), 0);

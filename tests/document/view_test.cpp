@@ -13,12 +13,9 @@ namespace {
 
 class View : public testing::Test {
  protected:
-  void SetUp() override {
-    LoadShippedTables();
-    m.SetViewport({0, 0, 400, 300});
-  }
+  void SetUp() override { m.SetViewport({0, 0, 400, 300}); }
   int Add(double x, double y, double z, int element = 6) { return AddTestAtom(m, x, y, z, element); }
-  TModel m;
+  TModel m{ShippedFig()};
 };
 
 TEST_F(View, ScreenRecordsFollowTheAtomStore) {
@@ -95,8 +92,9 @@ TEST_F(View, ProjectionAndPerspective) {
   EXPECT_DOUBLE_EQ(m.ZMin, -7);                                          // ... but counted
   EXPECT_EQ(m.ScreenAtoms[static_cast<std::size_t>(nearer)].SZ,
             static_cast<int>(std::nearbyint(10 * 32000 / 11.0)));
-  EXPECT_EQ(s.ColourIndex, ElementTable[6].ColourIndex);
-  EXPECT_NEAR(s.RadiusPx, 30 * FigData.RadiusFactorA * ElementTable[6].Radius, 1e-9);
+  const TFigData& fig = m.Fig();
+  EXPECT_EQ(s.ColourIndex, fig.ElementTable[6].ColourIndex);
+  EXPECT_NEAR(s.RadiusPx, 30 * fig.RadiusFactorA * fig.ElementTable[6].Radius, 1e-9);
 
   m.Perspective = true;
   m.Project();

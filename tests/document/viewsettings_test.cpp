@@ -7,6 +7,7 @@
 #include "base/ioerror.h"
 #include "document/model.h"
 #include "files/settingsstore.h"
+#include "support/modeldata.h"
 #include "support/testdata.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class ViewSettings : public testing::Test {
  protected:
   int Load() { return LoadViewSettings(m, App, HomeDataFile("VEXAVIEW.FIG"), store); }
-  TModel m;
+  TModel m{ShippedFig()};
   TAppPreferences App;
   TMemorySettings store;
 };
@@ -51,7 +52,7 @@ TEST_F(ViewSettings, UserValuesOverrideTheFactoryOnes) {
   ASSERT_EQ(Load(), ioOK);
   EXPECT_TRUE(m.Perspective);
   EXPECT_EQ(App.EnergyUnits, "kJ/mol");
-  TModel factory;
+  TModel factory{ShippedFig()};
   TMemorySettings empty;
   ASSERT_EQ(LoadViewSettings(factory, App, HomeDataFile("VEXAVIEW.FIG"), empty), ioOK);
   EXPECT_EQ(m.Colours[5], factory.Colours[5]);
@@ -78,7 +79,7 @@ TEST_F(ViewSettings, SavedValuesReadBackTheSame) {
   SaveViewSettings(m, App, store);
   EXPECT_EQ(store.ReadInteger("Minimiser", "Updating", -1), 2);
   App = TAppPreferences{};
-  TModel again;
+  TModel again{ShippedFig()};
   ASSERT_EQ(LoadViewSettings(again, App, HomeDataFile("VEXAVIEW.FIG"), store), ioOK);
   EXPECT_DOUBLE_EQ(again.StereoAngle, 0.1234);  // radians in the store, degrees in the file
   EXPECT_FALSE(again.Highlights);

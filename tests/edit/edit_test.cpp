@@ -32,14 +32,13 @@ int HydrogensOn(const TMolecule& m, int atom) {
 
 class Edit : public testing::Test {
  protected:
-  void SetUp() override { LoadShippedTables(); }
-  TMolecule m;
+  TMolecule m{ShippedFig()};
 };
 
 TEST_F(Edit, UnbondedAtomGoesRightOfEverything) {
   EXPECT_EQ(AddAtom(m, 0, 6, 1), 1);
   EXPECT_DOUBLE_EQ(m.Atoms[1].X, 1.5);
-  TMolecule negative;
+  TMolecule negative{ShippedFig()};
   AddAt(negative, -5, 0, 0, 6);
   int a = AddAtom(negative, 0, 6, 1);
   EXPECT_DOUBLE_EQ(negative.Atoms[a].X, 1.5);
@@ -53,7 +52,7 @@ TEST_F(Edit, HydrogenDistancesAndAngles) {
   EXPECT_NEAR(m.Distance(c, h), 1.09, 1e-6);
   EXPECT_EQ(m.Atoms[h].AtomType, 15);
 
-  TMolecule amine;
+  TMolecule amine{ShippedFig()};
   int x = AddAt(amine, -1.47, 0, 0, 6);
   int n = AddAt(amine, 0, 0, 0, 7);
   amine.AppendBond(x, n, 0);
@@ -65,8 +64,9 @@ TEST_F(Edit, HydrogenDistancesAndAngles) {
 TEST_F(Edit, HeavyAtomBondLengthComesFromTheRadii) {
   int c = AddAt(m, 0, 0, 0, 6);
   int o = AddAtom(m, c, 8, 0);
-  double expected = (FigData.BondLengthMinFactor + FigData.BondLengthMaxFactor) / 2 *
-                    (ElementTable[6].Radius + ElementTable[8].Radius);
+  const TFigData& fig = m.Fig();
+  double expected = (fig.BondLengthMinFactor + fig.BondLengthMaxFactor) / 2 *
+                    (fig.ElementTable[6].Radius + fig.ElementTable[8].Radius);
   EXPECT_NEAR(m.Distance(c, o), expected, 1e-5);
 }
 
@@ -145,7 +145,7 @@ TChain MakeChain(TMolecule& m) {
 
 TEST_F(Edit, MakeBondOncePerPairAndShortensWithAutoValency) {
   for (bool autoValency : {false, true}) {
-    TMolecule mol;
+    TMolecule mol{ShippedFig()};
     mol.AutoValency = autoValency;
     int a = AddAt(mol, 0, 0, 0, 6);  // untyped: no hydrogens are added
     int b = AddAt(mol, 2.4, 0, 0, 6);
@@ -203,7 +203,7 @@ TEST_F(Edit, BondLengthMovesTheSignedSide) {
       {2, 0, -2.0f, 1.5, 3.0},  // would be negative: nothing
   };
   for (const TCase& c : cases) {
-    TMolecule mol;
+    TMolecule mol{ShippedFig()};
     TChain t = MakeChain(mol);
     if (c.delta != 0)
       ChangeBondLength(mol, c.signedBond, c.delta);
@@ -278,7 +278,7 @@ TEST_F(Edit, FuseAtoms) {
 
   // Two carbons in different fragments: the first fragment moves onto the second atom,
   // the first atom's hydrogen goes and its other bond passes to the second atom.
-  TMolecule mol;
+  TMolecule mol{ShippedFig()};
   int a = AddAt(mol, 0, 0, 0, 6), h = AddAt(mol, -1, 0, 0, 1, 15), o = AddAt(mol, 0, 1.4, 0, 8);
   int b = AddAt(mol, 10, 0, 0, 6);
   mol.AppendBond(a, h, 0);

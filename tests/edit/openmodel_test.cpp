@@ -16,11 +16,8 @@ namespace {
 
 class MoleculeLoader : public testing::Test {
  protected:
-  void SetUp() override {
-    LoadShippedTables();
-    host.MessageFile = HomeDataFile("VEXA.MSG");
-  }
-  TMolecule m;
+  void SetUp() override { host.MessageFile = HomeDataFile("VEXA.MSG"); }
+  TMolecule m{ShippedFig()};
   TScriptedHost host;
 };
 

@@ -23,13 +23,12 @@ std::string Saved(const TMolecule& m) { return FormatMolText(m, ExcludeForSave);
 class Undo : public testing::Test {
  protected:
   void SetUp() override {
-    LoadShippedTables();
     TSilentHost host;
     ASSERT_EQ(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), host), 0);
     m.ClearFlags(0xFF);
     History.Reset();
   }
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   TAtomsHistory History{m};
 };
 
@@ -70,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TEditCase{"MakeBond", [](TMolecule& m) { MakeBond(m, 1, 24); }},
                     TEditCase{"Paste",
                               [](TMolecule& m) {
-                                TAtoms clipboard;
+                                TAtoms clipboard{ShippedFig()};
                                 m.SetFlags(afSelected);
                                 m.CopyFlaggedTo(clipboard, afSelected);
                                 clipboard.CopyFlaggedTo(m, afSelected);
@@ -114,7 +113,7 @@ TEST_F(Undo, SelectionAndWorkMarksAreNoStep) {
 // A protein-sized model: a hundred drags of all its atoms are all kept within the default
 // bound; a small bound drops the oldest steps first and always keeps the latest.
 TEST(UndoMemory, TheBoundHoldsOnALargeModel) {
-  TMolecule big;
+  TMolecule big{ShippedFig()};
   for (int i = 0; i < 10000; ++i) AddTestAtom(big, i % 100, i / 100, 0);
   TAtomsHistory roomy(big);
   for (int k = 0; k < 100; ++k) {

@@ -136,7 +136,6 @@ const TReference References[] = {
 class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
  protected:
   void SetUp() override {
-    LoadShippedTables();
     TScriptedHost host;
     ASSERT_EQ(LoadModelFile(Atoms, TestDataFile(std::string("mol/") + GetParam().Name + ".mmff.mol"), host),
               0);
@@ -158,7 +157,7 @@ class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
     return std::acos(std::clamp(cosine, -1.0, 1.0)) * 180 / M_PI;
   }
 
-  TAtoms Atoms;
+  TAtoms Atoms{ShippedFig()};
   std::vector<std::vector<int>> Neighbours;
   const TForceField Ff = ShippedForceField();
 };

@@ -100,7 +100,7 @@ TEST(ForceField, LimitsAndReadErrors) {
 
 TEST(ForceField, ChargesFromBondIncrements) {
   const TForceField ff = Read(EnergyText());
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   const int n = AddTestAtom(a, 0, 0, 0, 7), c = AddTestAtom(a, 1.47, 0, 0, 6), h = AddTestAtom(a, 2, 1, 0, 1),
             o = AddTestAtom(a, 3, 0, 0, 8);
   a.Atoms[n].AtomType = 6;
@@ -127,7 +127,7 @@ TEST(ForceField, VanDerWaalsClasses) {
   EXPECT_EQ(VdwClassOfElement(30), 6);
   EXPECT_EQ(VdwClassOfElement(53), 9);
   EXPECT_EQ(VdwClassOfElement(54), NoVdwClass);
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   const int n = AddTestAtom(a, 0, 0, 0, 7), hn = AddTestAtom(a, 1, 0, 0, 1), c = AddTestAtom(a, 2, 0, 0, 6),
             hc = AddTestAtom(a, 3, 0, 0, 1);
   a.AppendBond(hn, n, 0);

@@ -60,7 +60,7 @@ std::size_t Find(const std::vector<std::string>& lines, const std::string& line,
 
 TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   TScriptedHost host;
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   const std::string path = MakeTempFolder() + "VEXA.LOG";
   TMinimiserSettings s;
@@ -173,7 +173,7 @@ TEST(MinimiserLog, AFullDiskKeepsWholeLogs) {
 TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
   // C-C-Cl: neither the C-Cl bond nor the C-C-Cl angle is in the file, and a three-atom
   // molecule has no torsions or pairs.
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   const double x[3] = {-1.53, 0, 1.7};
   const int elements[3] = {6, 6, 17}, types[3] = {1, 1, 17};
   for (int k = 0; k < 3; ++k) {
@@ -215,7 +215,7 @@ TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
 
 TEST(MinimiserLog, UnknownTorsionsAreListedOneByOne) {
   // C-N-N-C with nitrogens of type 8 (not in the file): four atoms, one torsion.
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   const double xyz[4][3] = {{-0.5, 1, 0}, {0, 0, 0}, {1.3, 0, 0}, {1.8, -1, 0}};
   const int types[4] = {1, 8, 8, 1};
   for (int k = 0; k < 4; ++k) {

@@ -13,6 +13,7 @@
 #include "energy/minimisefixtures.h"
 #include "energy/typing.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -41,7 +42,7 @@ class MinimiserRun : public testing::TestWithParam<std::tuple<const char*, bool>
 
 TEST_P(MinimiserRun, EnergyFallsEveryCycleAndConverges) {
   const auto [name, spacehunt] = GetParam();
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, name);
   TMinimiserSettings s;
   s.Spacehunt = spacehunt;
@@ -63,7 +64,7 @@ TEST_P(MinimiserRun, EnergyFallsEveryCycleAndConverges) {
       EXPECT_NEAR(Length(r.M, b), r.M.Bonds[b].R0, 0.03) << name << " bond " << b;
     }
   // The reported energy is the energy of the returned coordinates.
-  TAtoms copy;
+  TAtoms copy{ShippedFig()};
   r.M.AppendResultTo(copy);
   copy.SetFlags(afMark);
   TRun again(copy, s);
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Molecules, MinimiserRun,
                                           testing::Bool()));
 
 TEST(MinimiserRun, AMinimalMoleculeConvergesInOneCycle) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Atom(a, 0, 0, 0, 6, 1);
   Atom(a, 1.53, 0, 0, 6, 1);
   a.AppendBond(1, 2, 0);
@@ -102,7 +103,7 @@ class MinimiserLimits : public testing::TestWithParam<TLimitCase> {};
 
 TEST_P(MinimiserLimits, EndTheRunWhereTheyShould) {
   const TLimitCase& c = GetParam();
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ala_dipeptide.start.mol");
   TMinimiserSettings s;
   s.IterationLimit = c.IterationLimit;
@@ -133,7 +134,7 @@ std::vector<double> Coordinates(const TMinimiser& m) {
 }
 
 TEST(MinimiserNonFinite, AStartEnergyThatIsNotANumberMovesNothing) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   a.Atoms[5].X = std::nan("");
   TRun r(a);
@@ -159,7 +160,7 @@ TEST(MinimiserNonFinite, AnInfiniteProbeDuringARunLeavesTheCoordinates) {
   const std::string entry = "1  1  300.0 1.530";
   text.replace(text.find(entry), entry.size(), "1  1  1e39 1.530");
   const std::string file = WriteTempFile("ENERGY.FIG", text);
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TMinimiserSettings s;
   s.BondsCalc = false;
@@ -178,7 +179,7 @@ TEST(MinimiserNonFinite, AnInfiniteProbeDuringARunLeavesTheCoordinates) {
 }
 
 TEST(MinimiserOptimise, MovesOnlyTheSideOfTheBond) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TScriptedHost host;
   TMinimiser m({}, "", host);
@@ -203,7 +204,7 @@ TEST(MinimiserOptimise, MovesOnlyTheSideOfTheBond) {
 }
 
 TEST(MinimiserOptimise, ARingBondMovesItsTwoAtomsSingly) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "cyclohexane.start.mol");
   TScriptedHost host;
   TMinimiser m({}, "", host);
@@ -221,7 +222,7 @@ TEST(MinimiserOptimise, ARingBondMovesItsTwoAtomsSingly) {
 // --- set-up failures ----------------------------------------------------------------------------
 
 TEST(MinimiserSetup, FailuresSayWhy) {
-  TAtoms lone;
+  TAtoms lone{ShippedFig()};
   Atom(lone, 0, 0, 0, 6, 1);
   TScriptedHost host;
   {
@@ -230,7 +231,7 @@ TEST(MinimiserSetup, FailuresSayWhy) {
     EXPECT_TRUE(m.Error);
     EXPECT_EQ(m.SetupError, seNoBonds);
   }
-  TAtoms ethane;
+  TAtoms ethane{ShippedFig()};
   LoadMolecule(ethane, "ethane.start.mol");
   {
     TMinimiser m({}, "", host);
@@ -261,7 +262,7 @@ TEST(MinimiserSetup, FailuresSayWhy) {
 }
 
 TEST(MinimiserSetup, TakesOnlyMarkedLiveAtomsAndTheirBonds) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   a.Atoms[8].Flags = 0;                   // not marked
   a.Atoms[7].Flags = afMark | afDeleted;  // deleted
@@ -283,7 +284,7 @@ TEST(MinimiserSetup, TakesOnlyMarkedLiveAtomsAndTheirBonds) {
 // --- results ------------------------------------------------------------------------------------
 
 TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Atom(a, 0, 0, 0, 6, -2);
   Atom(a, 1.4, 0, 0, 8, 11);
   a.AppendBond(1, 2, 2);
@@ -296,7 +297,7 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
   m.Setup(a, false, Fixture());
   ASSERT_FALSE(m.Error);
   m.Run();
-  TAtoms target;
+  TAtoms target{ShippedFig()};
   Atom(target, 9, 9, 9, 1, 15);
   target.Atoms[1].DrawIndex = 5;
   m.AppendResultTo(target);
@@ -316,7 +317,7 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
   EXPECT_NEAR(target.Distance(2, 3), 1.22, 0.01);
 
   // Coordinates by index, for as many atoms as both hold.
-  TAtoms shorter;
+  TAtoms shorter{ShippedFig()};
   Atom(shorter, 5, 5, 5, 6, 1);
   m.CopyCoordinatesTo(shorter);
   EXPECT_EQ(shorter.Atoms[1].X, m.Atoms[1].X);

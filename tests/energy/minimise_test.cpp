@@ -16,6 +16,7 @@
 #include "energy/minimisefixtures.h"
 #include "energy/typing.h"
 #include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -44,7 +45,7 @@ struct TReady {
 // --- energy terms -------------------------------------------------------------------------
 
 TEST(MinimiserEnergy, BondIsHarmonicWithoutAHalf) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Atom(a, 0, 0, 0, 6, 1);
   Atom(a, 1.63, 0, 0, 6, 1);
   a.AppendBond(1, 2, 0);
@@ -62,7 +63,7 @@ class MinimiserAngle : public testing::TestWithParam<TAngleCase> {};
 
 TEST_P(MinimiserAngle, MatchesHandCalculation) {
   const TAngleCase& c = GetParam();
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   const double t = c.Theta * Pi / 180;
   Atom(a, 1.53, 0, 0, 6, 1);
   Atom(a, 0, 0, 0, 6, 1);
@@ -109,7 +110,7 @@ void Butane(TAtoms& a, double phiDeg, int type = 1) {
 }
 
 TEST(MinimiserEnergy, TorsionOfAFourAtomChain) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Butane(a, 40.0);
   TReady r(a, OnlyTerms(false, false, true, false, false));
   ASSERT_EQ(r.M.TorsionCount(), 1);
@@ -121,7 +122,7 @@ TEST(MinimiserEnergy, MultiplicityZeroInTheFileGivesNothing) {
   const std::string entry = "1  1  0.1500  3";
   text.replace(text.find(entry), entry.size(), "1  1  0.1500  0");
   const std::string file = WriteTempFile("ENERGY.FIG", text);
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Butane(a, 40.0);
   TReady r(a, OnlyTerms(false, false, true, false, false), false, file);
   ASSERT_FALSE(r.M.Error);
@@ -146,7 +147,7 @@ class MinimiserVdw : public testing::TestWithParam<double> {};
 
 TEST_P(MinimiserVdw, MatchesHandCalculation) {
   const double r = GetParam();
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   CarbonPair(a, r);
   TReady r4(a, OnlyTerms(false, false, false, true, false));
   ASSERT_EQ(r4.M.PairCount(), 1);
@@ -167,7 +168,7 @@ class MinimiserCharge : public testing::TestWithParam<TChargeCase> {};
 
 TEST_P(MinimiserCharge, MatchesHandCalculation) {
   const TChargeCase& c = GetParam();
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   CarbonPair(a, c.R, c.Q1, c.Q2);
   TMinimiserSettings s = OnlyTerms(false, false, false, true, true);
   s.DielectricConstant = c.Dielectric;
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TChargeCase{0.5, -0.5, 0.0, 1.0, 332.17 * -0.25 * 1.25}));     // coincident: finite
 
 TEST(MinimiserEnergy, ChargesNeedTheVanDerWaalsSwitch) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   CarbonPair(a, 3.0, 0.5, -0.5);
   TReady r(a, OnlyTerms(true, true, true, false, true), true);
   r.M.Energy();
@@ -194,7 +195,7 @@ TEST(MinimiserEnergy, ChargesNeedTheVanDerWaalsSwitch) {
 }
 
 TEST(MinimiserEnergy, ChargesFromIncrementsOrImported) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Atom(a, 0, 0, 0, 6, 1);
   for (int k = 0; k < 4; ++k)
     Atom(a, k == 0 ? 1.1 : -0.36, k == 1 ? 1.0 : 0, k >= 2 ? (k == 2 ? 1 : -1) : 0, 1, 15);
@@ -287,7 +288,7 @@ TEST(MinimiserLineSearch, StopsAtANonFiniteEnergy) {
 // --- split at a bond and activation ----------------------------------------------------------
 
 TEST(MinimiserSplit, EthaneMovesTheHydrogenOrOneMethyl) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TReady r(a);
   ASSERT_FALSE(r.M.Error);
@@ -313,7 +314,7 @@ TEST(MinimiserSplit, EthaneMovesTheHydrogenOrOneMethyl) {
 }
 
 TEST(MinimiserSplit, CyclohexaneRingBondsDoNotSplit) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "cyclohexane.start.mol");
   TReady r(a);
   for (int k = 1; k <= r.M.BondCount(); ++k) {
@@ -326,9 +327,9 @@ TEST(MinimiserSplit, CyclohexaneRingBondsDoNotSplit) {
 
 TEST(MinimiserSplit, RingBondInOneOfTwoMoleculesDoesNotSplit) {
   // Cyclohexane beside a far-away ethane: the ring is still a ring.
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "cyclohexane.start.mol");
-  TAtoms e;
+  TAtoms e{ShippedFig()};
   LoadMolecule(e, "ethane.start.mol");
   const int s = a.AtomCount;
   for (int i = 1; i <= e.AtomCount; ++i)
@@ -349,7 +350,7 @@ TEST(MinimiserSplit, RingBondInOneOfTwoMoleculesDoesNotSplit) {
 std::set<int> AsSet(const std::vector<int>& v) { return {v.begin(), v.end()}; }
 
 TEST(MinimiserActivation, EthaneCarbonBondActivatesWhatCrossesIt) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TReady r(a);
   EXPECT_EQ(r.M.AngleCount(), 12);
@@ -387,7 +388,7 @@ TEST(MinimiserActivation, EthaneCarbonBondActivatesWhatCrossesIt) {
 class MinimiserActivationCovers : public testing::TestWithParam<const char*> {};
 
 TEST_P(MinimiserActivationCovers, EveryChangeOfAMove) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadMolecule(a, GetParam());
   TReady r(a);
   ASSERT_FALSE(r.M.Error);
@@ -435,7 +436,7 @@ void Grid(TAtoms& a) {
 }
 
 TEST(MinimiserPairs, CapKeepsTheNearestPairs) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   Grid(a);
   const std::string folder = MakeTempFolder();
   TMinimiserSettings s;
@@ -472,7 +473,7 @@ TEST(MinimiserPairs, CapKeepsTheNearestPairs) {
 }
 
 TEST(MinimiserPairs, BelowTheCapNothingIsCut) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   for (int m = 0; m < 20; ++m) {
     const int c1 = Atom(a, 40.0 * m, 0, 0, 6, 1);
     a.AppendBond(c1, Atom(a, 40.0 * m + 1.53, 0, 0, 6, 1), 0);

@@ -26,7 +26,6 @@ inline int Atom(TAtoms& a, double x, double y, double z, int element, int type) 
 
 // Loads a reference molecule, types it and marks every atom.
 inline void LoadMolecule(TAtoms& a, const std::string& name) {
-  LoadShippedTables();
   TScriptedHost host;
   ASSERT_EQ(LoadModelFile(a, TestDataFile("mol/" + name), host), 0);
   AssignAtomTypes(a);

@@ -12,7 +12,6 @@ namespace {
 
 // A reference molecule with every bond automatic, so that the types decide the orders.
 void LoadAutomatic(TAtoms& a, const std::string& name) {
-  LoadShippedTables();
   TScriptedHost host;
   ASSERT_EQ(LoadModelFile(a, TestDataFile("mol/" + name), host), 0);
   for (int b = 1; b <= a.BondCount; ++b) a.Bonds[b].Order = 0;
@@ -34,7 +33,7 @@ std::vector<int> HeavyBondOrders(const TAtoms& a) {
 }
 
 TEST(AtomTyping, BenzeneStaysAromatic) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadAutomatic(a, "benzene.mmff.mol");
   AssignAtomTypes(a);
   for (int i = 1; i <= a.AtomCount; ++i)
@@ -42,7 +41,7 @@ TEST(AtomTyping, BenzeneStaysAromatic) {
 }
 
 TEST(AtomTyping, ButadieneGetsAlternatingBonds) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadAutomatic(a, "butadiene.mmff.mol");
   AssignAtomTypes(a);
   for (int i = 1; i <= a.AtomCount; ++i) {
@@ -56,7 +55,7 @@ TEST(AtomTyping, ButadieneGetsAlternatingBonds) {
 }
 
 TEST(AtomTyping, CarbonDioxideIsCumulated) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadAutomatic(a, "carbon_dioxide.mmff.mol");
   AssignAtomTypes(a);
   EXPECT_EQ(TypeOfElement(a, 6), -4);
@@ -65,7 +64,7 @@ TEST(AtomTyping, CarbonDioxideIsCumulated) {
 }
 
 TEST(AtomTyping, AcetyleneAndAForcedDoubleBond) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   LoadAutomatic(a, "acetylene.mmff.mol");
   AssignAtomTypes(a);
   EXPECT_EQ(TypeOfElement(a, 6), 4);
@@ -85,12 +84,12 @@ TEST(AtomTyping, FunctionalGroups) {
   for (const TCase& c : {TCase{"n_methylacetamide.mmff.mol", 7, 9}, TCase{"methylamine.mmff.mol", 7, 6},
                          TCase{"pyridine.mmff.mol", 7, 8}, TCase{"chlorobenzene.mmff.mol", 17, 17},
                          TCase{"ethane.mmff.mol", 6, 1}}) {
-    TAtoms a;
+    TAtoms a{ShippedFig()};
     LoadAutomatic(a, c.file);
     AssignAtomTypes(a);
     EXPECT_EQ(TypeOfElement(a, c.element), c.type) << c.file;
   }
-  TAtoms acid;
+  TAtoms acid{ShippedFig()};
   LoadAutomatic(acid, "acetic_acid.mmff.mol");
   AssignAtomTypes(acid);
   int carbonyl = 0, hydroxyl = 0;
@@ -103,7 +102,7 @@ TEST(AtomTyping, FunctionalGroups) {
 }
 
 TEST(AtomTyping, WrongValencesAndOtherElements) {
-  TAtoms a;
+  TAtoms a{ShippedFig()};
   auto add = [&a](int element) {
     int i = a.AppendAtom();
     a.Atoms[i].Element = static_cast<std::uint8_t>(element);

@@ -40,16 +40,13 @@ std::string MolHeader(int n) {
 
 class MolFile : public testing::Test {
  protected:
-  void SetUp() override {
-    LoadShippedTables();
-    host.MessageFile = HomeDataFile("VEXA.MSG");
-  }
+  void SetUp() override { host.MessageFile = HomeDataFile("VEXA.MSG"); }
   // Reads text into store as LoadModelFile would; true when it was Vexa's own format.
   bool ReadsAsMol(const std::string& text) {
     int error = LoadModelText(store, text, host);
     return error == ioOK && host.Messages.empty();
   }
-  TAtoms store;
+  TAtoms store{ShippedFig()};
   TScriptedHost host;
 };
 
@@ -185,7 +182,7 @@ TEST_F(MolFile, BondsToExcludedAtomsAreNotWritten) {
   store.AppendBond(1, 2, 0);
   store.AppendBond(2, 3, 2);
   store.Atoms[2].Flags = afDeleted;  // its bonds keep clean flags
-  TAtoms back;
+  TAtoms back{ShippedFig()};
   ASSERT_EQ(LoadModelText(back, FormatMolText(store, ExcludeForSave), host), ioOK);
   EXPECT_EQ(back.AtomCount, 2);
   EXPECT_EQ(back.BondCount, 0);
@@ -207,7 +204,7 @@ TEST_F(MolFile, LoaderSaysWhetherItImportedAnMdlFile) {
   EXPECT_TRUE(details.ImportedMdl);
   EXPECT_EQ(details.RecordCount, 1);
   const std::string own = WriteTempFile("ethane.mol", FormatMolText(store, ExcludeForSave));
-  TAtoms back;
+  TAtoms back{ShippedFig()};
   ASSERT_EQ(LoadModelFile(back, own, host, &details), ioOK);
   EXPECT_FALSE(details.ImportedMdl);
 }
@@ -224,7 +221,7 @@ TEST_F(MolFile, SdFileRecordsAreCountedAndChosen) {
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(records[static_cast<std::size_t>(k)].Title, titles[k]);
     EXPECT_EQ(records[static_cast<std::size_t>(k)].Atoms, atoms[k]);
-    TAtoms one;
+    TAtoms one{ShippedFig()};
     TScriptedHost h;
     TLoadDetails d;
     d.Record = k + 1;
@@ -251,7 +248,7 @@ TEST_F(MolFile, SdFileRecordsAreCountedAndChosen) {
 TEST_F(MolFile, ClaimedAtomCountsAreNotTrusted) {
   EXPECT_FALSE(ReadsAsMol(MolHeader(2147483647) + std::string(100000, ' ')));
   EXPECT_LT(store.AtomCapacity, 1000);
-  TAtoms full;
+  TAtoms full{ShippedFig()};
   for (int k = 0; k < 10; ++k) full.AppendAtom();
   TTextReader r(MolHeader(2147483647 - 5) + "   1 C      0.0 0.0 0.0\r\n");
   EXPECT_FALSE(ReadMolPass(full, r));
@@ -340,13 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
 class ReferenceMolecules : public MolFile, public testing::WithParamInterface<std::string> {};
 
 TEST_P(ReferenceMolecules, RoundTripThroughVexaFormat) {
-  TAtoms mdl;
+  TAtoms mdl{ShippedFig()};
   ASSERT_EQ(LoadModelFile(mdl, TestDataFile("mol/" + GetParam()), host), ioOK);
   ASSERT_GT(mdl.AtomCount, 0);
   std::string path = MakeTempFolder() + "out.mol";
   ASSERT_TRUE(SaveModelFile(mdl, path, ExcludeForSave, host));
   TScriptedHost quiet;
-  TAtoms back;
+  TAtoms back{ShippedFig()};
   ASSERT_EQ(LoadModelFile(back, path, quiet), ioOK);
   EXPECT_TRUE(quiet.Messages.empty()) << "read back as Vexa's own format";
   ASSERT_EQ(back.AtomCount, mdl.AtomCount);
@@ -371,18 +368,19 @@ TEST_P(ReferenceMolecules, RoundTripThroughVexaFormat) {
 
 // Distance-based perception with the shipped factors finds exactly the molfile's bonds.
 TEST_P(ReferenceMolecules, BondPerceptionFindsExactlyTheBonds) {
-  TAtoms mdl;
+  TAtoms mdl{ShippedFig()};
   ASSERT_EQ(LoadModelFile(mdl, TestDataFile("mol/" + GetParam()), host), ioOK);
   std::set<std::pair<int, int>> bonds, perceived;
   for (int b = 1; b <= mdl.BondCount; ++b)
     bonds.insert(
         {std::min(mdl.Bonds[b].Atom1, mdl.Bonds[b].Atom2), std::max(mdl.Bonds[b].Atom1, mdl.Bonds[b].Atom2)});
+  const TFigData& fig = mdl.Fig();
   for (int i = 1; i <= mdl.AtomCount; ++i)
     for (int j = i + 1; j <= mdl.AtomCount; ++j) {
-      double s = ElementTable[mdl.Atoms[i].Element].Radius + ElementTable[mdl.Atoms[j].Element].Radius;
+      double s =
+          fig.ElementTable[mdl.Atoms[i].Element].Radius + fig.ElementTable[mdl.Atoms[j].Element].Radius;
       double d = mdl.Distance(i, j);
-      if (d >= FigData.BondLengthMinFactor * s && d < FigData.BondLengthMaxFactor * s)
-        perceived.insert({i, j});
+      if (d >= fig.BondLengthMinFactor * s && d < fig.BondLengthMaxFactor * s) perceived.insert({i, j});
     }
   EXPECT_EQ(perceived, bonds);
 }
@@ -409,7 +407,7 @@ TEST_F(MolFile, WideCoordinatesStaySeparate) {
   store.SetPosition(a, {-123.45678, -999.5, 123456.25});
   std::string text = FormatMolText(store, ExcludeForSave);
   EXPECT_NE(text.find(" -123.45678 -999.50000 123456.25000 "), std::string::npos) << text;
-  TAtoms back;
+  TAtoms back{ShippedFig()};
   ASSERT_EQ(LoadModelText(back, text, host), ioOK);
   EXPECT_NEAR(back.Atoms[1].X, -123.45678, 1e-4);
   EXPECT_NEAR(back.Atoms[1].Y, -999.5, 1e-4);
@@ -434,7 +432,7 @@ TEST_F(MolFile, LargeModelsRoundTrip) {
   }
   store.AppendBond(1, n, 2);  // a partner far away
   std::string text = FormatMolText(store, ExcludeForSave);
-  TAtoms back;
+  TAtoms back{ShippedFig()};
   ASSERT_EQ(LoadModelText(back, text, host), ioOK);
   EXPECT_TRUE(host.Messages.empty());
   ASSERT_EQ(back.AtomCount, n);
@@ -502,7 +500,7 @@ TEST_F(MolFile, FailedLoadsNameTheFileInOneMessage) {
   const std::string folder = MakeTempFolder();
   const std::string text = WriteTempFile("notes.mol", "Shopping list\nmilk\nbread\nand more\n");
   for (const std::string& name : {text, folder, folder + "missing.mol"}) {
-    TAtoms m;
+    TAtoms m{ShippedFig()};
     TScriptedHost h;
     h.MessageFile = HomeDataFile("VEXA.MSG");
     const int error = LoadModelFile(m, name, h);

@@ -151,9 +151,8 @@ TEST(PdbConvert, AtomLinesInTheModelFormat) {
 TEST(PdbConvert, WrittenFileReadsBackAsAModel) {
   std::string pdb = Seqres(1, 'A', 1, {"SER"}) + Atom(1, " OG", "SER", 'A', "1", 1, 2, 3) + "TER\n";
   TConverted c = ScanAndConvert(pdb);
-  LoadShippedTables();
   TScriptedHost host;
-  TAtoms model;
+  TAtoms model{ShippedFig()};
   ASSERT_EQ(LoadModelText(model, c.mol, host), ioOK);
   EXPECT_TRUE(host.Messages.empty());
   ASSERT_EQ(model.AtomCount, 1);
@@ -399,7 +398,6 @@ TEST(PdbCapacity, EveryLimitHolds) {
 
 class PdbImport : public testing::Test {
  protected:
-  void SetUp() override { LoadShippedTables(); }
   // Imports path and loads the result; the atom count, or -1 on failure.
   int ImportAndLoad(const std::string& path, TMolecule& model, bool remarks = false) {
     TProtin p;
@@ -453,7 +451,7 @@ TEST_F(PdbImport, SkippedRecordsAreCountedInAWarning) {
       WriteTempFile("broken.pdb", Atom(1, " N", "GLY", 'A', "1") +
                                       "ATOM      2  CA  GLY A   1       1.000   x.000   3.000\n" +
                                       Atom(3, " C", "GLY", 'A', "1"));
-  TMolecule model;
+  TMolecule model{ShippedFig()};
   EXPECT_EQ(ImportAndLoad(pdb, model), 2);
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0].Icon, TMsgIcon::Warning);
@@ -468,14 +466,14 @@ TEST_F(PdbImport, RemarksNeverFollowALinkAndCanBeLeftOut) {
   std::ofstream(pdb) << "REMARK   1 HELLO\n" << Atom(1, " CA", "GLY", 'A', "1");
   std::ofstream(victim) << "precious";
   std::filesystem::create_symlink(victim, folder + "x.rem");
-  TMolecule model;
+  TMolecule model{ShippedFig()};
   EXPECT_EQ(ImportAndLoad(pdb, model, true), 1);
   EXPECT_EQ(ReadWholeFile(victim), "precious");
   EXPECT_TRUE(std::filesystem::is_symlink(folder + "x.rem"));
   EXPECT_NE(host.StatusText.find("remarks were not written"), std::string::npos);
 
   std::filesystem::remove(folder + "x.rem");
-  TMolecule quiet;
+  TMolecule quiet{ShippedFig()};
   EXPECT_EQ(ImportAndLoad(pdb, quiet, false), 1);
   EXPECT_FALSE(std::filesystem::exists(folder + "x.rem"));
   EXPECT_EQ(ImportAndLoad(pdb, quiet, true), 2);
@@ -485,9 +483,9 @@ TEST_F(PdbImport, RemarksNeverFollowALinkAndCanBeLeftOut) {
 // Files written by simulation packages: names from column 13 and no element columns.
 // Standard residues get their elements from the names; a zinc ion stays zinc.
 TEST_F(PdbImport, NamesWithoutElementColumnsGiveNoMetals) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   ASSERT_EQ(ImportAndLoad(TestDataFile("pdb/amber_style.pdb"), m), 108);
-  TMolecule reference;
+  TMolecule reference{ShippedFig()};
   ASSERT_EQ(ImportAndLoad(TestDataFile("pdb/pept.pdb"), reference), 107);
   for (int i = 1; i <= 107; ++i) {
     EXPECT_EQ(m.Atoms[i].Element, reference.Atoms[i].Element) << i;
@@ -526,7 +524,7 @@ TEST_F(PdbImport, OutputGoesToAPrivateFileAndRemarksBesideThePdb) {
 TEST_F(PdbImport, UnwritableRemarksDoNotStopTheImport) {
   std::string pdb = WriteTempFile("blocked.pdb", Atom(1, " CA", "GLY", 'A', "1"));
   std::filesystem::create_directory(RemarksFileName(pdb));  // a folder where the file would go
-  TMolecule model;
+  TMolecule model{ShippedFig()};
   EXPECT_EQ(ImportAndLoad(pdb, model, true), 1);
   EXPECT_NE(host.StatusText.find("remarks were not written"), std::string::npos);
 }
@@ -542,7 +540,7 @@ class PdbRealFiles : public PdbImport, public testing::WithParamInterface<TRealF
 
 TEST_P(PdbRealFiles, ConvertWithTheExpectedAtoms) {
   std::string path = GetParam().name[0] == '/' ? GetParam().name : TestDataFile(GetParam().name);
-  TMolecule model;
+  TMolecule model{ShippedFig()};
   EXPECT_EQ(ImportAndLoad(path, model), GetParam().atoms);
   for (const auto& m : host.Messages) EXPECT_NE(m.Icon, TMsgIcon::Error) << m.Text;
   for (int i = 1; i <= model.AtomCount; ++i) EXPECT_NE(model.Atoms[i].Element, 100) << i;
@@ -561,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, PdbRealFiles,
 
 // Ubiquitin, checked by hand: 76 residues from MET 1 to GLY 76, no hydrogens, no water.
 TEST_F(PdbImport, UbiquitinResidueNumbering) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   ASSERT_EQ(ImportAndLoad("/usr/share/freesasa/test-data/1ubq.pdb", m), 602);
   EXPECT_EQ(m.Atoms[1].Element, 7);
   EXPECT_EQ(m.Atoms[1].ResidueCode, 'M');
@@ -576,7 +574,7 @@ TEST_F(PdbImport, UbiquitinResidueNumbering) {
 // The Fab fragment, checked by hand: chain L has atoms for 211 residues (L2 to L213, one
 // absent), numbered 1 to 211; chain H restarts at 1; then the zinc ions and the hapten.
 TEST_F(PdbImport, FabChainsRestartTheirNumbering) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   ASSERT_EQ(ImportAndLoad("/usr/share/freesasa/test-data/1a0q.pdb", m), 3209);
   int firstOfH = 0;
   for (int i = 2; i <= m.AtomCount && !firstOfH; ++i)

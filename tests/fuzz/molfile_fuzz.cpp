@@ -38,8 +38,12 @@ void Check(bool ok, const char* what) {
 
 }  // namespace
 
+namespace {
+TFigData Fig;  // read once before the first input
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG") != 0) std::abort();
+  if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG", Fig) != 0) std::abort();
   return 0;
 }
 
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
 
   TSilentHost host;
-  TMolecule model;
+  TMolecule model{Fig};
   model.AutoValency = true;
   LoadMolecule(model, name, host);
   // The second molecule of an SD file, merged beside the first.
@@ -76,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(a.Element >= 1 && a.Element <= MaxElement, "element 1..100");
   }
   // What was loaded saves, and reads back as Vexa's own format with every atom.
-  TAtoms back;
+  TAtoms back{Fig};
   Check(LoadModelText(back, FormatMolText(model, 0), host) == 0, "saved text reads back");
   Check(back.AtomCount == model.AtomCount, "same atoms after a round trip");
   return 0;

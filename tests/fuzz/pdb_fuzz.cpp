@@ -13,8 +13,12 @@
 #include "model/atoms.h"
 #include "model/elemdata.h"
 
+namespace {
+TFigData Fig;  // read once before the first input
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG") != 0) std::abort();
+  if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG", Fig) != 0) std::abort();
   return 0;
 }
 
@@ -32,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int atoms = 0;
   import.Convert(text, mol, atoms);
   TSilentHost host;
-  TAtoms back;
+  TAtoms back{Fig};
   if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {
     std::fprintf(stderr, "converted text does not read back: %d atoms announced, %d read\n", atoms,
                  back.AtomCount);

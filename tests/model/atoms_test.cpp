@@ -4,11 +4,13 @@
 
 #include <random>
 
+#include "support/modeldata.h"
+
 namespace {
 
 // A store with atoms at the given coordinates and bonds between consecutive pairs.
 struct TStoreBuilder {
-  TAtoms store;
+  TAtoms store{ShippedFig()};
   int Atom(double x, double y, double z, std::uint8_t flags = 0, int type = 0) {
     int i = store.AppendAtom();
     store.Atoms[i].X = x;
@@ -23,6 +25,7 @@ struct TStoreBuilder {
 // Counts the virtual capacity calls, as a derived document would see them.
 class TCountingAtoms : public TAtoms {
  public:
+  TCountingAtoms() : TAtoms(ShippedFig()) {}
   int AtomCalls = 0, BondCalls = 0, LastAtomCapacity = -1;
   void SetAtomCapacity(int n) override {
     ++AtomCalls;
@@ -36,7 +39,7 @@ class TCountingAtoms : public TAtoms {
 };
 
 TEST(AtomStore, EmptyStoreSweepsDoNothing) {
-  TAtoms store;
+  TAtoms store{ShippedFig()};
   EXPECT_EQ(store.CountFlagged(afSelected), 0);
   store.SetFlags(afMark);
   store.ClearFlags(afMark);
@@ -123,7 +126,7 @@ TEST(CopyFlaggedTo, BondNeedsACommonMaskBitOnBothAtoms) {
   b.Atom(1, 0, 0, afMark);
   b.store.AppendBond(1, 2, 0);
   b.store.Bonds[1].Flags = afSelected | afMark;
-  TAtoms dest;
+  TAtoms dest{ShippedFig()};
   b.store.CopyFlaggedTo(dest, afSelected | afMark);
   EXPECT_EQ(dest.AtomCount, 2);
   EXPECT_EQ(dest.BondCount, 0);  // no single bit is shared by both atoms
@@ -146,7 +149,7 @@ TEST(CopyFlaggedTo, PasteMaskBringsClipboardAtomsStillSelected) {
   TStoreBuilder clip;
   clip.Atom(0, 0, 0, afSelected);
   clip.Atom(1, 0, 0, afSelected | afDeletedEarlier);
-  TAtoms model;
+  TAtoms model{ShippedFig()};
   clip.store.CopyFlaggedTo(model, 0xFF & ~afAnyDeleted);
   EXPECT_EQ(model.AtomCount, 2);  // the low bits still match on the second atom
   EXPECT_EQ(model.CountFlagged(afSelected), 2);

@@ -38,19 +38,19 @@ TEST(FigFile, ElementLinesFollowTheColumnRules) {
                    {}),
            d),
       ioOK);
-  EXPECT_EQ(d.Elements[6].Symbol, "C");  // blank second character dropped
-  EXPECT_DOUBLE_EQ(d.Elements[6].Radius, 1.70);
-  EXPECT_EQ(d.Elements[6].ColourIndex, 8);
-  EXPECT_EQ(d.Elements[6].ElementParam2, 5);
-  EXPECT_EQ(d.Elements[6].ElementParam3, 7);
-  EXPECT_EQ(d.Elements[7].Symbol, " N");  // a leading blank stays
-  EXPECT_DOUBLE_EQ(d.Elements[7].Radius, 0.2);
-  EXPECT_DOUBLE_EQ(d.Elements[8].Radius, 0.2);
-  EXPECT_DOUBLE_EQ(d.Elements[16].Radius, 0.25);
+  EXPECT_EQ(d.ElementTable[6].Symbol, "C");  // blank second character dropped
+  EXPECT_DOUBLE_EQ(d.ElementTable[6].Radius, 1.70);
+  EXPECT_EQ(d.ElementTable[6].ColourIndex, 8);
+  EXPECT_EQ(d.ElementTable[6].ElementParam2, 5);
+  EXPECT_EQ(d.ElementTable[6].ElementParam3, 7);
+  EXPECT_EQ(d.ElementTable[7].Symbol, " N");  // a leading blank stays
+  EXPECT_DOUBLE_EQ(d.ElementTable[7].Radius, 0.2);
+  EXPECT_DOUBLE_EQ(d.ElementTable[8].Radius, 0.2);
+  EXPECT_DOUBLE_EQ(d.ElementTable[16].Radius, 0.25);
   // Elements the file does not list keep their defaults.
-  EXPECT_EQ(d.Elements[1].Symbol, "--");
-  EXPECT_EQ(d.Elements[1].ColourIndex, 1);
-  EXPECT_DOUBLE_EQ(d.Elements[1].Radius, 0.2);
+  EXPECT_EQ(d.ElementTable[1].Symbol, "--");
+  EXPECT_EQ(d.ElementTable[1].ColourIndex, 1);
+  EXPECT_DOUBLE_EQ(d.ElementTable[1].Radius, 0.2);
   EXPECT_FLOAT_EQ(d.RadiusFactorA, 0.3f);
   EXPECT_FLOAT_EQ(d.RadiusFactorB, 0.9f);
   EXPECT_FLOAT_EQ(d.BondLengthMinFactor, 0.4f);
@@ -63,20 +63,20 @@ TEST(FigFile, ResidueAndTypeSections) {
                          {"C sp3    1   6  4", "H       15   1  1"}),
                  d),
             ioOK);
-  EXPECT_EQ(d.Residues['A'].Letter, 'A');
-  EXPECT_EQ(d.Residues['A'].ResidueName, "Ala       ");
-  EXPECT_EQ(d.Residues['A'].ColourIndex, 8);
+  EXPECT_EQ(d.ResidueTable['A'].Letter, 'A');
+  EXPECT_EQ(d.ResidueTable['A'].ResidueName, "Ala       ");
+  EXPECT_EQ(d.ResidueTable['A'].ColourIndex, 8);
   // A lower-case letter fills the upper-case record and keeps its own case.
-  EXPECT_EQ(d.Residues['G'].Letter, 'g');
-  EXPECT_EQ(d.Residues['G'].ResidueName, "Glycine   ");
-  EXPECT_EQ(d.Residues['G'].ResidueParam2, 1);
-  EXPECT_EQ(d.Residues['G'].ResidueParam3, 2);
-  EXPECT_EQ(d.Residues['B'].Letter, ' ');
-  EXPECT_EQ(d.AtomTypes[1].TypeName, "C sp3  ");  // seven characters, blanks included
-  EXPECT_EQ(d.AtomTypes[1].TypeElement, 6);
-  EXPECT_EQ(d.AtomTypes[1].Valency, 4);
-  EXPECT_EQ(d.AtomTypes[15].TypeName, "H      ");
-  EXPECT_TRUE(d.AtomTypes[2].TypeName.Empty());
+  EXPECT_EQ(d.ResidueTable['G'].Letter, 'g');
+  EXPECT_EQ(d.ResidueTable['G'].ResidueName, "Glycine   ");
+  EXPECT_EQ(d.ResidueTable['G'].ResidueParam2, 1);
+  EXPECT_EQ(d.ResidueTable['G'].ResidueParam3, 2);
+  EXPECT_EQ(d.ResidueTable['B'].Letter, ' ');
+  EXPECT_EQ(d.AtomTypeTable[1].TypeName, "C sp3  ");  // seven characters, blanks included
+  EXPECT_EQ(d.AtomTypeTable[1].TypeElement, 6);
+  EXPECT_EQ(d.AtomTypeTable[1].Valency, 4);
+  EXPECT_EQ(d.AtomTypeTable[15].TypeName, "H      ");
+  EXPECT_TRUE(d.AtomTypeTable[2].TypeName.Empty());
 }
 
 TEST(FigFile, ExtrasComeFromLate_ElementAndTypeLines) {
@@ -85,11 +85,11 @@ TEST(FigFile, ExtrasComeFromLate_ElementAndTypeLines) {
   for (int t = 1; t <= 29; ++t) types.push_back(fmt::format("{:<7} {} 6 4", "T", t));
   TFigData d;
   ASSERT_EQ(Read(FigText(elements, {}, types), d), ioOK);
-  ASSERT_EQ(d.Extras.Count, 10);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(d.Extras.Items[k].Number, 56 + k) << k;
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(d.Extras.Items[k].Kind, ekElement);
-  for (int k = 5; k < 10; ++k) EXPECT_EQ(d.Extras.Items[k].Number, 23 + k - 5) << k;
-  for (int k = 5; k < 10; ++k) EXPECT_EQ(d.Extras.Items[k].Kind, ekAtomType);
+  ASSERT_EQ(d.ExtrasList.Count, 10);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(d.ExtrasList.Items[k].Number, 56 + k) << k;
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(d.ExtrasList.Items[k].Kind, ekElement);
+  for (int k = 5; k < 10; ++k) EXPECT_EQ(d.ExtrasList.Items[k].Number, 23 + k - 5) << k;
+  for (int k = 5; k < 10; ++k) EXPECT_EQ(d.ExtrasList.Items[k].Kind, ekAtomType);
 }
 
 TEST(FigFile, NumbersOutsideTheTablesAreSkipped) {
@@ -98,28 +98,38 @@ TEST(FigFile, NumbersOutsideTheTablesAreSkipped) {
                          {"Bad     0 6 4", "Bad    30 6 4", "Good    3 6 3"}),
                  d),
             ioOK);
-  EXPECT_EQ(d.Elements[6].Symbol, "C");
-  EXPECT_EQ(d.Elements[100].Symbol, "--");
-  EXPECT_EQ(d.AtomTypes[3].TypeName, "Good   ");
+  EXPECT_EQ(d.ElementTable[6].Symbol, "C");
+  EXPECT_EQ(d.ElementTable[100].Symbol, "--");
+  EXPECT_EQ(d.AtomTypeTable[3].TypeName, "Good   ");
 }
 
 TEST(FigFile, ReadErrorKeepsWhatWasReadAndDefaultsTheRest) {
   TFigData d;
   std::string text = FigText({"C  6 1.7 8 0 3", "N  7 oops 9 0 3", "O  8 1.5 12 0 3"}, {}, {});
   EXPECT_EQ(Read(text, d), ioInvalidNumber);
-  EXPECT_EQ(d.Elements[6].Symbol, "C");
-  EXPECT_EQ(d.Elements[7].Symbol, "--");
-  EXPECT_EQ(d.Elements[8].Symbol, "--");
+  EXPECT_EQ(d.ElementTable[6].Symbol, "C");
+  EXPECT_EQ(d.ElementTable[7].Symbol, "--");
+  EXPECT_EQ(d.ElementTable[8].Symbol, "--");
 
   EXPECT_EQ(Read(FigText({"C  6 1.7 8 0 3"}, {}, {}, false), d), ioReadPastEnd);
-  EXPECT_EQ(d.Elements[6].Symbol, "C");
+  EXPECT_EQ(d.ElementTable[6].Symbol, "C");
 }
 
-TEST(FigFile, MissingFileIsReported) { EXPECT_EQ(ReadFigFile("/nonexistent-vexa/VEXA.FIG"), ioFileNotFound); }
+TEST(FigFile, MissingFileIsReportedAndLeavesDefaults) {
+  TFigData fig;
+  fig.ElementTable[6].Symbol = "C";
+  EXPECT_EQ(ReadFigFile("/nonexistent-vexa/VEXA.FIG", fig), ioFileNotFound);
+  EXPECT_EQ(fig.ElementTable[6].Symbol, "--");
+}
 
 // The shipped data file: read completely, with the values the program relies on.
 TEST(FigFile, ShippedDataFile) {
-  ASSERT_EQ(ReadFigFile(HomeDataFile("VEXA.FIG")), ioOK);
+  TFigData fig;
+  ASSERT_EQ(ReadFigFile(HomeDataFile("VEXA.FIG"), fig), ioOK);
+  const auto& ElementTable = fig.ElementTable;
+  const auto& ResidueTable = fig.ResidueTable;
+  const auto& AtomTypeTable = fig.AtomTypeTable;
+  const auto& ExtrasList = fig.ExtrasList;
   for (int n = 1; n <= 99; ++n) {
     EXPECT_NE(ElementTable[n].Symbol, "--") << n;
     EXPECT_GE(ElementTable[n].Radius, 1.0) << n;
@@ -142,12 +152,12 @@ TEST(FigFile, ShippedDataFile) {
   }
   // The bond-perception window takes H-H in H2 (0.74 A) and C-I (2.14 A) as bonds, and a
   // short O...H hydrogen bond (1.6 A) as none.
-  auto ratio = [](double d, int e1, int e2) {
+  auto ratio = [&](double d, int e1, int e2) {
     return d / (ElementTable[e1].Radius + ElementTable[e2].Radius);
   };
-  EXPECT_GE(ratio(0.74, 1, 1), FigData.BondLengthMinFactor);
-  EXPECT_LT(ratio(2.14, 6, 53), FigData.BondLengthMaxFactor);
-  EXPECT_GE(ratio(1.60, 8, 1), FigData.BondLengthMaxFactor);
+  EXPECT_GE(ratio(0.74, 1, 1), fig.BondLengthMinFactor);
+  EXPECT_LT(ratio(2.14, 6, 53), fig.BondLengthMaxFactor);
+  EXPECT_GE(ratio(1.60, 8, 1), fig.BondLengthMaxFactor);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ int AddAt(TMolecule& m, double x, double y, double z, int element = 6) {
 
 // A chain 1-2-3 and an isolated atom 4.
 struct ChainFixture : testing::Test {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   void SetUp() override {
     for (int i = 0; i < 4; ++i) AddAt(m, i, 0, 0);
     m.AppendBond(1, 2, 0);
@@ -24,14 +24,14 @@ struct ChainFixture : testing::Test {
 };
 
 TEST(Rotations, EdgeCasesOfTheThreeAxes) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   AddAt(m, 0, 1, 0);
   m.RotateX(0, 0, M_PI / 2);  // about the centre (0, 0, 0)
   EXPECT_NEAR(m.Atoms[1].X, 0, 1e-12);
   EXPECT_NEAR(m.Atoms[1].Y, 0, 1e-12);
   EXPECT_NEAR(m.Atoms[1].Z, -1, 1e-12);
 
-  TMolecule n;
+  TMolecule n{ShippedFig()};
   AddAt(n, 1, 0, 0);
   n.AxisVectors = {TVec3{1, 0, 0}, TVec3{0, 1, 0}, TVec3{0, 0, 1}};
   const double a = 0.3;
@@ -48,7 +48,7 @@ TEST(Rotations, EdgeCasesOfTheThreeAxes) {
 }
 
 TEST(Rotations, ExcludedAtomsStayAndCentreAtomIsThePivot) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   AddAt(m, 1, 0, 0);
   AddAt(m, 2, 0, 0);
   AddAt(m, 3, 0, 0);
@@ -62,7 +62,7 @@ TEST(Rotations, ExcludedAtomsStayAndCentreAtomIsThePivot) {
 }
 
 TEST(Translations, MoveAtomsAndTheCentreButNotTheGrid) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   AddAt(m, 1, 2, 3);
   m.GridCorners[0] = {5, 5, 5};
   m.TranslateY(0, 2.5);
@@ -72,7 +72,7 @@ TEST(Translations, MoveAtomsAndTheCentreButNotTheGrid) {
 }
 
 TEST(RotationCentre, MeanOfIncludedAtomsOrUnchanged) {
-  TMolecule m;
+  TMolecule m{ShippedFig()};
   AddAt(m, 0, 0, 0);
   AddAt(m, 2, 4, 6);
   AddAt(m, 100, 100, 100);

@@ -16,6 +16,7 @@
 #include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 #include "ui/VEXAMain.h"
@@ -51,10 +52,9 @@ class TFrameTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QCOMPARE(ReadFigFile(HomeDataFile("VEXA.FIG")), 0);
     Folder = QString::fromStdString(MakeTempFolder());
     // Ethane in the program's own format, so that opening it raises no format warning.
-    TMolecule ethane;
+    TMolecule ethane{ShippedFig()};
     QCOMPARE(LoadMolecule(ethane, TestDataFile("mol/ethane.mmff.mol"), Host), 0);
     QVERIFY(SaveMolecule(ethane, (Folder + "ethane.mol").toStdString(), Host));
   }
@@ -62,7 +62,7 @@ class TFrameTest : public QObject {
   void init() {
     Settings = TMemorySettings();
     Host = TScriptedHost();
-    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    F = std::make_unique<TVEXAFront>(Settings, ShippedFig(), &Host);
     F->show();
     QVERIFY(QTest::qWaitForWindowExposed(F.get()));
   }
@@ -174,7 +174,7 @@ class TFrameTest : public QObject {
 
     // The list survives a restart, and every window's Reopen shows it.
     F.reset();
-    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    F = std::make_unique<TVEXAFront>(Settings, ShippedFig(), &Host);
     QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[3], files[4], files[5]}));
     TVEXAScreen* w = F->OpenModelFile(files[1]);
     QVERIFY(w);
@@ -185,7 +185,7 @@ class TFrameTest : public QObject {
     F->OpenRecentFile(files[3]);
     QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[4], files[5]}));
     F.reset();
-    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    F = std::make_unique<TVEXAFront>(Settings, ShippedFig(), &Host);
     QCOMPARE(HistoryList(), (QStringList{files[2], files[0], files[4], files[5]}));
 
     // Opening from the list moves the file to the end and opens a window on it.
@@ -196,7 +196,7 @@ class TFrameTest : public QObject {
 
   void commandLineFiles() {
     F.reset();
-    F = std::make_unique<TVEXAFront>(Settings, &Host);
+    F = std::make_unique<TVEXAFront>(Settings, ShippedFig(), &Host);
     const QString a = Molecule("cl-a.mol"), b = Molecule("cl-b.mol");
     F->SetCommandLineFiles({a, b, Folder + "missing.mol"});
     F->show();
@@ -260,9 +260,9 @@ class TFrameTest : public QObject {
     QApplication::processEvents();
     QCOMPARE(Host.Questions.size(), std::size_t(1));
     QTRY_COMPARE(F->Screens().size(), closed ? 0 : 1);
-    TMolecule back;
+    TMolecule back{ShippedFig()};
     QCOMPARE(LoadMolecule(back, path.toStdString(), Host), 0);
-    TMolecule original;
+    TMolecule original{ShippedFig()};
     QCOMPARE(LoadMolecule(original, (Folder + "ethane.mol").toStdString(), Host), 0);
     const bool changedOnDisk = std::abs(back.Atoms[1].X - original.Atoms[1].X) > 0.5;
     QCOMPARE(changedOnDisk, saved);

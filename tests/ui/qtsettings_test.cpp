@@ -4,6 +4,7 @@
 
 #include "document/model.h"
 #include "document/viewsettings.h"
+#include "support/modeldata.h"
 #include "support/testdata.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(QtSettings, ValuesSurviveTheFile) {
 
 TEST(QtSettings, PreferencesRoundTrip) {
   const QString file = QString::fromStdString(MakeTempFolder() + "vexaview.ini");
-  TModel model;
+  TModel model{ShippedFig()};
   TAppPreferences app;
   TQtSettings store(file);
   ASSERT_EQ(LoadViewSettings(model, app, HomeDataFile("VEXAVIEW.FIG"), store), 0);
@@ -36,7 +37,7 @@ TEST(QtSettings, PreferencesRoundTrip) {
   model.SetColour(2, 0x00AA00);
   SaveViewSettings(model, app, store);
   store.Sync();
-  TModel reloaded;
+  TModel reloaded{ShippedFig()};
   TQtSettings fromFile(file);
   ASSERT_EQ(LoadViewSettings(reloaded, app, HomeDataFile("VEXAVIEW.FIG"), fromFile), 0);
   EXPECT_EQ(reloaded.ShadeCue, model.ShadeCue);

@@ -47,6 +47,7 @@ class TScreenTest : public QObject {
   Q_OBJECT
 
  private:
+  std::unique_ptr<TSharedState> Shared;  // each test starts with a fresh tool and clipboard
   std::unique_ptr<TVEXAScreen> W;
   TScriptedHost Host;
   QStringList AnnotationAnswers;  // texts the annotation dialog returns, in order
@@ -82,10 +83,10 @@ class TScreenTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { QCOMPARE(ReadFigFile(HomeDataFile("VEXA.FIG")), 0); }
-
   void init() {
-    W = std::make_unique<TVEXAScreen>();
+    W.reset();
+    Shared = std::make_unique<TSharedState>(ShippedFig());
+    W = std::make_unique<TVEXAScreen>(*Shared);
     W->Host = &Host;
     Host = TScriptedHost();
     AnnotationAnswers.clear();
@@ -541,7 +542,8 @@ class TScreenTest : public QObject {
       return true;
     };
     Trigger("@Atom", "&Colour...");
-    QCOMPARE(M().Colours[static_cast<std::size_t>(ElementTable[6].ColourIndex)], std::uint32_t(0x030201));
+    QCOMPARE(M().Colours[static_cast<std::size_t>(M().Fig().ElementTable[6].ColourIndex)],
+             std::uint32_t(0x030201));
   }
 
   void hoverRedrawsOnlyTheMarks() {
@@ -603,7 +605,7 @@ class TScreenTest : public QObject {
     QCOMPARE(W->windowTitle(), name);
     QVERIFY(!W->IsNew && !W->Modified);
     QCOMPARE(used.count(), 1);
-    TMolecule back;
+    TMolecule back{ShippedFig()};
     QCOMPARE(LoadMolecule(back, name.toStdString(), Host), 0);
     QCOMPARE(back.AtomCount, 5);
   }
@@ -658,7 +660,7 @@ class TScreenTest : public QObject {
   }
 
   void emptyModelIgnoresGestures() {
-    TVEXAScreen empty;
+    TVEXAScreen empty(*Shared);
     empty.Host = &Host;
     empty.resize(200, 150);
     empty.show();
