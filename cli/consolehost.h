@@ -1,5 +1,6 @@
 #pragma once
-// The command-line tool's host: messages go to stderr, questions are answered No.
+// The command-line tool's host: messages go to stderr, questions are answered No,
+// confirmations OK.
 
 #include <cstdio>
 #include <string>
@@ -18,6 +19,10 @@ class TConsoleHost : public THost {
   TAnswer Ask(const std::string&, const std::string& text, bool) override {
     std::fprintf(stderr, "vexa-cli: question answered No: %s\n", OneLine(text).c_str());
     return TAnswer::No;
+  }
+  bool Confirm(const std::string&, const std::string& text) override {
+    std::fprintf(stderr, "vexa-cli: %s\n", OneLine(text).c_str());
+    return true;
   }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
   void SetStatusText(const std::string& text) override {

@@ -17,6 +17,8 @@ class THost {
   virtual void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) = 0;
   // Yes/No, or Yes/No/Cancel when withCancel is set.
   virtual TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) = 0;
+  // OK/Cancel; true for OK.
+  virtual bool Confirm(const std::string& caption, const std::string& text) = 0;
   // Asks for a line of text; false when the user cancels. value holds the default.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
@@ -24,11 +26,13 @@ class THost {
   virtual void ProcessEvents() = 0;
 };
 
-// A host for work that must not interact: messages are dropped, questions answered No.
+// A host for work that must not interact: messages are dropped, questions answered No,
+// confirmations OK.
 class TSilentHost : public THost {
  public:
   void ShowMessage(const std::string&, const std::string&, TMsgIcon) override {}
   TAnswer Ask(const std::string&, const std::string&, bool) override { return TAnswer::No; }
+  bool Confirm(const std::string&, const std::string&) override { return true; }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
   void SetStatusText(const std::string&) override {}
   void SetBusy(bool) override {}

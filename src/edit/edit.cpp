@@ -183,6 +183,13 @@ void AdjustHydrogens(TMolecule& m, int atom) {
     }
 }
 
+void SetElementAndType(TMolecule& m, int i, int element, int type) {
+  if (i <= 0 || i > m.AtomCount) return;
+  m.Atoms[i].Element = static_cast<std::uint8_t>(std::clamp(element, 0, 255));
+  m.Atoms[i].AtomType = static_cast<std::int8_t>(std::clamp(type, -128, 127));
+  AdjustHydrogens(m, i);
+}
+
 void DeleteAtom(TMolecule& m, int i) {
   if (i == 0) return;
   m.RememberDeleted();
@@ -272,6 +279,8 @@ void ShiftMovingSide(TMolecule& m, int signedBond, double shift) {
   m.SetRotationCentre(ExcludeAfterEdit);
 }
 
+}  // namespace
+
 // Turns the marked atoms about the axis through centre, right-handed by angle radians
 // (Rodrigues' formula).
 void TurnMarked(TMolecule& m, const TVec3& centre, TVec3 axis, double angle) {
@@ -285,8 +294,6 @@ void TurnMarked(TMolecule& m, const TVec3& centre, TVec3 axis, double angle) {
     m.SetPosition(i, centre + p * c + Cross(axis, p) * s + axis * (Dot(axis, p) * (1 - c)));
   }
 }
-
-}  // namespace
 
 void SetBondLength(TMolecule& m, int signedBond, float length) {
   const TBondSides s = SidesOf(m, signedBond);

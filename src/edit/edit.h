@@ -20,6 +20,8 @@ void Add3Hydrogens(TMolecule& m, int atom);
 // With AutoValency on, adds or deletes hydrogens so that an atom of type 1..24 has as many
 // bonds as its type's valency.
 void AdjustHydrogens(TMolecule& m, int atom);
+// Sets the element and type of atom i, then adjusts its hydrogens.
+void SetElementAndType(TMolecule& m, int i, int element, int type);
 // Deletes atom i and its bonds as one undoable step (nothing for 0).
 void DeleteAtom(TMolecule& m, int i);
 
@@ -47,6 +49,9 @@ void RotateAboutBond(TMolecule& m, int signedBond, bool wholeFragment, float ang
 // Inverts the configuration at atom c: the branches of its first two neighbours exchange
 // their directions.
 void ChangeChirality(TMolecule& m, int c);
+// Turns the atoms marked with afMark about the axis through centre, right-handed by angle
+// radians.
+void TurnMarked(TMolecule& m, const TVec3& centre, TVec3 axis, double angle);
 // Merges atom a into atom b of the same element: a's fragment moves so that a lands on b,
 // a's hydrogens go, its other bonds pass to b.
 void FuseAtoms(TMolecule& m, int a, int b);

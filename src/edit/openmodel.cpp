@@ -7,6 +7,7 @@
 #include "base/host.h"
 #include "base/msgconst.h"
 #include "base/textreader.h"
+#include "edit/connectivity.h"
 #include "edit/edit.h"
 #include "files/molfile.h"
 #include "files/protinfunc.h"
@@ -72,8 +73,14 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
   }
   TLoadDetails details;
   details.Record = options.Record;
-  int error = options.Place ? LoadMolecule(model, molFile, host, &details)
-                            : LoadMoleculeAtoms(model, molFile, host, &details);
+  const int before = model.AtomCount;
+  const std::array<float, 6> oldBox = model.BoxOfAtoms();
+  const int error = LoadMoleculeAtoms(model, molFile, host, &details);
+  if (error == 0 && molFile != file && options.FindBonds) {
+    TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
+    FindBonds(model, true, quiet, before + 1);
+  }
+  if (error == 0 && options.Place && model.AtomCount > before) model.PlaceMergedAtoms(before, oldBox);
   if (molFile != file) std::remove(molFile.c_str());
   if (outcome) {
     outcome->IOError = error;

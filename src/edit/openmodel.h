@@ -33,6 +33,9 @@ struct TOpenOptions {
   // leave that folder alone.
   bool WriteRemarks = true;
   int Record = 1;  // the molecule of an SD file, from 1
+  // A PDB file, which has no bonds, gets them from its coordinates (Connectivity without
+  // questions).
+  bool FindBonds = true;
 };
 
 struct TOpenOutcome {

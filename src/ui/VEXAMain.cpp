@@ -191,6 +191,9 @@ class TWarnOnceHost : public THost {
   TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) override {
     return Host.Ask(caption, text, withCancel);
   }
+  bool Confirm(const std::string& caption, const std::string& text) override {
+    return Host.Confirm(caption, text);
+  }
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
     return Host.InputQuery(caption, prompt, value);
   }

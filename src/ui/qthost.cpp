@@ -28,6 +28,12 @@ TAnswer TQtHost::Ask(const std::string& caption, const std::string& text, bool w
   return TAnswer::Cancel;
 }
 
+bool TQtHost::Confirm(const std::string& caption, const std::string& text) {
+  QMessageBox box(QMessageBox::Question, ToQt(caption), ToQt(text), QMessageBox::Ok | QMessageBox::Cancel,
+                  Window);
+  return box.exec() == QMessageBox::Ok;
+}
+
 bool TQtHost::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
   bool ok = false;
   QString text = QInputDialog::getText(Window, ToQt(caption), ToQt(prompt), QLineEdit::Normal,

@@ -15,6 +15,7 @@ class TQtHost : public THost {
 
   void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override;
   TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) override;
+  bool Confirm(const std::string& caption, const std::string& text) override;
   bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
   void SetStatusText(const std::string& text) override;
   void SetBusy(bool busy) override;

@@ -30,6 +30,10 @@ class TScriptedHost : public THost {
     Answers.pop_front();
     return a;
   }
+  // Takes its answer from the same script: Cancel cancels, anything else is OK.
+  bool Confirm(const std::string& caption, const std::string& text) override {
+    return Ask(caption, text, true) != TAnswer::Cancel;
+  }
   bool InputQuery(const std::string&, const std::string& prompt, std::string& value) override {
     Questions.push_back(prompt + ": " + value);
     if (Inputs.empty()) return false;
