@@ -40,7 +40,6 @@ const TMolecule* Model(const std::string& name) {
     if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host,
                       {.Place = false, .WriteRemarks = false}) != orOpened)
       return nullptr;
-    if (peptide) FindBondsByDistance(*m);
     AssignAtomTypes(*m);
     m->SetFlags(afMark);
     slot = std::move(m);

@@ -6,10 +6,7 @@
 
 // The tables of the source tree's VEXA.FIG, read on first use.
 const TFigData& BenchFig();
-// Bonds from distances with the program's bond-length factors, through a cell grid, for a
-// structure read without connectivity.
-void FindBondsByDistance(TAtoms& atoms);
 // Fills model with copies of the Fab side by side (or the first maxAtoms of them), in one
-// style, fitted to a 1280 x 1024 window; bonds from distances when asked. False when the
-// PDB file is missing.
+// style, fitted to a 1280 x 1024 window; bonds from Connectivity when asked. False when
+// the PDB file is missing.
 bool FillProteinScene(TModel& model, int copies, int style, int maxAtoms, TPixelFormat format, bool bonds);

@@ -66,20 +66,28 @@ class TBondSearch {
         Host(host),
         MinFactor(m.Fig().BondLengthMinFactor),
         MaxFactor(m.Fig().BondLengthMaxFactor),
+        WiderFactor(std::max(MinFactor, MaxFactor) < 1.5 ? std::max(MinFactor, MaxFactor) : 1.5),
         Bonds(m) {}
 
   bool Live(int i) const { return i >= FirstAtom && IsChecked(M.Atoms[i].Flags); }
 
   // No pair with its atoms farther apart than this along an axis can do anything: beyond
   // 1.5 (ri + rj) in the sum of the axes the pair is skipped, and a bond or a warning needs
-  // less than the larger factor times (ri + rj).
+  // a distance below the larger factor times (ri + rj).
   double Reach() const {
-    double f = std::max(MinFactor, MaxFactor);
-    if (!(f < 1.5)) f = 1.5;
     double largest = 0;
     for (int i = 1; i <= M.AtomCount; ++i)
       if (Live(i)) largest = std::max(largest, RadiusOf(M, i));
-    return f * 2 * largest;
+    return WiderFactor * 2 * largest;
+  }
+
+  // False only for a pair that Take would pass over whatever the bonds are: a quick
+  // test that leaves a little room for rounding.
+  bool MayAct(int i, int j) const {
+    const TAtomRec &a = M.Atoms[i], &b = M.Atoms[j];
+    const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
+    const double s = RadiusOf(M, i) + RadiusOf(M, j), reach = WiderFactor * s;
+    return dx * dx + dy * dy + dz * dz <= reach * reach * 1.000001;
   }
 
   TPairResult Take(int i, int j) {
@@ -125,6 +133,7 @@ class TBondSearch {
   bool Automatic;
   THost& Host;
   double MinFactor, MaxFactor;
+  double WiderFactor;  // the larger factor, at most 1.5 (the axis-sum test's)
   TBondPairs Bonds;
 };
 
@@ -196,7 +205,7 @@ bool FindBonds(TMolecule& m, bool automatic, THost& host, int firstAtom) {
     if (!search.Live(i)) continue;
     partners.clear();
     grid.ForEachNear(m.Position(i), [&](int j) {
-      if (j > i) partners.push_back(j);
+      if (j > i && search.MayAct(i, j)) partners.push_back(j);
     });
     std::sort(partners.begin(), partners.end());
     for (int j : partners) {
