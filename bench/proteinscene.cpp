@@ -27,7 +27,8 @@ const TFigData& BenchFig() {
 bool FillProteinScene(TModel& model, int copies, int style, int maxAtoms, TPixelFormat format, bool bonds) {
   TSilentHost host;
   TModel fab{BenchFig()};
-  if (OpenModelFile(fab, FabFile, host, {.Place = false, .WriteRemarks = false, .FindBonds = false}) != orOpened)
+  if (OpenModelFile(fab, FabFile, host, {.Place = false, .WriteRemarks = false, .FindBonds = false}) !=
+      orOpened)
     return false;
   fab.SetFlags(afMark);
   const int side = static_cast<int>(std::ceil(std::cbrt(copies)));

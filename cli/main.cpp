@@ -12,6 +12,7 @@
 #include "base/msgconst.h"
 #include "base/textreader.h"
 #include "consolehost.h"
+#include "edit/connectivity.h"
 #include "edit/openmodel.h"
 #include "files/molfile.h"
 #include "loadmodel.h"
@@ -35,12 +36,20 @@ const char* const Usage =
     "  info FILE [--record N]\n"
     "                 describe the model in FILE (.mol, MDL molfile or SD file, .pdb);\n"
     "                 an SD file's molecules are listed, and N chooses the one described\n"
-    "  convert IN OUT [--record N]\n"
+    "  convert IN OUT [--record N] [--bonds | --no-bonds]\n"
     "                 read a .mol, MDL (molecule N of an SD file) or PDB file and write\n"
-    "                 it as a .mol file\n"
+    "                 it as a .mol file; a PDB file gets bonds from its coordinates\n"
+    "                 unless --no-bonds\n"
+    "  connect IN OUT [--record N]\n"
+    "                 bond every pair of atoms at a bonding distance (Connectivity) and\n"
+    "                 write the model as a .mol file; atoms too close are reported\n"
+    "  fill-valencies IN OUT [--record N]\n"
+    "                 add or remove hydrogens so that every atom has the bonds of its\n"
+    "                 type (an untyped atom takes its element's usual type) and write\n"
+    "                 the model as a .mol file\n"
     "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
     "                 [--best-view] [--labels] [--stereo] [--turntable N] [--timing]\n"
-    "                 [--record N]\n"
+    "                 [--record N] [--bonds | --no-bonds]\n"
     "                 draw FILE into a PNG, BMP or JPEG picture (by its extension);\n"
     "                 STYLE: bonds, lines, ball-and-stick, space-filling, charges,\n"
     "                 electrostatic, classic; --turntable N writes N pictures turning\n"
@@ -72,17 +81,20 @@ bool LoadDataTables(TFigData& fig) {
   return true;
 }
 
-// The options of info and convert: the files, and the record of an SD file.
+// The options of the file commands: the files, the record of an SD file, and whether a
+// PDB file gets bonds as it is read.
 struct TFileArguments {
   std::vector<std::string> Files;
   int Record = 1;
+  TBondOptions Bonds;
 };
 
 bool ParseFileArguments(const std::string& command, const std::vector<std::string>& args, TFileArguments& a,
-                        std::string& error) {
+                        std::string& error, bool bondOptions = false) {
   TOptionReader reader(command);
   reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
-  return reader.Read(args, a.Files, error);
+  if (bondOptions) a.Bonds.AddTo(reader);
+  return reader.Read(args, a.Files, error) && a.Bonds.Check(error);
 }
 
 // The molecules of an SD file, one line each, with the one described marked.
@@ -123,11 +135,15 @@ int Info(const std::vector<std::string>& args) {
   return ExitOK;
 }
 
-int Convert(const std::vector<std::string>& args) {
+// convert, connect and fill-valencies: read IN, change the model as the command says,
+// write OUT.
+enum class TFileCommand { Convert, Connect, FillValencies };
+
+int ConvertFile(const std::string& command, TFileCommand what, const std::vector<std::string>& args) {
   TFileArguments a;
   std::string error;
-  if (!ParseFileArguments("convert", args, a, error)) return UsageError(error);
-  if (a.Files.size() != 2) return UsageError("convert takes IN and OUT");
+  if (!ParseFileArguments(command, args, a, error, what == TFileCommand::Convert)) return UsageError(error);
+  if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
@@ -135,7 +151,10 @@ int Convert(const std::vector<std::string>& args) {
   TOpenOptions how;
   how.Place = false;
   how.Record = a.Record;
+  how.FindBonds = what == TFileCommand::Convert && a.Bonds.FindBonds();
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
+  if (what == TFileCommand::Connect) FindBonds(model, true, host);
+  if (what == TFileCommand::FillValencies) FillValencies(model, host);
   const std::string& out = a.Files[1];
   if (!SaveMolecule(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
@@ -161,7 +180,9 @@ int main(int argc, char** argv) {
     return ExitOK;
   }
   if (command == "info") return Info(rest);
-  if (command == "convert") return Convert(rest);
+  if (command == "convert") return ConvertFile(command, TFileCommand::Convert, rest);
+  if (command == "connect") return ConvertFile(command, TFileCommand::Connect, rest);
+  if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest);
   if (command == "render" || command == "minimise" || command == "minimize") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;

@@ -115,3 +115,19 @@ class TOptionReader {
   std::string Command;
   std::vector<TOption> Options;
 };
+
+// --bonds / --no-bonds: whether a PDB file (which has no bonds) gets them from its
+// coordinates as it is read; on unless --no-bonds.
+struct TBondOptions {
+  bool Bonds = false, NoBonds = false;
+  void AddTo(TOptionReader& reader) {
+    reader.Flag({"--bonds"}, Bonds);
+    reader.Flag({"--no-bonds"}, NoBonds);
+  }
+  // False with the reason when both are given.
+  bool Check(std::string& error) const {
+    if (Bonds && NoBonds) error = "--bonds and --no-bonds exclude each other";
+    return !(Bonds && NoBonds);
+  }
+  bool FindBonds() const { return !NoBonds; }
+};

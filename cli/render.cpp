@@ -38,6 +38,7 @@ struct TRenderOptions {
   bool HideHydrogens = false, BestView = false, Labels = false, Stereo = false, Timing = false;
   int Turntable = 0;
   int Record = 1;
+  TBondOptions Bonds;
 };
 
 int Usage(const std::string& message) {
@@ -120,8 +121,9 @@ bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::
   reader.Flag({"--labels"}, o.Labels);
   reader.Flag({"--stereo"}, o.Stereo);
   reader.Flag({"--timing"}, o.Timing);
+  o.Bonds.AddTo(reader);
   std::vector<std::string> files;
-  if (!reader.Read(args, files, error)) return false;
+  if (!reader.Read(args, files, error) || !o.Bonds.Check(error)) return false;
   if (files.size() > 1) {
     error = "render takes one FILE";
     return false;
@@ -164,6 +166,7 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TOpenOptions how;
   how.WriteRemarks = false;  // drawing a picture changes no file beside the input
   how.Record = o.Record;
+  how.FindBonds = o.Bonds.FindBonds();
   if (!LoadCommandModel(o.Input, model, host, how)) return 1;
   model.SetViewport({0, 0, o.Width, o.Height});
   if (o.Style >= 0) model.SetStyle(o.Style, true);

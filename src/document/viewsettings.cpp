@@ -121,6 +121,7 @@ void ReadUserValues(TModel& m, TAppPreferences& app, const TSettingsStore& s) {
   app.ConvergenceCriterion = s.ReadFloat("Minimiser", "Convergence criterion", app.ConvergenceCriterion);
   app.BrookhavenFiles = s.ReadInteger("Preferences", "Brookhaven files", app.BrookhavenFiles);
   app.SingleCharAminoCodes = s.ReadBool("Preferences", "Single char amino codes", app.SingleCharAminoCodes);
+  app.FindBondsInPdbFiles = s.ReadBool("Preferences", "Find bonds in PDB files", app.FindBondsInPdbFiles);
   for (int k = 0; k < ModelColourCount; ++k)
     if (const int c = s.ReadInteger("Preferences", "Colour " + std::to_string(k), -1); c != -1)
       m.SetColour(k, static_cast<std::uint32_t>(c));
@@ -154,6 +155,7 @@ void SaveViewSettings(const TModel& m, TAppPreferences& app, TSettingsStore& s) 
   s.WriteFloat("Minimiser", "Convergence criterion", app.ConvergenceCriterion);
   s.WriteInteger("Preferences", "Brookhaven files", app.BrookhavenFiles);
   s.WriteBool("Preferences", "Single char amino codes", app.SingleCharAminoCodes);
+  s.WriteBool("Preferences", "Find bonds in PDB files", app.FindBondsInPdbFiles);
   for (int k = 0; k < ModelColourCount; ++k)
     s.WriteInteger("Preferences", "Colour " + std::to_string(k), static_cast<int>(ModelColour(m, k)));
 }

@@ -19,6 +19,7 @@ struct TAppPreferences {
   double ScaleFactor = 1.0, ConvergenceCriterion = 0.01;
   int BrookhavenFiles = 1;  // 1 import everything, 2 always the dialog, 3 ask
   bool SingleCharAminoCodes = true;
+  bool FindBondsInPdbFiles = true;  // an opened PDB file gets bonds from its coordinates
 };
 
 // The recently used files, oldest first, at most five.

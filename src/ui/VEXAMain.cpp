@@ -234,6 +234,7 @@ TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, in
   TModel& model = screen->Model;
   TOpenOptions how;
   how.Record = record;
+  how.FindBonds = Shared.Preferences.FindBondsInPdbFiles;
   TOpenOutcome outcome;
   if (::OpenModelFile(model, fileName.toStdString(), host, how, &outcome) != orOpened) return nullptr;
   screen->FileName = fileName;

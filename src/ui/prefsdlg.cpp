@@ -107,6 +107,9 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app)
     pdbChoice->addButton(radio, k + 1);
     pdbLayout->addWidget(radio);
   }
+  auto* findBonds = new QCheckBox("Find bonds when a PDB file opens", pdb);
+  findBonds->setChecked(app.FindBondsInPdbFiles);
+  pdbLayout->addWidget(findBonds);
   layout->addWidget(pdb);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -123,5 +126,6 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app)
   model.StereoAngle = sbsAngle->value() * M_PI / 180;
   for (std::size_t k = 0; k < std::size(switches); ++k) switches[k].Value = boxes[k]->isChecked();
   if (pdbChoice->checkedId() > 0) app.BrookhavenFiles = pdbChoice->checkedId();
+  app.FindBondsInPdbFiles = findBonds->isChecked();
   return true;
 }

@@ -79,6 +79,7 @@ void TVEXAScreen::AddMolecule() {
   for (int record : records) {
     TOpenOptions how;
     how.Record = record;
+    how.FindBonds = Shared->Preferences.FindBondsInPdbFiles;
     if (::OpenModelFile(Model, file, *Host, how) != orOpened) break;
     added = true;
   }

@@ -106,6 +106,18 @@ expect 0 "Atoms:   12" -- info "$testdata/mol/three.sdf" --record 2
 expect 0 "Wrote 24 atoms" -- convert "$testdata/mol/three.sdf" "$out/third.mol" --record 3
 expect 1 "holds 3 molecule(s): there is no record 4" -- convert "$testdata/mol/three.sdf" "$out/x.mol" --record 4
 expect 2 "record takes" -- info "$testdata/mol/three.sdf" --record 0
+# Bonds: a PDB file gets them as it is read unless --no-bonds; connect and fill-valencies.
+printf 'ATOM      1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00           C\nATOM      2  C   GLY A   1       2.500   2.000   3.000  1.00  0.00           C\n' >"$out/two.pdb"
+expect 0 "Wrote 2 atoms and 1 bonds" -- convert "$out/two.pdb" "$out/two.mol"
+expect 0 "Wrote 2 atoms and 1 bonds" -- convert "$out/two.pdb" "$out/two.mol" --bonds
+expect 0 "Wrote 2 atoms and 0 bonds" -- convert "$out/two.pdb" "$out/loose.mol" --no-bonds
+expect 2 "exclude each other" -- convert "$out/two.pdb" "$out/x.mol" --bonds --no-bonds
+expect 0 "" -- render "$out/two.pdb" -o "$out/two.png" --size 32x32 --no-bonds
+expect 0 "Wrote 2 atoms and 1 bonds" -- connect "$out/loose.mol" "$out/joined.mol"
+# CA takes a tetrahedral type and the carbonyl C a trigonal one: 3 + 2 hydrogens.
+expect 0 "Wrote 7 atoms and 6 bonds" -- fill-valencies "$out/joined.mol" "$out/ethane.mol"
+expect 2 "connect takes IN and OUT" -- connect "$out/loose.mol"
+expect 2 "unknown option" -- connect "$out/loose.mol" "$out/x.mol" --no-bonds
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi
