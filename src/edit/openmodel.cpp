@@ -57,8 +57,14 @@ int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDe
   return error;
 }
 
-bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host) {
-  return SaveModelFile(model, name, ExcludeForSave, host);
+bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden) {
+  return SaveModelFile(model, name, withHidden ? ExcludeForSave & ~afHidden : ExcludeForSave, host);
+}
+
+int HiddenAtomCount(const TMolecule& model) {
+  int n = 0;
+  for (int i = 1; i <= model.AtomCount; ++i) n += (model.Atoms[i].Flags & ExcludeForSave) == afHidden;
+  return n;
 }
 
 TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, const TOpenOptions& options,

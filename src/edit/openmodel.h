@@ -20,8 +20,11 @@ int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDe
 // The same without placing the new atoms: they keep the file's coordinates.
 int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host,
                       TLoadDetails* details = nullptr);
-// Saves with the exclude mask of saved files (204).
-bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host);
+// Saves with the exclude mask of saved files (204), which leaves out hidden atoms unless
+// withHidden is set.
+bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden = false);
+// The atoms a save would leave out only for being hidden.
+int HiddenAtomCount(const TMolecule& model);
 
 enum TOpenResult { orOpened, orReadError, orImportFailed };
 

@@ -39,10 +39,17 @@ enum TChange : unsigned {
 // What the model windows of the program share: the current tool (the frame's tool
 // buttons set it), the atoms that Cut and Copy leave for Paste and the program-wide
 // preferences. The frame holds one for all its windows; a window on its own has its own.
+// The element or atom type that new atoms get (the periodic table's choice).
+struct TElementChoice {
+  int Element = 6;   // atomic number
+  int AtomType = 0;  // index in the atom-type table; 0 when an element was chosen
+};
+
 struct TSharedState {
   explicit TSharedState(const TFigData& fig) : Fig(fig), ClipboardAtoms(fig) {}
   const TFigData& Fig;  // the program's element, residue and type tables
   TToolMode ToolMode = tmSelectAtoms;
+  TElementChoice CurrentElement;
   TAtoms ClipboardAtoms;
   TAppPreferences Preferences;  // read with each window's view preferences
 };
@@ -60,6 +67,15 @@ struct TScreenDialogs {
   std::function<bool(QWidget* parent, QFont& font)> Font;
   std::function<bool(QWidget* parent, TModel& model, TAppPreferences& app)> Preferences;
   std::function<QString(QWidget* parent, const QString& caption, const QString& filter, bool save)> FileName;
+  // An element or atom type (the periodic table as a dialog); element and type hold the
+  // current choice.
+  std::function<bool(QWidget* parent, const TFigData& fig, const QString& caption, int& element, int& type)>
+      Element;
+  // Which atom of each pair survives a ring fusion: the two pairs' atom lines; the
+  // choices are 0 or 1.
+  std::function<bool(QWidget* parent, const QStringList& first, const QStringList& second, int& firstChoice,
+                     int& secondChoice)>
+      FuseRing;
 };
 TScreenDialogs StandardDialogs();
 
@@ -152,6 +168,8 @@ class TVEXAScreen : public QWidget {
   void AddMolecule();
   bool Save();
   bool SaveAs();
+  // Saves the model to name, asking first whether hidden atoms go too.
+  bool SaveTo(const QString& name);
   // File > Close: the window and, in the frame, its sub-window (asking to save first).
   void CloseWindow();
   void SaveCommand() { Save(); }

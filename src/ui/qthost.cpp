@@ -4,6 +4,27 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+namespace {
+
+// While a box is up during busy work (a check that asks about each bond), the pointer is
+// the normal one again.
+class TNormalCursor {
+ public:
+  TNormalCursor() : Busy(QApplication::overrideCursor() != nullptr) {
+    if (Busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  }
+  ~TNormalCursor() {
+    if (Busy) QApplication::restoreOverrideCursor();
+  }
+  TNormalCursor(const TNormalCursor&) = delete;
+  TNormalCursor& operator=(const TNormalCursor&) = delete;
+
+ private:
+  bool Busy;
+};
+
+}  // namespace
+
 QString TQtHost::ToQt(const std::string& text) {
   QString s = QString::fromStdString(text);
   s.replace("\r\n", "\n");
@@ -16,12 +37,14 @@ void TQtHost::ShowMessage(const std::string& caption, const std::string& text, T
                              : icon == TMsgIcon::Warning ? QMessageBox::Warning
                                                          : QMessageBox::Information;
   QMessageBox box(qtIcon, ToQt(caption), ToQt(text), QMessageBox::Ok, Window);
+  TNormalCursor pointer;
   box.exec();
 }
 
 TAnswer TQtHost::Ask(const std::string& caption, const std::string& text, bool withCancel) {
   auto buttons = QMessageBox::Yes | QMessageBox::No;
   if (withCancel) buttons |= QMessageBox::Cancel;
+  TNormalCursor pointer;
   auto answer = QMessageBox::question(Window, ToQt(caption), ToQt(text), buttons);
   if (answer == QMessageBox::Yes) return TAnswer::Yes;
   if (answer == QMessageBox::No) return TAnswer::No;
@@ -31,6 +54,7 @@ TAnswer TQtHost::Ask(const std::string& caption, const std::string& text, bool w
 bool TQtHost::Confirm(const std::string& caption, const std::string& text) {
   QMessageBox box(QMessageBox::Question, ToQt(caption), ToQt(text), QMessageBox::Ok | QMessageBox::Cancel,
                   Window);
+  TNormalCursor pointer;
   return box.exec() == QMessageBox::Ok;
 }
 

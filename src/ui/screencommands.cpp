@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <cmath>
 
+#include <fmt/core.h>
+
 #include "base/host.h"
 #include "base/msgconst.h"
 #include "document/snapshot.h"
@@ -18,6 +20,7 @@
 #include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "ui/VEXAWnd.h"
+#include "ui/periodictable.h"
 #include "ui/prefsdlg.h"
 #include "ui/qtcanvas.h"
 
@@ -63,7 +66,7 @@ bool AskFont(QWidget* parent, QFont& font) {
 }  // namespace
 
 TScreenDialogs StandardDialogs() {
-  return {AskAnnotationText, AskColour, AskFont, EditPreferencesDialog, AskFileName};
+  return {AskAnnotationText, AskColour, AskFont, EditPreferencesDialog, AskFileName, AskElement, AskFuseRing};
 }
 
 void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }
@@ -88,16 +91,28 @@ void TVEXAScreen::AddMolecule() {
   emit FileUsed(name);
 }
 
+bool TVEXAScreen::SaveTo(const QString& name) {
+  // Hidden atoms stay out of a saved file unless the user keeps them.
+  bool withHidden = false;
+  if (const int hidden = HiddenAtomCount(Model); hidden > 0) {
+    const TAnswer answer =
+        Host->Ask("Save", fmt::format("{} hidden atoms will not be saved. Save them too?", hidden), true);
+    if (answer == TAnswer::Cancel) return false;
+    withHidden = answer == TAnswer::Yes;
+  }
+  return SaveMolecule(Model, name.toStdString(), *Host, withHidden);
+}
+
 bool TVEXAScreen::Save() {
   if (IsNew || FileName.isEmpty()) return SaveAs();
-  if (!SaveMolecule(Model, FileName.toStdString(), *Host)) return false;
+  if (!SaveTo(FileName)) return false;
   Modified = false;
   return true;
 }
 
 bool TVEXAScreen::SaveAs() {
   const QString name = Dialogs.FileName(this, "Save Molecule", SaveFilter, true);
-  if (name.isEmpty() || !SaveMolecule(Model, name.toStdString(), *Host)) return false;
+  if (name.isEmpty() || !SaveTo(name)) return false;
   FileName = name;
   setWindowTitle(name);
   IsNew = false;

@@ -21,6 +21,7 @@
 #include "support/testdata.h"
 #include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
+#include "ui/periodictable.h"
 
 class TFrameTest : public QObject {
   Q_OBJECT
@@ -161,6 +162,47 @@ class TFrameTest : public QObject {
     Click("Rewind to snapshot");
     QCOMPARE(w->Model.AtomCount, 8);
     QCOMPARE(w->Model.CountFlagged(afAnyDeleted), 0);
+  }
+
+  void addAtomsShowsThePeriodicTable() {
+    QVERIFY(F->Screens().isEmpty());
+    Click("Add atoms");
+    QCOMPARE(F->Screens().size(), 1);  // a new model window to drop atoms on
+    auto* table = F->findChild<TPeriodicTable*>();
+    QVERIFY(table && table->isVisible());
+    Click("Add atoms");
+    QCOMPARE(F->findChildren<TPeriodicTable*>().size(), 1);
+  }
+
+  void fuseRingsFromTheSelection() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/benzene.mmff.mol"), Host), 0);
+    QCOMPARE(LoadMolecule(m, TestDataFile("mol/benzene.mmff.mol"), Host), 0);
+    w->History.Reset();
+    m.DeselectAll();
+    for (int a : {3, 4}) m.Atoms[a].Flags |= afSelected;
+    Click("Fuse rings");
+    QCOMPARE(Host.Messages.back().Text, std::string("4 selected atoms required to fuse rings"));
+    for (int a : {13, 14}) m.Atoms[a].Flags |= afSelected;
+    m.Atoms[13].AtomType = 7;  // the pairs differ in type: the dialog chooses
+    QStringList firstPair;
+    w->Dialogs.FuseRing = [&](QWidget*, const QStringList& first, const QStringList&, int& a, int& b) {
+      firstPair = first;
+      a = 1;
+      b = 0;
+      return true;
+    };
+    Click("Fuse rings");
+    QCOMPARE(firstPair.size(), 2);
+    int carbons = 0;
+    for (int i = 1; i <= m.AtomCount; ++i) carbons += !IsDeleted(m.Atoms[i].Flags) && m.Atoms[i].Element == 6;
+    QCOMPARE(carbons, 10);
+    QVERIFY(IsDeleted(m.Atoms[3].Flags) != IsDeleted(m.Atoms[13].Flags));
+    w->UndoStep();
+    carbons = 0;
+    for (int i = 1; i <= m.AtomCount; ++i) carbons += !IsDeleted(m.Atoms[i].Flags) && m.Atoms[i].Element == 6;
+    QCOMPARE(carbons, 12);
   }
 
   void history() {

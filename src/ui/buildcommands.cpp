@@ -1,0 +1,123 @@
+// Building commands: the Calculate menu's checks and repairs of bonds and hydrogens, the
+// atom type from the element chooser, the periodic table and ring fusion.
+
+#include <QStringList>
+
+#include "base/host.h"
+#include "edit/connectivity.h"
+#include "edit/edit.h"
+#include "edit/fuserings.h"
+#include "ui/VEXAMain.h"
+#include "ui/VEXAWnd.h"
+#include "ui/commands.h"
+#include "ui/periodictable.h"
+
+namespace {
+
+// What a check could have changed: the counts and the deletions.
+struct TFingerprint {
+  int Atoms = 0, Bonds = 0, Deleted = 0;
+  explicit TFingerprint(const TAtoms& m) : Atoms(m.AtomCount), Bonds(m.BondCount) {
+    for (int i = 1; i <= m.AtomCount; ++i) Deleted += (m.Atoms[i].Flags & afAnyDeleted) != 0;
+    for (int b = 1; b <= m.BondCount; ++b) Deleted += (m.Bonds[b].Flags & afAnyDeleted) != 0;
+  }
+  bool operator==(const TFingerprint&) const = default;
+};
+
+// Runs a model-wide check under the busy cursor; the window is marked changed only when
+// the check changed the model.
+template <typename F>
+void RunCheck(TVEXAScreen& w, F check) {
+  const TFingerprint before(w.Model);
+  w.Host->SetBusy(true);
+  check();
+  w.Host->SetBusy(false);
+  if (!(TFingerprint(w.Model) == before)) w.Changed(chModel);
+  w.Redraw();
+}
+
+// Atom > Type...: the hovered atom, or every selected atom without one.
+void ChangeAtomType(TVEXAScreen& w) {
+  TModel& m = w.Model;
+  const bool one = w.HoverAtom != 0;
+  const int first = one ? w.HoverAtom : 0;
+  int element = one ? m.Atoms[first].Element : w.Shared->CurrentElement.Element;
+  int type = one ? std::abs(m.Atoms[first].AtomType) : w.Shared->CurrentElement.AtomType;
+  if (!w.Dialogs.Element ||
+      !w.Dialogs.Element(&w, m.Fig(), one ? "Change atom type" : "Change type of all selected atoms", element,
+                         type))
+    return;
+  if (one) {
+    SetElementAndType(m, first, element, type);
+  } else {
+    const int count = m.AtomCount;  // hydrogens added on the way are not retyped
+    for (int i = 1; i <= count; ++i)
+      if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags))
+        SetElementAndType(m, i, element, type);
+  }
+  w.Changed(chModel);
+}
+
+const TScreenCommands BuildingCommands({
+    {"&Calculate", "Check bond lengths",
+     [](TVEXAScreen& w) { RunCheck(w, [&] { CheckBondLengths(w.Model, *w.Host); }); }},
+    {"&Calculate", "Check radii",
+     [](TVEXAScreen& w) { RunCheck(w, [&] { FindBonds(w.Model, false, *w.Host); }); }},
+    {"&Calculate", "Connectivity",
+     [](TVEXAScreen& w) { RunCheck(w, [&] { FindBonds(w.Model, true, *w.Host); }); }},
+    {"&Calculate", "Fill valencies",
+     [](TVEXAScreen& w) { RunCheck(w, [&] { FillValencies(w.Model, *w.Host); }); }},
+    {"@Atom", "&Type...", ChangeAtomType},
+});
+
+// The frame's "Fuse rings": two rings joined along a bond, from four selected atoms.
+void FuseSelectedRings(TVEXAFront& f) {
+  TVEXAScreen* w = f.ActiveScreen();
+  if (!w) return;
+  TModel& m = w->Model;
+  const TRingFusionPlan plan = PlanRingFusion(m);
+  if (!plan.Error.empty()) {
+    w->Host->ShowMessage("VEXA Message", plan.Error, TMsgIcon::Information);
+    return;
+  }
+  int keepA = plan.P1, keepB = plan.P2;
+  if (!plan.SameTypes) {
+    auto line = [&m](int a) { return QString::fromStdString(m.AtomText(a, ' ')); };
+    int first = 0, second = 0;
+    if (!w->Dialogs.FuseRing || !w->Dialogs.FuseRing(w, {line(plan.P1), line(plan.Q1)},
+                                                     {line(plan.P2), line(plan.Q2)}, first, second))
+      return;
+    keepA = first == 0 ? plan.P1 : plan.Q1;
+    keepB = second == 0 ? plan.P2 : plan.Q2;
+  }
+  w->BeginAction();
+  FuseRings(m, plan.P1, plan.Q1, plan.P2, plan.Q2, keepA, keepB);
+  w->Changed(chModel);
+  w->EndAction();
+}
+
+// The frame's "Add atoms": the periodic table, over a model window (a new one if none).
+void ShowPeriodicTable(TVEXAFront& f) {
+  if (!f.ActiveScreen()) f.NewModelWindow("New Model");
+  auto* table = f.findChild<TPeriodicTable*>();
+  if (!table) table = new TPeriodicTable(f.Shared.Fig, &f.Shared.CurrentElement, &f);
+  table->show();
+  table->raise();
+}
+
+const TFrameCommands BuildingFrameCommands({
+    {"Fuse rings", FuseSelectedRings, true},
+    {"Add atoms", ShowPeriodicTable, false},
+    {"Type",
+     [](TVEXAFront& f) {
+       if (TVEXAScreen* w = f.ActiveScreen()) {
+         w->HoverAtom = 0;  // the frame's button types the selection
+         w->BeginAction();
+         ChangeAtomType(*w);
+         w->EndAction();
+       }
+     },
+     true},
+});
+
+}  // namespace
