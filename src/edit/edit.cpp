@@ -90,6 +90,14 @@ TLocalFrame LocalFrame(const TMolecule& m, int atom) {
   return {Normalised(u, 1.0e-8f), Normalised(v, 1.0e-8f), Normalised(w, 1.0e-8f)};
 }
 
+float NewBondLength(const TMolecule& m, int parent, int element) {
+  if (element == Hydrogen) return HydrogenBondLength(m, parent);
+  const TFigData& fig = m.Fig();
+  auto radius = [&](int e) { return float(fig.ElementTable[std::clamp(e, 1, MaxElement)].Radius); };
+  return (fig.BondLengthMinFactor + fig.BondLengthMaxFactor) / 2 *
+         (radius(element) + radius(m.Atoms[parent].Element));
+}
+
 int AddAtom(TMolecule& m, int parent, int element, int type) {
   if (parent == 0) {
     double maxX = 0;
@@ -103,15 +111,7 @@ int AddAtom(TMolecule& m, int parent, int element, int type) {
   }
   const TLocalFrame f = LocalFrame(m, parent);
   const int parentElement = m.Atoms[parent].Element;
-  float length;
-  if (element == Hydrogen) {
-    length = HydrogenBondLength(m, parent);
-  } else {
-    const TFigData& fig = m.Fig();
-    auto radius = [&](int e) { return float(fig.ElementTable[std::clamp(e, 1, MaxElement)].Radius); };
-    length =
-        (fig.BondLengthMinFactor + fig.BondLengthMaxFactor) / 2 * (radius(element) + radius(parentElement));
-  }
+  const float length = NewBondLength(m, parent, element);
   TVec3f p = AtomPos(m, parent);
   if (parentElement == Nitrogen || parentElement == Oxygen || parentElement == Sulphur)
     p = p + 0.5f * length * f.U + 0.866f * length * f.V;

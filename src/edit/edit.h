@@ -11,6 +11,9 @@ struct TLocalFrame {
 };
 TLocalFrame LocalFrame(const TMolecule& m, int atom);
 
+// The length of a new bond from parent to an atom of element: 1.09 angstrom from a carbon
+// to a hydrogen, 1.0 from anything else; otherwise the middle of the bonding window.
+float NewBondLength(const TMolecule& m, int parent, int element);
 // Appends an atom of the given element and type, bonded to parent when parent is not 0,
 // then adjusts its hydrogens. Returns the new atom's number.
 int AddAtom(TMolecule& m, int parent, int element, int type);

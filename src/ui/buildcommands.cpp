@@ -36,6 +36,23 @@ void RunCheck(TVEXAScreen& w, F check) {
   w.Redraw();
 }
 
+// Sets the element and type of atom i. An end atom that becomes another element (a hydrogen
+// turned into a carbon) first moves to that element's bond length from its neighbour, so
+// that the hydrogens it then gets have room.
+void Retype(TModel& m, int i, int element, int type) {
+  int bond = 0, bonds = 0;
+  for (int b = 1; b <= m.BondCount; ++b)
+    if (!IsDeleted(m.Bonds[b].Flags) && (m.Bonds[b].Atom1 == i || m.Bonds[b].Atom2 == i)) {
+      bond = b;
+      ++bonds;
+    }
+  if (bonds == 1 && m.Atoms[i].Element != element) {
+    const int neighbour = m.Bonds[bond].Atom1 == i ? m.Bonds[bond].Atom2 : m.Bonds[bond].Atom1;
+    SetBondLength(m, m.Bonds[bond].Atom2 == i ? bond : -bond, NewBondLength(m, neighbour, element));
+  }
+  SetElementAndType(m, i, element, type);
+}
+
 // Atom > Type...: the hovered atom, or every selected atom without one.
 void ChangeAtomType(TVEXAScreen& w) {
   TModel& m = w.Model;
@@ -48,12 +65,11 @@ void ChangeAtomType(TVEXAScreen& w) {
                          type))
     return;
   if (one) {
-    SetElementAndType(m, first, element, type);
+    Retype(m, first, element, type);
   } else {
     const int count = m.AtomCount;  // hydrogens added on the way are not retyped
     for (int i = 1; i <= count; ++i)
-      if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags))
-        SetElementAndType(m, i, element, type);
+      if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) Retype(m, i, element, type);
   }
   w.Changed(chModel);
 }

@@ -207,6 +207,23 @@ class TBuildingTest : public QObject {
     QCOMPARE(HydrogensOn(M(), c), 3);
   }
 
+  void aHydrogenTurnedCarbonMovesToACarbonBondLength() {
+    M().AutoValency = true;
+    const int c = AddAtom(M(), 0, 6, TypeOf(6, 4));  // methane
+    const int h = c + 1;
+    QCOMPARE(M().Atoms[h].Element, std::uint8_t(1));
+    W->Dialogs.Element = [](QWidget*, const TFigData&, const QString&, int& element, int& type) {
+      element = 6;
+      type = TypeOf(6, 4);
+      return true;
+    };
+    W->HoverAtom = h;
+    W->FindAction("@Atom", "&Type...")->trigger();
+    QVERIFY(std::abs(M().Distance(c, h) - NewBondLength(M(), c, 6)) < 1e-4);
+    QVERIFY(M().Distance(c, h) > 1.4);
+    QCOMPARE(HydrogensOn(M(), h), 3);  // ethane
+  }
+
   void savingAsksAboutHiddenAtoms() {
     AddTestAtom(M(), 0, 0, 0, 6);
     AddTestAtom(M(), 1.09, 0, 0, 1);
