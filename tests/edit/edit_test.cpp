@@ -1,11 +1,14 @@
 #include "edit/edit.h"
 
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "support/modeldata.h"
+#include "support/scriptedhost.h"
 #include "support/testdata.h"
 
 namespace {
@@ -290,6 +293,42 @@ TEST_F(Edit, FuseAtoms) {
   EXPECT_EQ(mol.Bonds[2].Atom1, b);
   EXPECT_FALSE(IsDeleted(mol.Bonds[2].Flags));
   EXPECT_EQ(mol.CountFlagged(afMark), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// L-alanine's alpha carbon (atom 2: methyl 1, amino 3, carboxyl 4, hydrogen 10) becomes
+// D: the signed volume of its first three substituents changes sign, and every distance
+// within each branch stays.
+TEST(ChangeChiralityReal, AlanineBecomesTheOtherEnantiomer) {
+  TMolecule m{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadMoleculeAtoms(m, TestDataFile("mol/alanine.mmff.mol"), host), 0);
+  const int ca = 2, methyl = 1, amino = 3, carboxyl = 4;
+  auto volume = [&] {
+    const TVec3 c = m.Position(ca);
+    return Dot(m.Position(methyl) - c, Cross(m.Position(amino) - c, m.Position(carboxyl) - c));
+  };
+  std::vector<double> before;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    for (int j = i + 1; j <= m.AtomCount; ++j) before.push_back(m.Distance(i, j));
+  const double v = volume();
+  ChangeChirality(m, ca);
+  EXPECT_LT(v * volume(), 0);
+  EXPECT_NEAR(std::fabs(volume()), std::fabs(v), 1e-6);
+  // Bonds keep their lengths; the two turned branches (methyl and amino) stay rigid.
+  auto branch = [](int a) {
+    return a == 1 || a == 7 || a == 8 || a == 9 ? 1 : a == 3 || a == 11 || a == 12 ? 3 : 0;
+  };
+  std::size_t k = 0;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    for (int j = i + 1; j <= m.AtomCount; ++j, ++k) {
+      if (branch(i) == branch(j) || FindBond(m, i, j) != 0) {
+        EXPECT_NEAR(m.Distance(i, j), before[k], 1e-6) << i << "-" << j;
+      }
+    }
 }
 
 }  // namespace
