@@ -99,6 +99,7 @@ void FuseRings(TMolecule& m, int a1, int a2, int b1, int b2, int keepA, int keep
   const TVec3 e1 = Unit(m.Position(b1) - m.Position(a1)), e2 = Unit(m.Position(b2) - m.Position(a2));
   TVec3 axis = -Cross(e1, e2);
   if (std::sqrt(Dot(axis, axis)) <= 0.1) axis = {-e1.Y, e1.X, 0};
+  if (Dot(axis, axis) < 1.0e-12) axis = {1, 0, 0};  // e1 along z: any axis across it will do
   const double cosine = Dot(e1, e2);
   const double angle = cosine >= 1 ? 0 : std::acos(std::max(cosine, -1.0));
   MarkFragmentOnly(m, a2);

@@ -267,29 +267,10 @@ TEST(FindBondsGrid, RandomCloudsMatchTheAllPairsLoop) {
     ExpectSameAsAllPairs(m, true, {});
     // Asking, with answers that fuse, refuse and make bonds in turn.
     std::deque<TAnswer> answers;
-    for (int k = 0; k < 400; ++k)
-      answers.push_back(k % 3 == 0 ? TAnswer::Yes : k % 3 == 1 ? TAnswer::No : TAnswer::Yes);
+    for (int k = 0; k < 400; ++k) answers.push_back(k % 3 == 1 ? TAnswer::No : TAnswer::Yes);
     ExpectSameAsAllPairs(m, false, answers);
   }
 }
-
-class FindBondsProteins : public testing::TestWithParam<const char*> {};
-
-TEST_P(FindBondsProteins, MatchTheAllPairsLoop) {
-  TMolecule m{ShippedFig()};
-  TSilentHost host;
-  TOpenOptions options;
-  options.WriteRemarks = false;
-  options.FindBonds = false;
-  ASSERT_EQ(OpenModelFile(m, GetParam(), host, options), orOpened);
-  ExpectSameAsAllPairs(m, true, {});
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, FindBondsProteins,
-                         testing::Values("/usr/share/freesasa/test-data/1ubq.pdb",
-                                         "/usr/share/freesasa/test-data/1a0q.pdb",
-                                         "/usr/share/freesasa/test-data/2jo4.pdb"),
-                         [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 // Bonds of a molfile as unordered atom pairs.
 std::set<std::pair<int, int>> BondPairs(const TMolecule& m) {
@@ -430,17 +411,30 @@ bool IsBackbone(const TMolecule& m, int i, int element) {
   return m.Atoms[i].Element == element && m.Atoms[i].AtomName == "    ";
 }
 
-class ProteinBonds : public testing::TestWithParam<const char*> {};
+// The PDB entries of Debian's freesasa test data.
+class ProteinEntries : public testing::TestWithParam<const char*> {
+ protected:
+  void Open(TMolecule& m, bool findBonds) {
+    TSilentHost host;
+    TOpenOptions options;
+    options.WriteRemarks = false;
+    options.Place = false;
+    options.FindBonds = findBonds;
+    ASSERT_EQ(OpenModelFile(m, GetParam(), host, options), orOpened);
+  }
+};
+
+TEST_P(ProteinEntries, FastSearchMatchesTheAllPairsLoop) {
+  TMolecule m{ShippedFig()};
+  Open(m, false);
+  ExpectSameAsAllPairs(m, true, {});
+}
 
 // Connectivity on an opened PDB entry makes one bond per covalent contact (within 1 %), joins
 // consecutive residues by their peptide bonds and cysteines by their disulphides.
-TEST_P(ProteinBonds, OneBondPerCovalentContact) {
+TEST_P(ProteinEntries, OneBondPerCovalentContact) {
   TMolecule m{ShippedFig()};
-  TSilentHost host;
-  TOpenOptions options;
-  options.WriteRemarks = false;
-  options.Place = false;
-  ASSERT_EQ(OpenModelFile(m, GetParam(), host, options), orOpened);
+  Open(m, true);
   // Heavy atoms only: 2jo4 holds hydrogens 0.3 angstrom from their carbons.
   auto heavy = [&](int i) { return m.Atoms[i].Element != 1; };
   const std::set<std::pair<int, int>> all = BondPairs(m);
@@ -480,7 +474,7 @@ TEST_P(ProteinBonds, OneBondPerCovalentContact) {
   EXPECT_EQ(disulphides, std::string(GetParam()).find("1a0q") != std::string::npos ? 4 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ProteinBonds,
+INSTANTIATE_TEST_SUITE_P(Freesasa, ProteinEntries,
                          testing::Values("/usr/share/freesasa/test-data/1ubq.pdb",
                                          "/usr/share/freesasa/test-data/1a0q.pdb",
                                          "/usr/share/freesasa/test-data/1d3z.pdb",

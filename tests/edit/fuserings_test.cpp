@@ -97,3 +97,21 @@ TEST_F(FuseRingsTest, PlanPairsBySelectionAndFragment) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bonds along the z axis pointing opposite ways still get laid onto each other.
+TEST(FuseRingsAxis, OppositeBondsAlongZ) {
+  TMolecule m{ShippedFig()};
+  const int a1 = AddTestAtom(m, 0, 0, 0), b1 = AddTestAtom(m, 0, 0, 1.4);
+  const int a2 = AddTestAtom(m, 5, 0, 1.4), b2 = AddTestAtom(m, 5, 0, 0);
+  m.AppendBond(a1, b1, 0);
+  m.AppendBond(a2, b2, 0);
+  FuseRings(m, a1, a2, b1, b2, a1, b1);
+  EXPECT_TRUE(IsDeleted(m.Atoms[a2].Flags));
+  EXPECT_TRUE(IsDeleted(m.Atoms[b2].Flags));
+  EXPECT_NEAR(m.Distance(a1, a2), 0, 1e-6);
+  EXPECT_NEAR(m.Distance(b1, b2), 0, 1e-6);
+}
+
+}  // namespace
