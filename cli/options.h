@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A whole number from lo to hi written in plain digits; false for anything else (signs,
@@ -69,7 +70,7 @@ class TOptionReader {
   }
   // A whole number from lo to hi; what says what the option takes, for the message.
   void WholeNumber(std::initializer_list<const char*> names, int lo, int hi, int& target, std::string what) {
-    Value(names, [lo, hi, &target, what](const std::string& v, std::string& error) {
+    Value(names, [lo, hi, &target, what = std::move(what)](const std::string& v, std::string& error) {
       if (ParseWholeNumber(v, lo, hi, target)) return true;
       error = what;
       return false;
