@@ -26,6 +26,30 @@ class THost {
   virtual void ProcessEvents() = 0;
 };
 
+// Passes everything on to another host; a subclass changes only what it must.
+class TForwardingHost : public THost {
+ public:
+  explicit TForwardingHost(THost& host) : Host(host) { MessageFile = host.MessageFile; }
+  void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
+    Host.ShowMessage(caption, text, icon);
+  }
+  TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) override {
+    return Host.Ask(caption, text, withCancel);
+  }
+  bool Confirm(const std::string& caption, const std::string& text) override {
+    return Host.Confirm(caption, text);
+  }
+  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
+    return Host.InputQuery(caption, prompt, value);
+  }
+  void SetStatusText(const std::string& text) override { Host.SetStatusText(text); }
+  void SetBusy(bool busy) override { Host.SetBusy(busy); }
+  void ProcessEvents() override { Host.ProcessEvents(); }
+
+ protected:
+  THost& Host;
+};
+
 // A host for work that must not interact: messages are dropped, questions answered No,
 // confirmations OK.
 class TSilentHost : public THost {

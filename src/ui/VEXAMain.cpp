@@ -180,29 +180,16 @@ namespace {
 
 // Passes everything on but the warnings after the first: opening every molecule of a file
 // warns once about its format, not once for each window.
-class TWarnOnceHost : public THost {
+class TWarnOnceHost : public TForwardingHost {
  public:
-  explicit TWarnOnceHost(THost& host) : Host(host) { MessageFile = host.MessageFile; }
+  using TForwardingHost::TForwardingHost;
   void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
     if (icon == TMsgIcon::Warning && Warned) return;
     Warned |= icon == TMsgIcon::Warning;
     Host.ShowMessage(caption, text, icon);
   }
-  TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) override {
-    return Host.Ask(caption, text, withCancel);
-  }
-  bool Confirm(const std::string& caption, const std::string& text) override {
-    return Host.Confirm(caption, text);
-  }
-  bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override {
-    return Host.InputQuery(caption, prompt, value);
-  }
-  void SetStatusText(const std::string& text) override { Host.SetStatusText(text); }
-  void SetBusy(bool busy) override { Host.SetBusy(busy); }
-  void ProcessEvents() override { Host.ProcessEvents(); }
 
  private:
-  THost& Host;
   bool Warned = false;
 };
 

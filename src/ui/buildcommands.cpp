@@ -24,14 +24,41 @@ struct TFingerprint {
   bool operator==(const TFingerprint&) const = default;
 };
 
+// Passes everything to the window's host, showing the model as it now is before each box:
+// the bonds made so far are on screen while the next question, or the closing message, is.
+class TShowingHost : public TForwardingHost {
+ public:
+  explicit TShowingHost(TVEXAScreen& w) : TForwardingHost(*w.Host), W(w) {}
+  void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
+    Show();
+    Host.ShowMessage(caption, text, icon);
+  }
+  TAnswer Ask(const std::string& caption, const std::string& text, bool withCancel) override {
+    Show();
+    return Host.Ask(caption, text, withCancel);
+  }
+  bool Confirm(const std::string& caption, const std::string& text) override {
+    Show();
+    return Host.Confirm(caption, text);
+  }
+
+ private:
+  void Show() {
+    W.Redraw();
+    W.repaint();
+  }
+  TVEXAScreen& W;
+};
+
 // Runs a model-wide check under the busy cursor; the window is marked changed only when
 // the check changed the model.
 template <typename F>
 void RunCheck(TVEXAScreen& w, F check) {
   const TFingerprint before(w.Model);
-  w.Host->SetBusy(true);
-  check();
-  w.Host->SetBusy(false);
+  TShowingHost host(w);
+  host.SetBusy(true);
+  check(host);
+  host.SetBusy(false);
   if (!(TFingerprint(w.Model) == before)) w.Changed(chModel);
   w.Redraw();
 }
@@ -76,13 +103,13 @@ void ChangeAtomType(TVEXAScreen& w) {
 
 const TScreenCommands BuildingCommands({
     {"&Calculate", "Check bond lengths",
-     [](TVEXAScreen& w) { RunCheck(w, [&] { CheckBondLengths(w.Model, *w.Host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { CheckBondLengths(w.Model, host); }); }},
     {"&Calculate", "Check radii",
-     [](TVEXAScreen& w) { RunCheck(w, [&] { FindBonds(w.Model, false, *w.Host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBonds(w.Model, false, host); }); }},
     {"&Calculate", "Connectivity",
-     [](TVEXAScreen& w) { RunCheck(w, [&] { FindBonds(w.Model, true, *w.Host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBonds(w.Model, true, host); }); }},
     {"&Calculate", "Fill valencies",
-     [](TVEXAScreen& w) { RunCheck(w, [&] { FillValencies(w.Model, *w.Host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FillValencies(w.Model, host); }); }},
     {"@Atom", "&Type...", ChangeAtomType},
 });
 
