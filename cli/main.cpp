@@ -14,6 +14,8 @@
 #include "consolehost.h"
 #include "edit/connectivity.h"
 #include "edit/openmodel.h"
+#include "energy/charges.h"
+#include "energy/typing.h"
 #include "files/molfile.h"
 #include "loadmodel.h"
 #include "minimise.h"
@@ -47,6 +49,9 @@ const char* const Usage =
     "                 add or remove hydrogens so that every atom has the bonds of its\n"
     "                 type (an untyped atom takes its element's usual type) and write\n"
     "                 the model as a .mol file\n"
+    "  charges IN OUT [--record N]\n"
+    "                 type the atoms, give them partial charges from the bond charge\n"
+    "                 increments of ENERGY.FIG and write the model as a .mol file\n"
     "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
     "                 [--best-view] [--labels] [--stereo] [--turntable N] [--timing]\n"
     "                 [--record N] [--bonds | --no-bonds]\n"
@@ -137,7 +142,7 @@ int Info(const std::vector<std::string>& args) {
 
 // convert, connect and fill-valencies: read IN, change the model as the command says,
 // write OUT.
-enum class TFileCommand { Convert, Connect, FillValencies };
+enum class TFileCommand { Convert, Connect, FillValencies, Charges };
 
 int ConvertFile(const std::string& command, TFileCommand what, const std::vector<std::string>& args) {
   TFileArguments a;
@@ -155,6 +160,11 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
   if (what == TFileCommand::Connect) FindBonds(model, true, host);
   if (what == TFileCommand::FillValencies) FillValencies(model, host);
+  if (what == TFileCommand::Charges) {
+    AssignAtomTypes(model);
+    model.SetFlags(afMark);
+    if (!CalculateCharges(model, HomeFile("ENERGY.FIG"), host)) return ExitFileError;
+  }
   const std::string& out = a.Files[1];
   if (!SaveMolecule(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
@@ -183,6 +193,7 @@ int main(int argc, char** argv) {
   if (command == "convert") return ConvertFile(command, TFileCommand::Convert, rest);
   if (command == "connect") return ConvertFile(command, TFileCommand::Connect, rest);
   if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest);
+  if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest);
   if (command == "render" || command == "minimise" || command == "minimize") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;

@@ -62,6 +62,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
           },
           tooMany))
     return tooMany ? efTooManyBonds : efReadError;
+  if (!(sections & (esAngles | esTorsions | esVdw))) return efOK;  // nothing further is wanted
   if (!ReadSection(
           r, MaxAngleEntries, sections & esAngles, ff.Angles,
           [&] {

@@ -47,7 +47,8 @@ enum TEnergyFileResult {
   efReadError,        // a missing number, text where a number belongs, the end of the file
 };
 
-// Which sections a client needs; the others are skipped line by line.
+// Which sections a client needs; the others are skipped line by line, and a client that
+// wants the bonds alone (the charges) stops reading after them.
 enum TEnergySections { esBonds = 1, esAngles = 2, esTorsions = 4, esVdw = 8, esAll = 15 };
 
 TEnergyFileResult ReadEnergyFile(TTextReader& reader, int sections, TForceField& ff);

@@ -116,6 +116,8 @@ expect 0 "" -- render "$out/two.pdb" -o "$out/two.png" --size 32x32 --no-bonds
 expect 0 "Wrote 2 atoms and 1 bonds" -- connect "$out/loose.mol" "$out/joined.mol"
 # CA takes a tetrahedral type and the carbonyl C a trigonal one: 3 + 2 hydrogens.
 expect 0 "Wrote 7 atoms and 6 bonds" -- fill-valencies "$out/joined.mol" "$out/ethane.mol"
+expect 0 "Wrote 24 atoms and 25 bonds" -- charges "$examples/caffeine.mol" "$out/charged.mol"
+grep -q ';C -0\.' "$out/charged.mol" || { echo "FAIL: charges wrote no charges"; fail=1; }
 expect 2 "connect takes IN and OUT" -- connect "$out/loose.mol"
 expect 2 "unknown option" -- connect "$out/loose.mol" "$out/x.mol" --no-bonds
 rm -rf "$out"

@@ -1,5 +1,5 @@
 // Building in the model window (offscreen): the periodic table, its drops, the Calculate
-// menu's bond and hydrogen commands, atom types and saving hidden atoms.
+// menu's bond, hydrogen and charge commands, atom types and saving hidden atoms.
 
 #include <QAction>
 #include <QApplication>
@@ -222,6 +222,34 @@ class TBuildingTest : public QObject {
     QVERIFY(std::abs(M().Distance(c, h) - NewBondLength(M(), c, 6)) < 1e-4);
     QVERIFY(M().Distance(c, h) > 1.4);
     QCOMPARE(HydrogensOn(M(), h), 3);  // ethane
+  }
+
+  void chargesForTheModelAndForOneMolecule() {
+    // Two methylamines (atoms 1-7 and 8-14); automatic typing is off, so the command offers
+    // to turn it on.
+    TScriptedHost quiet;
+    QCOMPARE(LoadMoleculeAtoms(M(), TestDataFile("mol/methylamine.mmff.mol"), quiet), 0);
+    QCOMPARE(LoadMolecule(M(), TestDataFile("mol/methylamine.mmff.mol"), quiet), 0);
+    QCOMPARE(M().AtomCount, 14);
+    M().Autotype = false;
+    Host.Answers = {TAnswer::Cancel};
+    Trigger("&Calculate", "Charges");
+    QCOMPARE(M().Atoms[1].Charge, 0.0);
+    Host.Answers = {TAnswer::Yes};
+    Trigger("&Calculate", "Charges");
+    QVERIFY(M().Autotype);
+    QVERIFY(M().Atoms[1].Charge != 0.0);
+    QCOMPARE(M().CountFlagged(afMark), 0);
+    double total = 0;
+    for (int i = 1; i <= 7; ++i) total += M().Atoms[i].Charge;
+    QVERIFY(std::abs(total) < 1e-6);  // increments come in opposite pairs
+
+    // The fragment menu's command on the second methane leaves the first alone.
+    for (int i = 1; i <= M().AtomCount; ++i) M().Atoms[i].Charge = 0.5;
+    W->HoverAtom = 8;
+    W->FindAction("@Fragment/Calculate", "Charges")->trigger();
+    QCOMPARE(M().Atoms[1].Charge, 0.5);
+    QVERIFY(M().Atoms[8].Charge != 0.5);
   }
 
   void savingAsksAboutHiddenAtoms() {

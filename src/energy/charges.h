@@ -1,0 +1,15 @@
+#pragma once
+// Partial charges from the bond charge increments of "ENERGY.FIG": an atom's charge is the
+// sum of the increments of its bonds, with no scaling and no neutralisation.
+
+#include <string>
+
+class TAtoms;
+class THost;
+
+// Charges of the atoms marked with afMark; the others keep theirs. Each live bond whose first
+// atom is marked adds its increments to both atoms. Ends with message 127, or 128 when a bond
+// found no parameters; when the file cannot be opened or read, message 501, 512 or 522 and no
+// charge changes. afMark is cleared on every atom and bond in every case. False on a failure
+// of the file.
+bool CalculateCharges(TAtoms& atoms, const std::string& energyFile, THost& host);

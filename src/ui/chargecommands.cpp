@@ -1,0 +1,71 @@
+// Charges from bond increments: the Calculate menu's for the whole model, the fragment
+// menu's and the frame's for molecules.
+
+#include "base/homedir.h"
+#include "base/host.h"
+#include "energy/charges.h"
+#include "energy/typing.h"
+#include "ui/VEXAMain.h"
+#include "ui/VEXAWnd.h"
+#include "ui/commands.h"
+
+namespace {
+
+void Calculate(TVEXAScreen& w) {
+  w.Host->SetBusy(true);
+  CalculateCharges(w.Model, HomeFile("ENERGY.FIG"), *w.Host);
+  w.Host->SetBusy(false);
+  w.Changed(chAtoms);
+}
+
+// Calculate > Charges: every atom, typed first when the user turns automatic typing on.
+void AllCharges(TVEXAScreen& w) {
+  if (!w.Model.Autotype) {
+    switch (w.Host->Ask("Charge calculation",
+                        "Charges will not be calculated for unknown types\rTurn autotyping ON?", true)) {
+      case TAnswer::Cancel:
+        return;
+      case TAnswer::Yes:
+        w.Model.Autotype = true;
+        AssignAtomTypes(w.Model);
+        break;
+      case TAnswer::No:
+        break;
+    }
+  }
+  w.Model.SetFlags(afMark);
+  Calculate(w);
+}
+
+// Fragment > Calculate > Charges: the molecule under the menu, or those of the selected atoms.
+void MoleculeCharges(TVEXAScreen& w) {
+  TModel& m = w.Model;
+  m.ClearFlags(afMark);
+  if (w.HoverAtom != 0) {
+    m.MarkFragment(w.HoverAtom, afMark);
+  } else {
+    for (int i = 1; i <= m.AtomCount; ++i)
+      if ((m.Atoms[i].Flags & afSelected) && !(m.Atoms[i].Flags & afMark)) m.MarkFragment(i, afMark);
+  }
+  Calculate(w);
+}
+
+const TScreenCommands ChargeCommands({
+    {"&Calculate", "Charges", AllCharges},
+    {"@Fragment/Calculate", "Charges", MoleculeCharges},
+});
+
+const TFrameCommands ChargeFrameCommands({
+    {"Calculate charges",
+     [](TVEXAFront& f) {
+       if (TVEXAScreen* w = f.ActiveScreen()) {
+         w->HoverAtom = 0;  // the button takes the selection
+         w->BeginAction();
+         MoleculeCharges(*w);
+         w->EndAction();
+       }
+     },
+     true},
+});
+
+}  // namespace
