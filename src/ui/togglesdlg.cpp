@@ -1,0 +1,104 @@
+#include "ui/togglesdlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <utility>
+
+#include "document/model.h"
+#include "files/preferences.h"
+
+namespace {
+
+// A titled box of radio buttons, each standing for a value; the one of checked is chosen.
+QButtonGroup* RadioBox(QDialog& dialog, QVBoxLayout* layout, const char* title,
+                       std::initializer_list<std::pair<const char*, int>> choices, int checked) {
+  auto* box = new QGroupBox(title, &dialog);
+  auto* boxLayout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  for (const auto& [caption, id] : choices) {
+    auto* radio = new QRadioButton(caption, box);
+    radio->setChecked(id == checked);
+    group->addButton(radio, id);
+    boxLayout->addWidget(radio);
+  }
+  layout->addWidget(box);
+  return group;
+}
+
+}  // namespace
+
+bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Minimizer Toggles");
+  auto* layout = new QVBoxLayout(&dialog);
+
+  const int updating = app.UpdateEveryChange ? 2 : app.UpdateEveryIteration ? 1 : 0;
+  QButtonGroup* output =
+      RadioBox(dialog, layout, "Screen output",
+               {{"Show every iteration", 1}, {"No screen output", 0}, {"Show every change", 2}}, updating);
+  enum { Kj, Kcal };
+  QButtonGroup* units = RadioBox(dialog, layout, "Units", {{"kJ/mol", Kj}, {"kcal/mol", Kcal}},
+                                 app.EnergyUnits == "kJ/mol" ? Kj : Kcal);
+  enum { Normal, Tight, Lax };
+  const int convergence = app.ConvergenceCriterion > 0.04    ? Lax
+                          : app.ConvergenceCriterion > 0.004 ? Normal
+                                                             : Tight;
+  QButtonGroup* criterion = RadioBox(
+      dialog, layout, "Convergence",
+      {{"Normal convergence", Normal}, {"Tight convergence", Tight}, {"Lax convergence", Lax}}, convergence);
+  QButtonGroup* charges =
+      RadioBox(dialog, layout, "Charges", {{"Calculate charges", 0}, {"Import charges", 1}},
+               model.ImportCharges ? 1 : 0);
+
+  struct TSwitch {
+    const char* Caption;
+    bool& Value;
+  } switches[] = {{"VEXA.LOG", app.Logging},     {"Space hunting", app.Spacehunt},
+                  {"Bond", app.BondsCalc},       {"Angles", app.AtomsCalc},
+                  {"Torsions", app.TorsionCalc}, {"Van der Waals", app.VdwCalc},
+                  {"Charges", app.ChargeCalc},   {"Graph", app.ShowGraph}};
+  auto* switchGrid = new QGridLayout;
+  QCheckBox* boxes[std::size(switches)];
+  for (std::size_t k = 0; k < std::size(switches); ++k) {
+    boxes[k] = new QCheckBox(switches[k].Caption, &dialog);
+    boxes[k]->setChecked(switches[k].Value);
+    switchGrid->addWidget(boxes[k], static_cast<int>(k / 2), static_cast<int>(k % 2));
+  }
+  layout->addLayout(switchGrid);
+
+  auto* form = new QFormLayout;
+  auto* dielectric = new QDoubleSpinBox(&dialog);
+  dielectric->setRange(0.01, 1000.0);  // the charge energy divides by it
+  dielectric->setDecimals(2);
+  dielectric->setValue(app.DielectricConstant);
+  form->addRow("Dielectric :", dielectric);
+  layout->addLayout(form);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+
+  app.UpdateEveryIteration = output->checkedId() > 0;
+  app.UpdateEveryChange = output->checkedId() == 2;
+  const bool kj = units->checkedId() == Kj;
+  app.EnergyUnits = kj ? "kJ/mol" : "kcal/mol";
+  app.ScaleFactor = kj ? 4.1868 : 1.0;
+  app.ConvergenceCriterion = criterion->checkedId() == Lax     ? 0.1
+                             : criterion->checkedId() == Tight ? 0.001
+                                                               : 0.01;
+  model.ImportCharges = charges->checkedId() == 1;
+  for (std::size_t k = 0; k < std::size(switches); ++k) switches[k].Value = boxes[k]->isChecked();
+  app.DielectricConstant = dielectric->value();
+  return true;
+}

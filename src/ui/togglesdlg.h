@@ -1,0 +1,11 @@
+#pragma once
+// The "Minimizer Toggles" dialog: screen output, units, convergence, where charges come
+// from, the log, space hunting, the five energy terms, the graph and the dielectric.
+
+class QWidget;
+class TModel;
+struct TAppPreferences;
+
+// Shows the dialog with the current settings; OK stores every control back (the dielectric
+// last) and returns true; Cancel changes nothing.
+bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app);

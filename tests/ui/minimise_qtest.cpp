@@ -1,0 +1,140 @@
+// The minimiser's settings in the model window (offscreen): the "Minimizer Toggles" dialog.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+#include "files/settingsstore.h"
+#include "support/modeldata.h"
+#include "support/scriptedhost.h"
+#include "ui/VEXAWnd.h"
+
+class TMinimiseTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TSharedState> Shared;
+  std::unique_ptr<TVEXAScreen> W;
+  TScriptedHost Host;
+  TMemorySettings Store;
+
+  // Opens the dialog from the menu and lets act look at it and close it.
+  void WithDialog(const std::function<void(QDialog&)>& act) {
+    QTimer::singleShot(0, [act] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      act(*dialog);
+    });
+    W->UpdateActions();
+    QAction* a = W->FindAction("&Calculate", "Minimizer toggles");
+    QVERIFY(a && a->isEnabled());
+    a->trigger();
+  }
+  static QAbstractButton* Button(QDialog& d, const QString& text) {
+    for (QAbstractButton* b : d.findChildren<QAbstractButton*>())
+      if (b->text() == text) return b;
+    return nullptr;
+  }
+  static QStringList Checked(QDialog& d) {
+    QStringList list;
+    for (QRadioButton* r : d.findChildren<QRadioButton*>())
+      if (r->isChecked()) list.append(r->text());
+    return list;
+  }
+
+ private slots:
+  void init() {
+    W.reset();
+    Shared = std::make_unique<TSharedState>(ShippedFig());
+    W = std::make_unique<TVEXAScreen>(*Shared);
+    W->Host = &Host;
+    Store = TMemorySettings();
+    W->Settings = &Store;
+  }
+
+  void opensWithTheCurrentSettings_data() {
+    QTest::addColumn<bool>("everyChange");
+    QTest::addColumn<bool>("everyIteration");
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<double>("criterion");
+    QTest::addColumn<bool>("importCharges");
+    QTest::addColumn<QStringList>("checked");
+    QTest::newRow("defaults") << false << true << "kcal/mol" << 0.01 << false
+                              << QStringList{"Show every iteration", "kcal/mol", "Normal convergence",
+                                             "Calculate charges"};
+    QTest::newRow("quiet, kJ, lax, imported")
+        << false << false << "kJ/mol" << 0.05 << true
+        << QStringList{"No screen output", "kJ/mol", "Lax convergence", "Import charges"};
+    QTest::newRow("every change, tight")
+        << true << true << "kcal" << 0.0005 << false
+        << QStringList{"Show every change", "kcal/mol", "Tight convergence", "Calculate charges"};
+  }
+  void opensWithTheCurrentSettings() {
+    QFETCH(bool, everyChange);
+    QFETCH(bool, everyIteration);
+    QFETCH(QString, units);
+    QFETCH(double, criterion);
+    QFETCH(bool, importCharges);
+    QFETCH(QStringList, checked);
+    TAppPreferences& app = Shared->Preferences;
+    app.UpdateEveryChange = everyChange;
+    app.UpdateEveryIteration = everyIteration;
+    app.EnergyUnits = units.toStdString();
+    app.ConvergenceCriterion = criterion;
+    app.DielectricConstant = 4;
+    W->Model.ImportCharges = importCharges;
+    QStringList seen;
+    double dielectric = 0;
+    WithDialog([&](QDialog& d) {
+      seen = Checked(d);
+      dielectric = d.findChild<QDoubleSpinBox*>()->value();
+      d.reject();
+    });
+    QCOMPARE(seen, checked);
+    QCOMPARE(dielectric, 4.0);
+  }
+
+  void okAppliesAndSavesCancelDoesNot() {
+    TAppPreferences& app = Shared->Preferences;
+    auto change = [](QDialog& d) {
+      for (const char* text :
+           {"kJ/mol", "Tight convergence", "No screen output", "Import charges", "Van der Waals", "VEXA.LOG"})
+        Button(d, text)->click();
+      d.findChild<QDoubleSpinBox*>()->setValue(2.5);
+    };
+    WithDialog([&](QDialog& d) {
+      change(d);
+      d.reject();
+    });
+    QCOMPARE(app.EnergyUnits, std::string("kcal/mol"));
+    QVERIFY(app.VdwCalc);
+    QVERIFY(!W->Model.ImportCharges);
+    std::string stored;
+    QVERIFY(!Store.Read("Minimiser", "Energy units", stored));
+
+    WithDialog([&](QDialog& d) {
+      change(d);
+      d.accept();
+    });
+    QCOMPARE(app.EnergyUnits, std::string("kJ/mol"));
+    QCOMPARE(app.ScaleFactor, 4.1868);
+    QCOMPARE(app.ConvergenceCriterion, 0.001);
+    QVERIFY(!app.UpdateEveryIteration && !app.UpdateEveryChange);
+    QVERIFY(W->Model.ImportCharges);
+    QVERIFY(!app.VdwCalc);
+    QVERIFY(app.Logging);
+    QCOMPARE(app.DielectricConstant, 2.5);
+    QVERIFY(Store.Read("Minimiser", "Energy units", stored));
+    QCOMPARE(stored, std::string("kJ/mol"));
+  }
+};
+
+QTEST_MAIN(TMinimiseTest)
+#include "minimise_qtest.moc"
