@@ -101,6 +101,7 @@ class TVEXAScreen : public QWidget {
   TSharedState* Shared;
   TScreenDialogs Dialogs;
   TSettingsStore* Settings = nullptr;  // where "&Preferences..." saves; none in tests
+  int QuickMinimiseMs = 10000;         // how long Quick Minimise runs (tests shorten it)
 
   // Reads the view preferences into the model, as a window does when it is first shown:
   // clears monitors and annotations, resets the axes, builds the palette.

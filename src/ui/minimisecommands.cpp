@@ -1,8 +1,21 @@
-// The minimiser's commands in the model window: its settings ("Minimizer toggles").
+// The minimiser's commands in the model window: its settings ("Minimizer toggles"), and
+// Minimise, Quick Minimise and Optimize, which run the minimiser on a worker thread and
+// put its result in place of the molecule or in a new window.
 
+#include <QTimer>
+
+#include <fmt/core.h>
+
+#include "base/homedir.h"
+#include "base/host.h"
+#include "base/privatedir.h"
 #include "document/viewsettings.h"
+#include "edit/edit.h"
+#include "energy/Minimise.h"
+#include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/minimisejob.h"
 #include "ui/togglesdlg.h"
 
 namespace {
@@ -13,8 +26,130 @@ void MinimizerToggles(TVEXAScreen& w) {
   if (w.Settings) SaveViewSettings(w.Model, w.Shared->Preferences, *w.Settings);
 }
 
+// Marks the molecule of atom (or, for 0, of the first selected atom) with afMark.
+void MarkMolecule(TModel& m, int atom) {
+  m.ClearFlags(afMark);
+  for (int i = 1; i <= m.AtomCount && atom == 0; ++i)
+    if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) atom = i;
+  if (atom != 0) m.MarkFragment(atom, afMark);
+}
+
+// A minimiser set up for the marked atoms, or null (after its messages) when it cannot run.
+// The clipboard keeps the molecule as it was.
+std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise) {
+  TModel& m = w.Model;
+  const TAppPreferences& app = w.Shared->Preferences;
+  const std::string log = app.Logging ? MakePrivateTempFile("minimise-log", ".htm") : std::string();
+  auto minimiser = std::make_unique<TMinimiser>(MinimiserSettingsFrom(app), log, *w.Host);
+  minimiser->BondToOptimise = bondToOptimise;
+  w.Shared->ClipboardAtoms.Clear();
+  m.CopyFlaggedTo(w.Shared->ClipboardAtoms, afMark);
+  minimiser->Setup(m, m.ImportCharges, HomeFile("ENERGY.FIG"));
+  if (minimiser->Error) {
+    m.ClearFlags(afMark);
+    w.Redraw();
+    return nullptr;
+  }
+  if (minimiser->UnknownBonds + minimiser->UnknownAngles + minimiser->UnknownTorsions > 0)
+    w.Host->ShowMessage(
+        "VEXA Message",
+        fmt::format("model contains:\r{:4d} unknown bonds\r{:4d} unknown angles\r{:4d} unknown torsions",
+                    minimiser->UnknownBonds, minimiser->UnknownAngles, minimiser->UnknownTorsions),
+        TMsgIcon::Warning);
+  return minimiser;
+}
+
+// The marked molecule replaced by the minimiser's atoms, as one undoable step.
+void ReplaceMolecule(TVEXAScreen& w, const TMinimiser& result) {
+  TModel& m = w.Model;
+  w.BeginAction();
+  result.AppendResultTo(m);
+  DeleteFlagged(m, afMark);
+  m.ClearFlags(afMark);
+  m.CompactStorage();
+  m.SetRotationCentre(ExcludeAfterEdit);
+  w.Changed(chModel);
+  w.EndAction();
+}
+
+// The minimiser's atoms in a new window "minimised molecule": the frame's, or one of its
+// own for a window outside a frame.
+void OpenResultWindow(TVEXAScreen& w, const TMinimiser& result) {
+  TVEXAScreen* window = nullptr;
+  if (auto* frame = qobject_cast<TVEXAFront*>(w.window())) {
+    window = frame->NewModelWindow("minimised molecule");
+  } else {
+    window = new TVEXAScreen(*w.Shared);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->Host = w.Host;
+    window->setWindowTitle("minimised molecule");
+    window->show();
+  }
+  window->IsNew = true;
+  result.AppendResultTo(window->Model);
+  window->Model.FitToWindow(0);
+  window->Changed(chModel);
+}
+
+// The end of a run: "Replace original?", or straight in place for a quick run.
+void TakeResult(TVEXAScreen& w, TMinimiseJob& job, bool quick) {
+  const TMinimiser& result = job.Engine();
+  if (quick || w.Host->Ask("Minimization complete", "Replace original?", false) == TAnswer::Yes)
+    ReplaceMolecule(w, result);
+  else
+    OpenResultWindow(w, result);
+}
+
+// Starts a run of the marked molecule. A quick run is asked to stop after
+// QuickMinimiseMs; it ends after the cycle under way (so its coordinates are those of a
+// whole cycle) and its result goes in place without a question.
+void StartRun(TVEXAScreen& w, int bondToOptimise, bool quick) {
+  std::unique_ptr<TMinimiser> minimiser = SetUpMinimiser(w, bondToOptimise);
+  if (!minimiser) return;
+  auto* job = new TMinimiseJob(std::move(minimiser), &w);
+  QObject::connect(job, &TMinimiseJob::Finished, &w, [&w, job, quick] {
+    TakeResult(w, *job, quick);
+    job->deleteLater();
+  });
+  if (quick) {
+    auto* timer = new QTimer(job);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, job, &TMinimiseJob::Stop);
+    timer->start(w.QuickMinimiseMs);
+  }
+  job->Start();
+  w.Redraw();
+}
+
 const TScreenCommands MinimiseCommands({
     {"&Calculate", "Minimizer toggles", MinimizerToggles},
+    {"@Fragment", "Minimise",
+     [](TVEXAScreen& w) {
+       MarkMolecule(w.Model, w.HoverAtom);
+       StartRun(w, 0, false);
+     }},
+    {"@Fragment", "Quick Minimise",
+     [](TVEXAScreen& w) {
+       MarkMolecule(w.Model, w.HoverAtom);
+       StartRun(w, 0, true);
+     }},
+    {"@Bond", "Optimize",
+     [](TVEXAScreen& w) {
+       if (w.HoverBond == 0) return;
+       MarkMolecule(w.Model, w.Model.Bonds[w.HoverBond].Atom1);
+       StartRun(w, w.HoverBond, false);
+     }},
+});
+
+const TFrameCommands MinimiseFrameCommands({
+    {"Minimise fragment",
+     [](TVEXAFront& f) {
+       if (TVEXAScreen* w = f.ActiveScreen()) {
+         MarkMolecule(w->Model, 0);
+         StartRun(*w, 0, false);
+       }
+     },
+     true},
 });
 
 }  // namespace

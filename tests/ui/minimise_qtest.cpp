@@ -1,4 +1,5 @@
-// The minimiser's settings in the model window (offscreen): the "Minimizer Toggles" dialog.
+// The minimiser in the model window (offscreen): the "Minimizer Toggles" dialog, and runs
+// on the worker thread with their results.
 
 #include <QAction>
 #include <QApplication>
@@ -11,9 +12,11 @@
 
 #include <functional>
 
+#include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
+#include "support/testdata.h"
 #include "ui/VEXAWnd.h"
 
 class TMinimiseTest : public QObject {
@@ -54,6 +57,7 @@ class TMinimiseTest : public QObject {
     W.reset();
     Shared = std::make_unique<TSharedState>(ShippedFig());
     W = std::make_unique<TVEXAScreen>(*Shared);
+    Host = TScriptedHost();
     W->Host = &Host;
     Store = TMemorySettings();
     W->Settings = &Store;
@@ -99,6 +103,80 @@ class TMinimiseTest : public QObject {
     });
     QCOMPARE(seen, checked);
     QCOMPARE(dielectric, 4.0);
+  }
+
+  // A molecule to minimise, loaded as the window's model (atoms 1..n).
+  void LoadMolecule(const char* name) {
+    TScriptedHost quiet;
+    QCOMPARE(LoadMoleculeAtoms(W->Model, TestDataFile(std::string("mol/") + name), quiet), 0);
+    W->Model.BuildPalette();
+    W->History.Reset();
+  }
+  void RunFromTheMenu(const char* caption, int hover = 1) {
+    W->HoverAtom = hover;
+    W->UpdateActions();
+    QAction* a = W->FindAction("@Fragment", caption);
+    QVERIFY(a && a->isEnabled());
+    a->trigger();
+  }
+
+  void minimiseAndReplaceTheOriginal() {
+    LoadMolecule("ethane.start.mol");
+    const int atoms = W->Model.AtomCount;
+    const TVec3 before = W->Model.Position(1);
+    Host.Answers = {TAnswer::Yes};
+    RunFromTheMenu("Minimise");
+    QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 30000);
+    QCOMPARE(Host.Questions.back(), std::string("Replace original?"));
+    QCOMPARE(W->Model.AtomCount, atoms);
+    QVERIFY(W->Model.Position(1).X != before.X || W->Model.Position(1).Y != before.Y);
+    QCOMPARE(W->Model.CountFlagged(afMark), 0);
+    QVERIFY(W->Modified);
+    // One step takes the whole result back; the clipboard holds the molecule as it was.
+    W->UndoStep();
+    QCOMPARE(W->Model.Position(1).X, before.X);
+    QCOMPARE(Shared->ClipboardAtoms.AtomCount, atoms);
+  }
+
+  void minimiseIntoANewWindow() {
+    LoadMolecule("ethane.start.mol");
+    const TVec3 before = W->Model.Position(1);
+    Host.Answers = {TAnswer::No};
+    RunFromTheMenu("Minimise");
+    QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 30000);
+    TVEXAScreen* result = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "minimised molecule") result = qobject_cast<TVEXAScreen*>(w);
+    QVERIFY(result);
+    QCOMPARE(result->Model.AtomCount, W->Model.AtomCount);
+    QCOMPARE(W->Model.Position(1).X, before.X);  // the original stays
+    result->close();
+  }
+
+  void quickMinimiseReplacesWithoutAsking() {
+    LoadMolecule("caffeine.start.mol");
+    W->QuickMinimiseMs = 1;
+    const TVec3 before = W->Model.Position(1);
+    RunFromTheMenu("Quick Minimise");
+    QTRY_VERIFY_WITH_TIMEOUT(W->Modified, 30000);
+    QVERIFY(Host.Questions.empty());
+    QVERIFY(W->Model.Position(1).X != before.X || W->Model.Position(1).Y != before.Y);
+  }
+
+  void closingDuringARunEndsIt() {
+    LoadMolecule("caffeine.start.mol");
+    RunFromTheMenu("Minimise");
+    W.reset();  // the worker is told to end and waited for; nothing reaches the window
+    QTest::qWait(50);
+    QVERIFY(Host.Questions.empty());
+  }
+
+  void nothingToMinimiseStartsNothing() {
+    AddTestAtom(W->Model, 0, 0, 0, 6);
+    RunFromTheMenu("Minimise");
+    QTest::qWait(50);
+    QVERIFY(Host.Questions.empty());
+    QCOMPARE(W->Model.CountFlagged(afMark), 0);
   }
 
   void okAppliesAndSavesCancelDoesNot() {

@@ -389,7 +389,7 @@ class TScreenTest : public QObject {
     for (const char* caption : {"Cu&t", "&Copy", "&Delete", "&Unselect"}) QVERIFY(enabled("&Edit", caption));
     // Features still to come are present but disabled.
     QVERIFY(!enabled("&Calculate", "&Superpose"));
-    QVERIFY(!enabled("@Fragment", "Minimise"));
+    QVERIFY(!enabled("&Calculate", "&Dock"));
     QVERIFY(!enabled("&File/&New", "&Peptide..."));
     // Check marks follow the model.
     Trigger("&View", "&Side by side stereo");

@@ -1,0 +1,51 @@
+#pragma once
+// One minimisation running on a worker thread for a model window. The minimiser works on
+// its own copy of the atoms; after each cycle the worker leaves a copy of the coordinates
+// and energies under a lock and the window thread is told. The end of the run (Finish, the
+// result) is handled on the window thread. Destroying the job ends the run and waits for
+// the worker, so that nothing of the job is touched after it is gone.
+
+#include <QObject>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "energy/Minimise.h"
+
+// The state of the run after its last completed cycle.
+struct TMinimiseProgress {
+  int Cycle = 0;
+  double Bond = 0, Angle = 0, Torsion = 0, Vdw = 0, Charge = 0, Total = 0;
+  std::vector<TVec3> Positions;  // of the minimiser's atoms, from 1 (slot 0 unused)
+};
+
+class TMinimiseJob : public QObject {
+  Q_OBJECT
+ public:
+  // Takes a minimiser that has been set up without error.
+  TMinimiseJob(std::unique_ptr<TMinimiser> minimiser, QObject* parent);
+  ~TMinimiseJob() override;
+
+  void Start();
+  // Ends the run after its current cycle; the normal end follows.
+  void Stop() { Minimiser->StopRequest = true; }
+  bool Running() const { return Worker.joinable(); }
+
+  TMinimiser& Engine() { return *Minimiser; }
+  // A consistent copy of the last completed cycle.
+  TMinimiseProgress Progress() const;
+
+ signals:
+  void ProgressMade();
+  // The run ended and the minimiser has finished (its results are ready).
+  void Finished();
+
+ private:
+  void WorkerDone(bool finish);
+  std::unique_ptr<TMinimiser> Minimiser;
+  std::thread Worker;
+  mutable std::mutex Lock;
+  TMinimiseProgress Last;
+};
