@@ -2,7 +2,10 @@
 // Minimise, Quick Minimise and Optimize, which run the minimiser on a worker thread and
 // put its result in place of the molecule or in a new window.
 
+#include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <fmt/core.h>
 
@@ -36,16 +39,18 @@ void MarkMolecule(TModel& m, int atom) {
 
 // A minimiser set up for the marked atoms, or null (after its messages) when it cannot run.
 // The clipboard keeps the molecule as it was.
-std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise) {
+// With logging on, the log goes to a new file of the private folder, named in log.
+std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, std::string& log) {
   TModel& m = w.Model;
   const TAppPreferences& app = w.Shared->Preferences;
-  const std::string log = app.Logging ? MakePrivateTempFile("minimise-log", ".htm") : std::string();
+  log = app.Logging ? MakePrivateTempFile("minimise-log", ".htm") : std::string();
   auto minimiser = std::make_unique<TMinimiser>(MinimiserSettingsFrom(app), log, *w.Host);
   minimiser->BondToOptimise = bondToOptimise;
   w.Shared->ClipboardAtoms.Clear();
   m.CopyFlaggedTo(w.Shared->ClipboardAtoms, afMark);
   minimiser->Setup(m, m.ImportCharges, HomeFile("ENERGY.FIG"));
   if (minimiser->Error) {
+    if (!log.empty()) std::remove(log.c_str());
     m.ClearFlags(afMark);
     w.Redraw();
     return nullptr;
@@ -91,8 +96,23 @@ void OpenResultWindow(TVEXAScreen& w, const TMinimiser& result) {
   window->Changed(chModel);
 }
 
+// Offers to keep the run's log under a name of the user's; the private copy goes.
+void OfferLog(TVEXAScreen& w, const std::string& log) {
+  if (log.empty()) return;
+  const QString name =
+      w.Dialogs.FileName ? w.Dialogs.FileName(&w, "Save log file as", "HTML files (*.htm)", true) : QString();
+  if (!name.isEmpty()) {
+    QFile::remove(name);
+    if (!QFile::copy(QString::fromStdString(log), name))
+      w.Host->ShowMessage("VEXA Message", "The log could not be saved as " + name.toStdString() + ".",
+                          TMsgIcon::Error);
+  }
+  std::remove(log.c_str());
+}
+
 // The end of a run: "Replace original?", or straight in place for a quick run.
-void TakeResult(TVEXAScreen& w, TMinimiseJob& job, bool quick) {
+void TakeResult(TVEXAScreen& w, TMinimiseJob& job, bool quick, const std::string& log) {
+  OfferLog(w, log);
   const TMinimiser& result = job.Engine();
   if (quick || w.Host->Ask("Minimization complete", "Replace original?", false) == TAnswer::Yes)
     ReplaceMolecule(w, result);
@@ -104,11 +124,12 @@ void TakeResult(TVEXAScreen& w, TMinimiseJob& job, bool quick) {
 // QuickMinimiseMs; it ends after the cycle under way (so its coordinates are those of a
 // whole cycle) and its result goes in place without a question.
 void StartRun(TVEXAScreen& w, int bondToOptimise, bool quick) {
-  std::unique_ptr<TMinimiser> minimiser = SetUpMinimiser(w, bondToOptimise);
+  std::string log;
+  std::unique_ptr<TMinimiser> minimiser = SetUpMinimiser(w, bondToOptimise, log);
   if (!minimiser) return;
   auto* job = new TMinimiseJob(std::move(minimiser), &w);
-  QObject::connect(job, &TMinimiseJob::Finished, &w, [&w, job, quick] {
-    TakeResult(w, *job, quick);
+  QObject::connect(job, &TMinimiseJob::Finished, &w, [&w, job, quick, log] {
+    TakeResult(w, *job, quick, log);
     job->deleteLater();
   });
   if (quick) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
 
 #include "edit/openmodel.h"
@@ -151,6 +152,24 @@ class TMinimiseTest : public QObject {
     QCOMPARE(result->Model.AtomCount, W->Model.AtomCount);
     QCOMPARE(W->Model.Position(1).X, before.X);  // the original stays
     result->close();
+  }
+
+  void theLogIsOfferedAtTheEnd() {
+    LoadMolecule("ethane.start.mol");
+    Shared->Preferences.Logging = true;
+    const std::string folder = MakeTempFolder();
+    const QString saved = QString::fromStdString(folder + "/run.htm");
+    QString caption;
+    W->Dialogs.FileName = [&](QWidget*, const QString& text, const QString&, bool) {
+      caption = text;
+      return saved;
+    };
+    Host.Answers = {TAnswer::Yes};
+    RunFromTheMenu("Minimise");
+    QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 30000);
+    QCOMPARE(caption, QString("Save log file as"));
+    QVERIFY(ReadWholeFile(saved.toStdString()).find("<h1>VEXA Log File</h1>") != std::string::npos);
+    std::filesystem::remove_all(folder);
   }
 
   void quickMinimiseReplacesWithoutAsking() {
