@@ -480,7 +480,7 @@ void TMinimiser::ReportProgress() {
   if (!OnProgress) return;
   bool stop = StopRequest;
   OnProgress(*this, stop);
-  StopRequest = stop;
+  if (stop) StopRequest = true;  // never clears a request made meanwhile by another thread
 }
 
 void TMinimiser::Run() {

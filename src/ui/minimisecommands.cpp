@@ -19,6 +19,7 @@
 #include "ui/VEXAWnd.h"
 #include "ui/commands.h"
 #include "ui/minimisejob.h"
+#include "ui/minimisewnd.h"
 #include "ui/togglesdlg.h"
 
 namespace {
@@ -132,6 +133,16 @@ void StartRun(TVEXAScreen& w, int bondToOptimise, bool quick) {
     TakeResult(w, *job, quick, log);
     job->deleteLater();
   });
+  const TAppPreferences& app = w.Shared->Preferences;
+  if (!quick && bondToOptimise == 0 && app.ShowGraph && (app.UpdateEveryIteration || app.UpdateEveryChange)) {
+    auto* live = new TMinimiseWindow(w, w.Shared->ClipboardAtoms, job);
+    live->Picture->Host = w.Host;
+    live->show();
+    live->Picture->Model.FitToWindow(0);
+    QObject::connect(job, &TMinimiseJob::ProgressMade, live, [live, job] {
+      for (const TMinimiseProgress& p : job->TakeReports()) live->Report(p);
+    });
+  }
   if (quick) {
     auto* timer = new QTimer(job);
     timer->setSingleShot(true);

@@ -6,12 +6,21 @@ TMinimiseJob::TMinimiseJob(std::unique_ptr<TMinimiser> minimiser, QObject* paren
   Minimiser->OnProgress = [this](TMinimiser& m, bool&) {
     {
       std::lock_guard<std::mutex> guard(Lock);
+      if (TermsChanged) {
+        m.Settings.BondsCalc = NewTerms.Bond, m.Settings.AtomsCalc = NewTerms.Angle;
+        m.Settings.TorsionCalc = NewTerms.Torsion, m.Settings.VdwCalc = NewTerms.Vdw;
+        m.Settings.ChargeCalc = NewTerms.Charge;
+        TermsChanged = false;
+      }
       Last.Cycle = m.Cycle;
       Last.Bond = m.BondEnergy, Last.Angle = m.AngleEnergy, Last.Torsion = m.TorsionEnergy;
       Last.Vdw = m.VdwEnergy, Last.Charge = m.ChargeEnergy, Last.Total = m.CycleEnergy;
       Last.Positions.resize(m.Atoms.size());
       for (std::size_t i = 1; i < m.Atoms.size(); ++i)
         Last.Positions[i] = {m.Atoms[i].X, m.Atoms[i].Y, m.Atoms[i].Z};
+      TMinimiseProgress energies = Last;
+      energies.Positions.clear();
+      Pending.push_back(std::move(energies));
     }
     QMetaObject::invokeMethod(this, &TMinimiseJob::ProgressMade, Qt::QueuedConnection);
   };
@@ -32,9 +41,18 @@ void TMinimiseJob::Start() {
   });
 }
 
-TMinimiseProgress TMinimiseJob::Progress() const {
+std::vector<TMinimiseProgress> TMinimiseJob::TakeReports() {
   std::lock_guard<std::mutex> guard(Lock);
-  return Last;
+  std::vector<TMinimiseProgress> reports = std::move(Pending);
+  Pending.clear();
+  if (!reports.empty()) reports.back().Positions = Last.Positions;
+  return reports;
+}
+
+void TMinimiseJob::SetTerms(const TTerms& terms) {
+  std::lock_guard<std::mutex> guard(Lock);
+  NewTerms = terms;
+  TermsChanged = true;
 }
 
 void TMinimiseJob::WorkerDone(bool finish) {

@@ -31,11 +31,18 @@ class TMinimiseJob : public QObject {
   void Start();
   // Ends the run after its current cycle; the normal end follows.
   void Stop() { Minimiser->StopRequest = true; }
-  bool Running() const { return Worker.joinable(); }
 
+  // The five term switches, taken up by the worker at the end of the cycle under way.
+  struct TTerms {
+    bool Bond, Angle, Torsion, Vdw, Charge;
+  };
+  void SetTerms(const TTerms& terms);
+
+  // The minimiser, for its results once Finished has come (not while the worker runs).
   TMinimiser& Engine() { return *Minimiser; }
-  // A consistent copy of the last completed cycle.
-  TMinimiseProgress Progress() const;
+  // The reports since the last call, oldest first: one per completed cycle (and one for
+  // the start), each with its energies; the newest also with the coordinates.
+  std::vector<TMinimiseProgress> TakeReports();
 
  signals:
   void ProgressMade();
@@ -48,4 +55,7 @@ class TMinimiseJob : public QObject {
   std::thread Worker;
   mutable std::mutex Lock;
   TMinimiseProgress Last;
+  std::vector<TMinimiseProgress> Pending;  // energies only
+  TTerms NewTerms{};
+  bool TermsChanged = false;
 };

@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
@@ -19,6 +22,7 @@
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 #include "ui/VEXAWnd.h"
+#include "ui/minimisewnd.h"
 
 class TMinimiseTest : public QObject {
   Q_OBJECT
@@ -62,6 +66,12 @@ class TMinimiseTest : public QObject {
     W->Host = &Host;
     Store = TMemorySettings();
     W->Settings = &Store;
+  }
+  void cleanup() {
+    // Result windows opened beside a window outside a frame are top-level windows.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "minimised molecule") delete w;
+    W.reset();
   }
 
   void opensWithTheCurrentSettings_data() {
@@ -137,6 +147,41 @@ class TMinimiseTest : public QObject {
     W->UndoStep();
     QCOMPARE(W->Model.Position(1).X, before.X);
     QCOMPARE(Shared->ClipboardAtoms.AtomCount, atoms);
+  }
+
+  void theLiveWindowFollowsTheRun() {
+    LoadMolecule("caffeine.start.mol");
+    Host.Answers = {TAnswer::Yes};
+    RunFromTheMenu("Minimise");
+    auto* live = W->findChild<TMinimiseWindow*>();
+    QVERIFY(live);
+    QCOMPARE(live->Iteration->text(), QString("Working..."));
+    QCOMPARE(live->Picture->Model.AtomCount, W->Model.AtomCount);
+    live->Terms[0]->click();  // the bond term off from the next cycle on
+    QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 60000);
+    const auto& records = live->Records;
+    QVERIFY(records.size() >= 3);
+    QCOMPARE(records.back()[0], 0.0);
+    QVERIFY(records.front()[0] > 0.0);
+    for (const auto& r : records)
+      for (double e : r) QVERIFY(e <= live->GraphTop && e >= live->GraphBottom);
+    QCOMPARE(live->FirstLabel, QString("0"));
+    QCOMPARE(live->Iteration->text(), QString("Iteration %1").arg(records.size() - 1));
+    QCOMPARE(live->Boxes[6]->text(), live->Boxes[5]->text());
+    QCOMPARE(live->Boxes[7]->text(), QString("kcal/mol"));
+    QVERIFY(live->isVisible());  // it stays after the run, showing its last state
+  }
+
+  void stopEndsTheRunWithTheQuestion() {
+    LoadMolecule("caffeine.start.mol");
+    Host.Answers = {TAnswer::No};
+    RunFromTheMenu("Minimise");
+    auto* live = W->findChild<TMinimiseWindow*>();
+    QVERIFY(live);
+    live->StopButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 60000);
+    QCOMPARE(Host.Questions.back(), std::string("Replace original?"));
+    QVERIFY(live->Records.size() <= 3);
   }
 
   void minimiseIntoANewWindow() {
