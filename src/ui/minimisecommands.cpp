@@ -136,9 +136,13 @@ void StartRun(TVEXAScreen& w, int bondToOptimise, bool quick) {
   const TAppPreferences& app = w.Shared->Preferences;
   if (!quick && bondToOptimise == 0 && app.ShowGraph && (app.UpdateEveryIteration || app.UpdateEveryChange)) {
     auto* live = new TMinimiseWindow(w, w.Shared->ClipboardAtoms, job);
-    live->Picture->Host = w.Host;
+    TVEXAScreen* picture = live->Picture;
+    picture->Host = w.Host;
+    if (w.Settings) picture->PrepareModel(*w.Settings);  // the display settings of a new window
+    picture->Model.SetStyle(3, true);                    // ball and stick
+    live->move(w.mapToGlobal(QPoint(40, 40)));
     live->show();
-    live->Picture->Model.FitToWindow(0);
+    QTimer::singleShot(0, picture, [picture] { picture->FitView(); });  // once it has its size
     QObject::connect(job, &TMinimiseJob::ProgressMade, live, [live, job] {
       for (const TMinimiseProgress& p : job->TakeReports()) live->Report(p);
     });

@@ -45,7 +45,7 @@ class TEnergyGraph : public QWidget {
  public:
   TEnergyGraph(TMinimiseWindow& window, const TAppPreferences& app)
       : QWidget(&window), Window(window), App(app) {
-    setMinimumSize(220, 160);
+    setMinimumSize(260, 200);
   }
 
  protected:
