@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QDrag>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include <algorithm>
 
 #include "model/elemdata.h"
+#include "ui/dialogparts.h"
 
 namespace {
 
@@ -220,10 +220,7 @@ TElementDialog::TElementDialog(const TFigData& fig, const TElementChoice& start,
     ChooseAtomType(start.AtomType);
   else
     ChooseElement(start.Element);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout()->addWidget(buttons);
+  AddOkCancel(*this, layout());
 }
 
 bool AskElement(QWidget* parent, const TFigData& fig, const QString& caption, int& element, int& type) {
@@ -260,10 +257,7 @@ bool AskFuseRing(QWidget* parent, const QStringList& first, const QStringList& s
     }
     layout->addWidget(box);
   }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
+  AddOkCancel(dialog, layout);
   if (dialog.exec() != QDialog::Accepted) return false;
   firstChoice = std::max(groups[0]->checkedId(), 0);
   secondChoice = std::max(groups[1]->checkedId(), 0);

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -17,6 +16,7 @@
 
 #include "document/model.h"
 #include "document/viewsettings.h"
+#include "ui/dialogparts.h"
 #include "ui/qtcanvas.h"
 
 namespace {
@@ -80,21 +80,15 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app)
   form->addRow("sbs offset angle", sbsAngle);
   layout->addLayout(form);
 
-  struct TSwitch {
-    const char* Caption;
-    bool& Value;
-  } switches[] = {{"Axes", model.ShowAxes},           {"Atom labels", model.ShowLabels},
-                  {"Perspective", model.Perspective}, {"Shade cue", model.ShadeCue},
-                  {"Highlights", model.Highlights},   {"Auto valency", model.AutoValency},
-                  {"Auto typing", model.Autotype},    {"Superpose bonds", model.SuperposeBonds}};
-  auto* switchGrid = new QGridLayout;
-  QCheckBox* boxes[std::size(switches)];
-  for (std::size_t k = 0; k < std::size(switches); ++k) {
-    boxes[k] = new QCheckBox(switches[k].Caption, &dialog);
-    boxes[k]->setChecked(switches[k].Value);
-    switchGrid->addWidget(boxes[k], static_cast<int>(k / 2), static_cast<int>(k % 2));
-  }
-  layout->addLayout(switchGrid);
+  const TSwitchGrid switches(dialog, {{"Axes", model.ShowAxes},
+                                      {"Atom labels", model.ShowLabels},
+                                      {"Perspective", model.Perspective},
+                                      {"Shade cue", model.ShadeCue},
+                                      {"Highlights", model.Highlights},
+                                      {"Auto valency", model.AutoValency},
+                                      {"Auto typing", model.Autotype},
+                                      {"Superpose bonds", model.SuperposeBonds}});
+  layout->addLayout(switches.Layout);
 
   auto* pdb = new QGroupBox("Importing Brookhaven files", &dialog);
   auto* pdbLayout = new QVBoxLayout(pdb);
@@ -112,10 +106,7 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app)
   pdbLayout->addWidget(findBonds);
   layout->addWidget(pdb);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
+  AddOkCancel(dialog, layout);
 
   if (dialog.exec() != QDialog::Accepted) return false;
   model.BackgroundColour = background->Bgr;
@@ -124,7 +115,7 @@ bool EditPreferencesDialog(QWidget* parent, TModel& model, TAppPreferences& app)
   for (int k = 0; k < 16; ++k) model.SetColour(k, drawing[k]->Bgr);
   model.StereoOffset = sbsOffset->value();
   model.StereoAngle = sbsAngle->value() * M_PI / 180;
-  for (std::size_t k = 0; k < std::size(switches); ++k) switches[k].Value = boxes[k]->isChecked();
+  switches.Apply();
   if (pdbChoice->checkedId() > 0) app.BrookhavenFiles = pdbChoice->checkedId();
   app.FindBondsInPdbFiles = findBonds->isChecked();
   return true;

@@ -1,12 +1,9 @@
 #include "ui/togglesdlg.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -15,6 +12,7 @@
 
 #include "document/model.h"
 #include "files/preferences.h"
+#include "ui/dialogparts.h"
 
 namespace {
 
@@ -59,21 +57,15 @@ bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) 
       RadioBox(dialog, layout, "Charges", {{"Calculate charges", 0}, {"Import charges", 1}},
                model.ImportCharges ? 1 : 0);
 
-  struct TSwitch {
-    const char* Caption;
-    bool& Value;
-  } switches[] = {{"VEXA.LOG", app.Logging},     {"Space hunting", app.Spacehunt},
-                  {"Bond", app.BondsCalc},       {"Angles", app.AtomsCalc},
-                  {"Torsions", app.TorsionCalc}, {"Van der Waals", app.VdwCalc},
-                  {"Charges", app.ChargeCalc},   {"Graph", app.ShowGraph}};
-  auto* switchGrid = new QGridLayout;
-  QCheckBox* boxes[std::size(switches)];
-  for (std::size_t k = 0; k < std::size(switches); ++k) {
-    boxes[k] = new QCheckBox(switches[k].Caption, &dialog);
-    boxes[k]->setChecked(switches[k].Value);
-    switchGrid->addWidget(boxes[k], static_cast<int>(k / 2), static_cast<int>(k % 2));
-  }
-  layout->addLayout(switchGrid);
+  const TSwitchGrid switches(dialog, {{"VEXA.LOG", app.Logging},
+                                      {"Space hunting", app.Spacehunt},
+                                      {"Bond", app.BondsCalc},
+                                      {"Angles", app.AtomsCalc},
+                                      {"Torsions", app.TorsionCalc},
+                                      {"Van der Waals", app.VdwCalc},
+                                      {"Charges", app.ChargeCalc},
+                                      {"Graph", app.ShowGraph}});
+  layout->addLayout(switches.Layout);
 
   auto* form = new QFormLayout;
   auto* dielectric = new QDoubleSpinBox(&dialog);
@@ -83,10 +75,7 @@ bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) 
   form->addRow("Dielectric :", dielectric);
   layout->addLayout(form);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
+  AddOkCancel(dialog, layout);
   if (dialog.exec() != QDialog::Accepted) return false;
 
   app.UpdateEveryIteration = output->checkedId() > 0;
@@ -98,7 +87,7 @@ bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) 
                              : criterion->checkedId() == Tight ? 0.001
                                                                : 0.01;
   model.ImportCharges = charges->checkedId() == 1;
-  for (std::size_t k = 0; k < std::size(switches); ++k) switches[k].Value = boxes[k]->isChecked();
+  switches.Apply();
   app.DielectricConstant = dielectric->value();
   return true;
 }
