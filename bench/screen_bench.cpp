@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "base/host.h"
+#include "edit/openmodel.h"
+#include "energy/typing.h"
 #include "proteinscene.h"
 #include "ui/VEXAWnd.h"
 
@@ -80,6 +83,43 @@ BENCHMARK(BM_Hover10kBallAndStick)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// A rotate-view drag on ubiquitin with its hydrogens (1d3z, 1 231 atoms) while the
+// minimiser runs on it in the background (fragment menu > Minimise, the live window off).
+// Each iteration is one move and its repaint, with the events the worker's reports bring.
+void BM_DragRotateWhileMinimising(benchmark::State& state) {
+  TSharedState shared(BenchFig());
+  shared.Preferences.ShowGraph = false;
+  TSilentHost host;
+  TVEXAScreen w(shared);
+  w.Host = &host;
+  if (OpenModelFile(w.Model, "/usr/share/freesasa/test-data/1d3z.pdb", host,
+                    {.Place = false, .WriteRemarks = false}) != orOpened)
+    return state.SkipWithError("1d3z.pdb not found: install Debian's freesasa package");
+  AssignAtomTypes(w.Model);
+  w.Model.BuildPalette();
+  w.Model.SetStyle(3, true);
+  w.resize(1280, 1024);
+  w.show();
+  QApplication::processEvents();
+  w.FitView();
+  w.repaint();
+  w.HoverAtom = 1;
+  w.FindAction("@Fragment", "Minimise")->trigger();
+  w.Shared->ToolMode = tmRotateView;
+  QPoint p(640, 512);
+  SendMouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton);
+  int step = 0;
+  for (auto _ : state) {
+    p += QPoint(++step % 20 < 10 ? 3 : -3, 1);
+    SendMouse(w, QEvent::MouseMove, p, Qt::LeftButton);
+    QApplication::processEvents();
+    w.repaint();
+  }
+  SendMouse(w, QEvent::MouseButtonRelease, p, Qt::NoButton);
+  state.counters["atoms"] = w.Model.AtomCount;
+}
+BENCHMARK(BM_DragRotateWhileMinimising)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
