@@ -48,17 +48,23 @@ void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
 }
 
 void TVEXAScreen::Changed(unsigned what) {
-  if (what & (chModel | chAnnotations)) Modified = true;
+  if (what & chAnnotations) Modified = true;
   // Outside a user action the change is a step of its own; inside one, the action's end
   // records everything it changed as one step.
-  if (ActionDepth == 0) History.Record();
+  if (ActionDepth == 0) RecordStep();
   Redraw();
 }
 
 void TVEXAScreen::BeginAction() { ++ActionDepth; }
 
 void TVEXAScreen::EndAction() {
-  if (ActionDepth > 0 && --ActionDepth == 0) History.Record();
+  if (ActionDepth > 0 && --ActionDepth == 0) RecordStep();
+}
+
+// The model counts as changed when the history found a difference to record: a command
+// that ended up changing nothing leaves the window unmodified.
+void TVEXAScreen::RecordStep() {
+  if (History.Record()) Modified = true;
 }
 
 void TVEXAScreen::UndoStep() {

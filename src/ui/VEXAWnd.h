@@ -134,9 +134,9 @@ class TVEXAScreen : public QWidget {
   int FramesRendered = 0;  // scenes rendered so far
   // True when the window's model has changed since it was opened or saved.
   bool Modified = false;
-  // The one notification of a change (what: TChange bits): the window marks itself
-  // modified for changes of the model, records an undo step (at the end of the user's
-  // action when one is under way) and redraws.
+  // The one notification of a change (what: TChange bits): the window records an undo step
+  // (at the end of the user's action when one is under way), marks itself modified when the
+  // model did change (or its annotations) and redraws.
   void Changed(unsigned what);
   // A user action (a mouse gesture from press to release, a command) makes one undo step
   // however many changes it makes. Actions may nest; the outermost one records.
@@ -240,6 +240,7 @@ class TVEXAScreen : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void RecordStep();
   void BuildMenus();
   void ShowPopup(QPoint picturePoint);
   void PaintMarks(class QPainter& painter);

@@ -14,16 +14,6 @@
 
 namespace {
 
-// What a check could have changed: the counts and the deletions.
-struct TFingerprint {
-  int Atoms = 0, Bonds = 0, Deleted = 0;
-  explicit TFingerprint(const TAtoms& m) : Atoms(m.AtomCount), Bonds(m.BondCount) {
-    for (int i = 1; i <= m.AtomCount; ++i) Deleted += (m.Atoms[i].Flags & afAnyDeleted) != 0;
-    for (int b = 1; b <= m.BondCount; ++b) Deleted += (m.Bonds[b].Flags & afAnyDeleted) != 0;
-  }
-  bool operator==(const TFingerprint&) const = default;
-};
-
 // Passes everything to the window's host, showing the model as it now is before each box:
 // the bonds made so far are on screen while the next question, or the closing message, is.
 class TShowingHost : public TForwardingHost {
@@ -50,17 +40,14 @@ class TShowingHost : public TForwardingHost {
   TVEXAScreen& W;
 };
 
-// Runs a model-wide check under the busy cursor; the window is marked changed only when
-// the check changed the model.
+// Runs a model-wide check under the busy cursor.
 template <typename F>
 void RunCheck(TVEXAScreen& w, F check) {
-  const TFingerprint before(w.Model);
   TShowingHost host(w);
   host.SetBusy(true);
   check(host);
   host.SetBusy(false);
-  if (!(TFingerprint(w.Model) == before)) w.Changed(chModel);
-  w.Redraw();
+  w.Changed(chModel);
 }
 
 // Sets the element and type of atom i. An end atom that becomes another element (a hydrogen
