@@ -1,7 +1,5 @@
 #include "energy/charges.h"
 
-#include <cstdlib>
-
 #include "base/msgconst.h"
 #include "base/textreader.h"
 #include "energy/forcefield.h"
@@ -28,21 +26,7 @@ bool CalculateCharges(TAtoms& atoms, const std::string& energyFile, THost& host)
       ShowMessageNumber(host, msgBondSectionError);
       return false;
   }
-  for (int i = 1; i <= atoms.AtomCount; ++i)
-    if (atoms.Atoms[i].Flags & afMark) atoms.Atoms[i].Charge = 0;
-  bool allFound = true;
-  for (int b = 1; b <= atoms.BondCount; ++b) {
-    const TBondRec& bond = atoms.Bonds[b];
-    if (IsDeleted(bond.Flags) || !(atoms.Atoms[bond.Atom1].Flags & afMark)) continue;
-    const TBondParameters p = BondParameters(ff, std::abs(int(atoms.Atoms[bond.Atom1].AtomType)),
-                                             std::abs(int(atoms.Atoms[bond.Atom2].AtomType)));
-    if (!p.Known) {
-      allFound = false;
-      continue;
-    }
-    atoms.Atoms[bond.Atom1].Charge += p.QAtom1;
-    atoms.Atoms[bond.Atom2].Charge += p.QAtom2;
-  }
+  const bool allFound = AssignIncrementCharges(atoms, ff, true) == 0;
   ShowMessageNumber(host, allFound ? msgChargesAssigned : msgChargesPartly);
   return true;
 }

@@ -140,12 +140,14 @@ TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c) {
   return {DefaultTorsionV, DefaultTorsionN, false};
 }
 
-int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff) {
-  for (int i = 1; i <= atoms.AtomCount; ++i) atoms.Atoms[i].Charge = 0;
+int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly) {
+  auto chosen = [&](int i) { return !markedOnly || (atoms.Atoms[i].Flags & afMark); };
+  for (int i = 1; i <= atoms.AtomCount; ++i)
+    if (chosen(i)) atoms.Atoms[i].Charge = 0;
   int unknown = 0;
   for (int b = 1; b <= atoms.BondCount; ++b) {
     const TBondRec& bond = atoms.Bonds[b];
-    if (bond.Flags & 192) continue;
+    if (IsDeleted(bond.Flags) || !chosen(bond.Atom1)) continue;
     const TBondParameters p = BondParameters(ff, std::abs(int(atoms.Atoms[bond.Atom1].AtomType)),
                                              std::abs(int(atoms.Atoms[bond.Atom2].AtomType)));
     if (!p.Known) {

@@ -77,9 +77,10 @@ TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c);
 float DefaultAngle(int centreType);
 
 // Charges from the bond charge increments: every atom starts at 0 and receives, from each
-// live bond with parameters, the increment listed with its type. Returns the number of
-// bonds that found no parameters (they add nothing).
-int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff);
+// live bond with parameters, the increment listed with its type. With markedOnly, only the
+// atoms carrying afMark start at 0, and only bonds whose first atom carries it count.
+// Returns the number of bonds that found no parameters (they add nothing).
+int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly = false);
 
 // Van der Waals classes of every atom (index 0 unused): by element, and 10 for a hydrogen
 // bonded to nitrogen or oxygen; 99 for none.
