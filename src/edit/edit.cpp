@@ -23,20 +23,6 @@ TVec3f Perp(const TVec3f& p) {
   return {-p.Y, p.X, 0};
 }
 
-// Partners of the atom's bonds that are not deleted, in bond order (at most max).
-std::vector<int> Neighbours(const TMolecule& m, int atom, int max) {
-  std::vector<int> result;
-  for (int b = 1; b <= m.BondCount && static_cast<int>(result.size()) < max; ++b) {
-    const TBondRec& bond = m.Bonds[b];
-    if (IsDeleted(bond.Flags)) continue;
-    if (bond.Atom1 == atom)
-      result.push_back(bond.Atom2);
-    else if (bond.Atom2 == atom)
-      result.push_back(bond.Atom1);
-  }
-  return result;
-}
-
 // Appends a hydrogen at p bonded to atom.
 void AppendHydrogen(TMolecule& m, int atom, const TVec3f& p) {
   int h = m.AppendAtom();
@@ -50,7 +36,21 @@ float HydrogenBondLength(const TMolecule& m, int atom) {
   return m.Atoms[atom].Element == Carbon ? 1.09f : 1.0f;
 }
 
-// The first live bond joining a and b.
+}  // namespace
+
+std::vector<int> Neighbours(const TMolecule& m, int atom, int max) {
+  std::vector<int> result;
+  for (int b = 1; b <= m.BondCount && static_cast<int>(result.size()) < max; ++b) {
+    const TBondRec& bond = m.Bonds[b];
+    if (IsDeleted(bond.Flags)) continue;
+    if (bond.Atom1 == atom)
+      result.push_back(bond.Atom2);
+    else if (bond.Atom2 == atom)
+      result.push_back(bond.Atom1);
+  }
+  return result;
+}
+
 int FindLiveBond(const TMolecule& m, int a, int b) {
   for (int k = 1; k <= m.BondCount; ++k) {
     const TBondRec& bond = m.Bonds[k];
@@ -60,8 +60,6 @@ int FindLiveBond(const TMolecule& m, int a, int b) {
   }
   return 0;
 }
-
-}  // namespace
 
 TLocalFrame LocalFrame(const TMolecule& m, int atom) {
   const std::vector<int> n = Neighbours(m, atom, 3);

@@ -1,6 +1,8 @@
 #pragma once
 // Editing operations that add and remove atoms, with the geometry of new atoms.
 
+#include <vector>
+
 #include "model/molecule.h"
 #include "model/vec3.h"
 
@@ -28,6 +30,10 @@ void SetElementAndType(TMolecule& m, int i, int element, int type);
 // Deletes atom i and its bonds as one undoable step (nothing for 0).
 void DeleteAtom(TMolecule& m, int i);
 
+// The partners of the atom's bonds that are not deleted, in bond order (at most max).
+std::vector<int> Neighbours(const TMolecule& m, int atom, int max = 1 << 30);
+// The first bond, by number, joining a and b either way, that is not deleted; 0 if none.
+int FindLiveBond(const TMolecule& m, int a, int b);
 // The first bond, by number, joining a and b either way, deleted bonds included; 0 if none.
 int FindBond(const TMolecule& m, int a, int b);
 // Adds a bond a-b unless b is 0, a = b or a live bond a-b exists. With AutoValency on the

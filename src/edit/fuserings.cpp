@@ -27,16 +27,11 @@ void ShiftMarked(TMolecule& m, const TVec3& d) {
 
 // The other atom of the last live bond of a naming a carbon or nitrogen other than not.
 int LastRingNeighbour(const TMolecule& m, int a, int notThis) {
-  int found = 0;
-  for (int k = 1; k <= m.BondCount; ++k) {
-    const TBondRec& bond = m.Bonds[k];
-    if (IsDeleted(bond.Flags)) continue;
-    const int other = bond.Atom1 == a ? bond.Atom2 : bond.Atom2 == a ? bond.Atom1 : 0;
-    if (other != 0 && other != notThis &&
-        (m.Atoms[other].Element == Carbon || m.Atoms[other].Element == Nitrogen))
-      found = other;
-  }
-  return found;
+  const std::vector<int> n = Neighbours(m, a);
+  const auto it = std::find_if(n.rbegin(), n.rend(), [&](int other) {
+    return other != notThis && (m.Atoms[other].Element == Carbon || m.Atoms[other].Element == Nitrogen);
+  });
+  return it == n.rend() ? 0 : *it;
 }
 
 // Merges atoms that sit on one another (closer than 0.005 angstrom along every axis): the
@@ -45,15 +40,6 @@ void MergeCoincidentAtoms(TMolecule& m) {
   auto coincide = [&](int i, int j) {
     const TAtomRec &a = m.Atoms[i], &b = m.Atoms[j];
     return std::fabs(a.X - b.X) < 0.005 && std::fabs(a.Y - b.Y) < 0.005 && std::fabs(a.Z - b.Z) < 0.005;
-  };
-  auto bonded = [&](int a, int b) {
-    for (int k = 1; k <= m.BondCount; ++k) {
-      const TBondRec& bond = m.Bonds[k];
-      if (!IsDeleted(bond.Flags) &&
-          ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
-        return true;
-    }
-    return false;
   };
   for (int i = 1; i <= m.AtomCount; ++i) {
     if (IsDeleted(m.Atoms[i].Flags)) continue;
@@ -67,7 +53,7 @@ void MergeCoincidentAtoms(TMolecule& m) {
         if (IsDeleted(m.Atoms[other].Flags)) continue;
         if (IsHydrogen(m, other)) {
           DeleteAtom(m, other);
-        } else if (other == j || bonded(j, other)) {
+        } else if (other == j || FindLiveBond(m, j, other) != 0) {
           bond.Flags |= afDeleted;  // j has this bond already (or it would join j to itself)
         } else {
           (bond.Atom1 == i ? bond.Atom1 : bond.Atom2) = j;

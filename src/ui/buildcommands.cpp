@@ -54,15 +54,10 @@ void RunCheck(TVEXAScreen& w, F check) {
 // turned into a carbon) first moves to that element's bond length from its neighbour, so
 // that the hydrogens it then gets have room.
 void Retype(TModel& m, int i, int element, int type) {
-  int bond = 0, bonds = 0;
-  for (int b = 1; b <= m.BondCount; ++b)
-    if (!IsDeleted(m.Bonds[b].Flags) && (m.Bonds[b].Atom1 == i || m.Bonds[b].Atom2 == i)) {
-      bond = b;
-      ++bonds;
-    }
-  if (bonds == 1 && m.Atoms[i].Element != element) {
-    const int neighbour = m.Bonds[bond].Atom1 == i ? m.Bonds[bond].Atom2 : m.Bonds[bond].Atom1;
-    SetBondLength(m, m.Bonds[bond].Atom2 == i ? bond : -bond, NewBondLength(m, neighbour, element));
+  const std::vector<int> n = Neighbours(m, i);
+  if (n.size() == 1 && m.Atoms[i].Element != element) {
+    const int bond = FindLiveBond(m, i, n[0]);
+    SetBondLength(m, m.Bonds[bond].Atom2 == i ? bond : -bond, NewBondLength(m, n[0], element));
   }
   SetElementAndType(m, i, element, type);
 }

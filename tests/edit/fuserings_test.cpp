@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "edit/edit.h"
 #include "edit/openmodel.h"
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
@@ -27,15 +28,6 @@ class FuseRingsTest : public testing::Test {
   void Select(std::initializer_list<int> atoms) {
     for (int a : atoms) m.Atoms[a].Flags |= afSelected;
   }
-  bool Bonded(int a, int b) const {
-    for (int k = 1; k <= m.BondCount; ++k) {
-      const TBondRec& bond = m.Bonds[k];
-      if (!IsDeleted(bond.Flags) &&
-          ((bond.Atom1 == a && bond.Atom2 == b) || (bond.Atom1 == b && bond.Atom2 == a)))
-        return true;
-    }
-    return false;
-  }
   int LiveAtoms(int element) const {
     int n = 0;
     for (int i = 1; i <= m.AtomCount; ++i) n += !IsDeleted(m.Atoms[i].Flags) && m.Atoms[i].Element == element;
@@ -56,7 +48,7 @@ TEST_F(FuseRingsTest, TwoBenzenesMakeNaphthalene) {
   // No two atoms that are not bonded closer than 1.2 angstrom.
   for (int i = 1; i <= m.AtomCount; ++i)
     for (int j = i + 1; j <= m.AtomCount; ++j) {
-      if (IsDeleted(m.Atoms[i].Flags) || IsDeleted(m.Atoms[j].Flags) || Bonded(i, j)) continue;
+      if (IsDeleted(m.Atoms[i].Flags) || IsDeleted(m.Atoms[j].Flags) || FindLiveBond(m, i, j) != 0) continue;
       EXPECT_GE(m.Distance(i, j), 1.2) << i << "-" << j;
     }
   // Every carbon has three neighbours; the two shared ones three carbons.
