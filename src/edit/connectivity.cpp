@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr std::uint8_t NotChecked = afExcluded | afHidden | afDeletedEarlier | afDeleted;  // 204
+// Excluded, hidden and deleted atoms and bonds are left out, as a save leaves them out.
+constexpr std::uint8_t NotChecked = ExcludeForSave;
 constexpr const char* NotBondedCaption = "Atoms not bonded";
 
 bool IsChecked(std::uint8_t flags) { return (flags & NotChecked) == 0; }
@@ -28,6 +29,15 @@ std::string DistanceText(double d) {
   char text[64];
   std::snprintf(text, sizeof text, "%7.2f", d);
   return text;
+}
+
+// The type an atom without one is taken to have: its element's usual one.
+int UsualType(int element) {
+  static constexpr std::pair<int, int> Types[] = {{6, 1},   {7, 8},   {8, 11},  {9, 16}, {15, 14},
+                                                  {16, 12}, {17, 17}, {35, 18}, {53, 19}};
+  for (const auto& [e, type] : Types)
+    if (e == element) return type;
+  return 15;
 }
 
 std::string PairText(const TAtoms& m, int i, int j) {
@@ -84,19 +94,17 @@ class TBondSearch {
   // False only for a pair that Take would pass over whatever the bonds are: a quick
   // test that leaves a little room for rounding.
   bool MayAct(int i, int j) const {
-    const TAtomRec &a = M.Atoms[i], &b = M.Atoms[j];
-    const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
-    const double s = RadiusOf(M, i) + RadiusOf(M, j), reach = WiderFactor * s;
-    return dx * dx + dy * dy + dz * dz <= reach * reach * 1.000001;
+    const TPair p = PairOf(i, j);
+    const double reach = WiderFactor * p.S;
+    return p.Dx * p.Dx + p.Dy * p.Dy + p.Dz * p.Dz <= reach * reach * 1.000001;
   }
 
   TPairResult Take(int i, int j) {
     if (!Live(i) || !Live(j)) return TPairResult::Next;
-    const TAtomRec &a = M.Atoms[i], &b = M.Atoms[j];
-    const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
-    const double s = RadiusOf(M, i) + RadiusOf(M, j);
-    if (!(std::fabs(dx) + std::fabs(dy) + std::fabs(dz) < 1.5 * s)) return TPairResult::Next;
-    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const TPair p = PairOf(i, j);
+    const double s = p.S;
+    if (!(std::fabs(p.Dx) + std::fabs(p.Dy) + std::fabs(p.Dz) < 1.5 * s)) return TPairResult::Next;
+    const double d = std::sqrt(p.Dx * p.Dx + p.Dy * p.Dy + p.Dz * p.Dz);
     if (d < MinFactor * s) return TooClose(i, j, d);
     if (!(d < MaxFactor * s) || Bonds.Has(i, j)) return TPairResult::Next;
     if (!Automatic) {
@@ -111,6 +119,15 @@ class TBondSearch {
   }
 
  private:
+  // The coordinate differences of a pair and the sum of its radii.
+  struct TPair {
+    double Dx, Dy, Dz, S;
+  };
+  TPair PairOf(int i, int j) const {
+    const TAtomRec &a = M.Atoms[i], &b = M.Atoms[j];
+    return {a.X - b.X, a.Y - b.Y, a.Z - b.Z, RadiusOf(M, i) + RadiusOf(M, j)};
+  }
+
   TPairResult TooClose(int i, int j, double d) {
     const std::string text = PairText(M, i, j) + "D =" + DistanceText(d) + " A. Atoms too close";
     if (M.Atoms[i].Element != M.Atoms[j].Element)
@@ -235,40 +252,7 @@ void FillValencies(TMolecule& m, THost& host) {
   for (int i = 1; i <= atomCount; ++i) {
     if (!IsChecked(m.Atoms[i].Flags)) continue;
     int type = std::abs(m.Atoms[i].AtomType);
-    if (type < 1 || type > MaxAtomType) {
-      switch (m.Atoms[i].Element) {
-        case 6:
-          type = 1;
-          break;
-        case 7:
-          type = 8;
-          break;
-        case 8:
-          type = 11;
-          break;
-        case 9:
-          type = 16;
-          break;
-        case 15:
-          type = 14;
-          break;
-        case 16:
-          type = 12;
-          break;
-        case 17:
-          type = 17;
-          break;
-        case 35:
-          type = 18;
-          break;
-        case 53:
-          type = 19;
-          break;
-        default:
-          type = 15;
-          break;
-      }
-    }
+    if (type < 1 || type > MaxAtomType) type = UsualType(m.Atoms[i].Element);
     int missing = m.Fig().AtomTypeTable[type].Valency - bondCount[i];
     switch (missing) {
       case 1:
