@@ -80,13 +80,12 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
   TLoadDetails details;
   details.Record = options.Record;
   const int before = model.AtomCount;
-  const std::array<float, 6> oldBox = model.BoxOfAtoms();
-  const int error = LoadMoleculeAtoms(model, molFile, host, &details);
+  const int error = options.Place ? LoadMolecule(model, molFile, host, &details)
+                                  : LoadMoleculeAtoms(model, molFile, host, &details);
   if (error == 0 && molFile != file && options.FindBonds) {
     TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
     FindBonds(model, true, quiet, before + 1);
   }
-  if (error == 0 && options.Place && model.AtomCount > before) model.PlaceMergedAtoms(before, oldBox);
   if (molFile != file) std::remove(molFile.c_str());
   if (outcome) {
     outcome->IOError = error;
