@@ -23,11 +23,7 @@ namespace {
 
 int HydrogensOn(const TModel& m, int atom) {
   int n = 0;
-  for (int b = 1; b <= m.BondCount; ++b) {
-    const TBondRec& bond = m.Bonds[b];
-    if (IsDeleted(bond.Flags) || (bond.Atom1 != atom && bond.Atom2 != atom)) continue;
-    n += m.Atoms[bond.Atom1 == atom ? bond.Atom2 : bond.Atom1].Element == 1;
-  }
+  for (int other : Neighbours(m, atom)) n += m.Atoms[other].Element == 1;
   return n;
 }
 
