@@ -17,7 +17,7 @@ import subprocess
 import sys
 import tempfile
 
-GOAL_BOND, GOAL_ANGLE, GOAL_HEAVY = 0.02, 3.0, 0.25
+GOAL_BOND, GOAL_ANGLE, GOAL_HEAVY, GOAL_CHARGE = 0.02, 3.0, 0.25, 0.05
 
 
 def read_mdl(path):
@@ -36,16 +36,24 @@ def read_mdl(path):
 
 
 def read_vexa(path):
-    """Elements and coordinates of a Vexa .mol file (cell 1 1 1, 90 90 90 as written)."""
+    """Elements, coordinates and charges (the ;C field, 0 without one) of a Vexa .mol file
+    (cell 1 1 1, 90 90 90 as written)."""
     with open(path) as f:
         lines = f.read().splitlines()
     n = int(lines[2].split()[0])
-    atoms, xyz = [], []
+    atoms, xyz, charges = [], [], []
     for line in lines[4:4 + n]:
         atoms.append(line[4:6].strip())
         fields = line[10:].split()
         xyz.append(tuple(float(v) for v in fields[0:3]))
-    return atoms, xyz
+        charges.append(float(line.split(";C")[1].split()[0]) if ";C" in line else 0.0)
+    return atoms, xyz, charges
+
+
+def read_charges(path):
+    """MMFF94 charges of NAME.mmff.charges (atom, element, type, charge per line)."""
+    with open(path) as f:
+        return [float(line.split()[3]) for line in f if line.strip() and not line.startswith("#")]
 
 
 def sub(a, b):
@@ -183,8 +191,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     names = sorted(f[:-len(".start.mol")] for f in os.listdir(args.data) if f.endswith(".start.mol"))
     print("| molecule | rigid | cycles | bond RMSD start / Vexa (A) | angle RMSD start / Vexa (deg) "
-          "| heavy RMSD start / Vexa (A) | goals |")
-    print("|---|---|--:|--:|--:|--:|---|")
+          "| heavy RMSD start / Vexa (A) | largest charge error (e) | goals |")
+    print("|---|---|--:|--:|--:|--:|--:|---|")
     failures = 0
     for name in names:
         start = os.path.join(args.data, name + ".start.mol")
@@ -194,21 +202,25 @@ def main():
             command += ["--criterion", args.criterion]
         run = subprocess.run(command, capture_output=True, text=True)
         if run.returncode != 0:
-            print(f"| {name} | | | vexa-cli failed: {run.stderr.strip().splitlines()[-1:]} | | | |")
+            print(f"| {name} | | | vexa-cli failed: {run.stderr.strip().splitlines()[-1:]} | | | | |")
             failures += 1
             continue
         cycles = next((line.split()[1] for line in run.stdout.splitlines() if line.startswith("Cycles:")), "?")
         ref_atoms, ref_xyz, bonds = read_mdl(os.path.join(args.data, name + ".mmff.mol"))
         _, start_xyz, _ = read_mdl(start)
-        atoms, xyz = read_vexa(result)
+        atoms, xyz, charges = read_vexa(result)
         if len(atoms) != len(ref_atoms):
-            print(f"| {name} | | | atom count {len(atoms)} != {len(ref_atoms)} | | | |")
+            print(f"| {name} | | | atom count {len(atoms)} != {len(ref_atoms)} | | | | |")
             failures += 1
             continue
         rigid = is_rigid(ref_atoms, bonds)
         b0, a0, h0 = compare(ref_atoms, start_xyz, ref_xyz, bonds)
         b1, a1, h1 = compare(ref_atoms, xyz, ref_xyz, bonds)
+        ref_charges = read_charges(os.path.join(args.data, name + ".mmff.charges"))
+        q1 = max(abs(q - r) for q, r in zip(charges, ref_charges))
         missed = []
+        if q1 > GOAL_CHARGE:
+            missed.append("charge")
         if b1 > GOAL_BOND:
             missed.append("bond")
         if a1 > GOAL_ANGLE:
@@ -217,9 +229,10 @@ def main():
             missed.append("heavy")
         failures += bool(missed)
         print(f"| {name} | {'yes' if rigid else 'no'} | {cycles} | {b0:.3f} / {b1:.3f} | {a0:.2f} / {a1:.2f} "
-              f"| {h0:.3f} / {h1:.3f} | {'met' if not missed else 'missed: ' + ', '.join(missed)} |")
+              f"| {h0:.3f} / {h1:.3f} | {q1:.3f} | {'met' if not missed else 'missed: ' + ', '.join(missed)} |")
     print(f"\n{len(names) - failures} of {len(names)} molecules meet the goals "
-          f"(bond <= {GOAL_BOND} A, angle <= {GOAL_ANGLE} deg, heavy atoms <= {GOAL_HEAVY} A for rigid ones).")
+          f"(bond <= {GOAL_BOND} A, angle <= {GOAL_ANGLE} deg, heavy atoms <= {GOAL_HEAVY} A for rigid ones, "
+          f"every charge within {GOAL_CHARGE} e of MMFF94's).")
     return 0
 
 

@@ -47,14 +47,33 @@ PARTNERS = {
     12: [12, 15],
     14: [15],
     15: [21, 25],
-    24: [27],
+    24: [27, 30],
+    # Finer parameter types (the program's finetypes.h): 30 carboxylate carbon; in aromatic
+    # five-rings 31 and 32 alpha and beta carbon, 33 donor N, 34 and 35 alpha and beta N,
+    # 36 donor S, 37 donor O. Alpha atoms sit next to the donor, beta atoms next to alpha
+    # or beta ones.
+    30: [1, 2, 3, 15, 31, 32],
+    31: [1, 2, 3, 4, 10, 15, 16, 17, 18, 19, 30, 32, 33, 35, 36, 37],
+    32: [1, 2, 3, 4, 10, 15, 16, 17, 18, 19, 32, 34, 35],
+    33: [1, 2, 3, 15, 34],
+    34: [35, 36, 37],
+    35: [35],
+    38: [1, 2, 3, 15],
+    39: [1, 2, 3, 15],
 }
+
+# Ring atoms of the aromatic five-ring and their neighbours in the ring.
+RING5 = {31: {32, 35, 33, 36, 37}, 32: {31, 34, 32, 35}, 33: {31, 34}, 34: {33, 36, 37, 32, 35},
+         35: {31, 34, 32, 35}, 36: {31, 34}, 37: {31, 34}}
+# Bonds that the same two types make as a single and as a double bond: a second entry,
+# marked with the order word, holds the single (conjugated) bond.
+ORDER_SPECIFIC = [(2, 2), (2, 8), (8, 8)]
 
 # How common each type is in organic and biological molecules (a rough rank). When the
 # candidate angles exceed the file's 400 entries, the least common combinations go.
 COMMON = {1: 10, 2: 9, 3: 9, 15: 9, 9: 8, 10: 8, 11: 8, 6: 7, 8: 7, 12: 6, 4: 6, 23: 6,
-          16: 5, 17: 5, 22: 6, 24: 5, 5: 3, 18: 3, 25: 3, 13: 2, 19: 2, 27: 2, 7: 1, 14: 1,
-          21: 1, 26: 1}
+          16: 5, 17: 5, 22: 6, 24: 5, 5: 3, 18: 3, 25: 3, 13: 2, 19: 2, 27: 6, 7: 1, 14: 1,
+          21: 1, 26: 1, 30: 7, 31: 7, 32: 7, 33: 7, 34: 4, 35: 7, 36: 5, 37: 5, 38: 8, 39: 7}
 
 # Terminal types that hold the one pi bond of their partner: a centre has at most one.
 PI_TERMINAL = (11, 13)
@@ -69,6 +88,12 @@ LINEAR = {4, 7}
 # bonds, whose number the type fixes (an sp3 N+ has four), so that the increments of a
 # fully typed ion add up to its charge.
 FORMAL = {5: (1.0, 4), 21: (1.0, 3), 24: (-1.0, 1)}
+# The two oxygens of a carboxylate share its charge: -0.5 each, of which MMFF moves the
+# part its formal-charge adjustment gives (fcadj) on to the carbon.
+SHARED_FORMAL = {(24, 30): -0.5}
+
+# The MMFF94 types of the finer types.
+FINE = {30: 41, 31: 63, 32: 64, 33: 39, 34: 65, 35: 66, 36: 44, 37: 59, 38: 6, 39: 6}
 
 
 def partners(t):
@@ -84,15 +109,19 @@ def mmff_type(t, ctx):
     ctx holds the types our entry can see: the bond partner, or the centre of an angle, or
     the other middle atom of a torsion, or both ends of an angle at the centre t."""
     ctx = set(ctx)
+    if t in FINE:
+        return FINE[t]
     if t == 1:
         return 1
     if t == 2:
         if 24 in ctx:
             return 41                     # carboxylate carbon
-        if ctx & {11, 9, 10, 13} or ctx == {1}:
+        if ctx & {31, 32}:
+            return 3                      # a carbonyl on a five-ring, as in purines
+        if ctx & {11, 9, 10, 13, 38} or ctx == {1}:
             return 3                      # carbonyl, amide, ester, thione carbon
-        if ctx & {6, 8}:
-            return 63                     # carbon of an imidazole-like five-ring
+        if 8 in ctx:
+            return 3                      # the carbon of C=N
         return 2                          # C=C
     if t == 3:
         return 37
@@ -105,17 +134,15 @@ def mmff_type(t, ctx):
             return 45                     # nitro N
         if 12 in ctx:
             return 43                     # sulfonamide N
-        if 2 in ctx:
-            return 39                     # pyrrole-type N of a five-ring
-        if ctx & {3, 4}:
-            return 40                     # aniline N
+        if ctx & {2, 3, 4}:
+            return 40                     # enamine or aniline N
         return 8
     if t == 7:
         return 53
     if t == 8:
         if 3 in ctx:
             return 38                     # pyridine N
-        return 66 if 2 in ctx else 9      # imidazole-type N, or N=N and N=O
+        return 9                          # N=C, N=N and N=O
     if t == 9:
         return 10
     if t == 10:
@@ -131,7 +158,7 @@ def mmff_type(t, ctx):
     if t == 14:
         return 26
     if t == H:
-        for partner, h in ((5, 36), (21, 36), (6, 23), (8, 27), (9, 28), (10, 21),
+        for partner, h in ((5, 36), (21, 36), (6, 23), (33, 23), (38, 24), (39, 29), (8, 27), (9, 28), (10, 21),
                            (12, 71), (25, 31)):
             if partner in ctx:
                 return h
@@ -155,8 +182,10 @@ def mmff_type(t, ctx):
     return None
 
 
-# Single bonds between two conjugated atoms (MMFF bond class 1).
-CONJUGATED_SINGLE = {(2, 3), (2, 4), (3, 4)}
+# Single bonds between two conjugated atoms (MMFF bond class 1): also every bond from a
+# five-ring atom to an sp2 or sp partner outside the ring.
+CONJUGATED_SINGLE = {(2, 3), (2, 4), (3, 4), (2, 30), (3, 30), (30, 31), (30, 32)}
+CONJUGATED_SINGLE |= {(p, f) for f in (31, 32, 33) for p in (2, 3, 4)}
 
 # Bond orders of the pairs whose MMFF bond is not tabulated (others are single).
 ORDER = {(2, 7): 2, (2, 21): 2, (4, 11): 2, (4, 13): 2, (8, 11): 2, (4, 23): 3, (4, 4): 3}
@@ -215,6 +244,7 @@ class Mmff:
         for r in rows(p("mmffchg.par")):
             self.bci[tuple(map(int, r[:3]))] = float(r[3])
         self.pbci = {int(r[1]): float(r[2]) for r in rows(p("mmffpbci.par"))}
+        self.fcadj = {int(r[1]): float(r[3]) for r in rows(p("mmffpbci.par")) if len(r) > 3}
         self.props = {}                   # type -> (element, neighbours)
         for r in rows(p("mmffprop.par")):
             self.props[int(r[0])] = (int(r[1]), int(r[2]))
@@ -299,28 +329,59 @@ def bond_pairs():
     return sorted(pairs)
 
 
-def formal_share(t):
+def formal_share(mm, t, partner):
+    """The formal charge that a bond t-partner gives to its t atom."""
+    if (t, partner) in SHARED_FORMAL:
+        return SHARED_FORMAL[(t, partner)] * (1 - mm.fcadj.get(mmff_type(t, [partner]), 0.0))
+    if (partner, t) in SHARED_FORMAL:
+        return SHARED_FORMAL[(partner, t)] * mm.fcadj.get(mmff_type(partner, [t]), 0.0)
     charge, bonds = FORMAL.get(t, (0.0, 1))
     return charge / bonds
+
+
+def bond_entry(mm, a, b, cls, order, word=""):
+    ma, mb = mmff_type(a, [b]), mmff_type(b, [a])
+    kb, r0, how = mm.bond(ma, mb, cls, order)
+    if how != "table":
+        note(f"bond {a}-{b} (MMFF {ma}-{mb}): {how}")
+    bci = mm.increment(ma, mb, cls)
+    q1, q2 = -bci + formal_share(mm, a, b), bci + formal_share(mm, b, a)
+    return (a, b, BOND_FACTOR * kb, r0, q1, q2, (word + "  " if word else "") + f"MMFF {ma}-{mb}")
 
 
 def bond_entries(mm):
     out = []
     for a, b in bond_pairs():
-        ma, mb = mmff_type(a, [b]), mmff_type(b, [a])
         cls = 1 if (a, b) in CONJUGATED_SINGLE else 0
-        kb, r0, how = mm.bond(ma, mb, cls, ORDER.get((a, b), 1))
-        if how != "table":
-            note(f"bond {a}-{b} (MMFF {ma}-{mb}): {how}")
-        bci = mm.increment(ma, mb, cls)
-        q1, q2 = -bci + formal_share(a), bci + formal_share(b)
-        out.append((a, b, BOND_FACTOR * kb, r0, q1, q2, f"MMFF {ma}-{mb}"))
+        out.append(bond_entry(mm, a, b, cls, ORDER.get((a, b), 1)))
+    # The conjugated single bonds of the pairs that are also double bonds, after the
+    # double bond's entry, so that a reader without order words takes the double bond.
+    for a, b in ORDER_SPECIFIC:
+        out.append(bond_entry(mm, a, b, 1, 1, "single"))
     return out
+
+
+DONORS, ALPHA, BETA = {33, 36, 37}, {31, 34}, {32, 35}
+RING5_ANGLES = {31: (DONORS, BETA), 34: (DONORS, BETA), 32: (ALPHA, BETA), 35: (ALPHA, BETA),
+                33: (ALPHA, ALPHA), 36: (ALPHA, ALPHA), 37: (ALPHA, ALPHA)}
 
 
 def possible_angle(a, c, b):
     """False for end pairs that the typing cannot produce at centre c."""
     ends = {a, b}
+    if c == 30:
+        return 24 in ends                 # a carboxylate carbon: two of its three are oxygens
+    if c == 38:
+        return 2 in ends                  # on a carbonyl carbon
+    if c == 39:
+        return bool(ends & {2, 3})        # on a phenyl or vinyl carbon
+    if c in RING5_ANGLES:
+        first, second = RING5_ANGLES[c]
+        inside = [e for e in (a, b) if e in RING5]
+        if len(inside) == 2:              # the ring angle: the two ring neighbours
+            return (a in first and b in second) or (b in first and a in second)
+        # one ring neighbour and the one partner outside the ring (carbons and the donor N)
+        return len(inside) == 1 and c in (31, 32, 33) and inside[0] in first | second
     if a in PI_TERMINAL and b in PI_TERMINAL and c not in (4, 12):
         return False                      # one pi bond per centre (O=C=O, sulfone apart)
     if c == 3:
@@ -340,7 +401,7 @@ def angle_candidates():
     """Every angle the bond pairs allow, except those the program never looks up (an end
     hydrogen on a centre of type 1 to 14)."""
     found = []
-    for c in range(1, 30):
+    for c in range(1, 40):
         if c in TERMINAL:
             continue
         ends = partners(c)
@@ -354,20 +415,17 @@ def angle_candidates():
 
 
 def angle_types(a, c, b):
-    """MMFF types of the angle a-c-b. At a carbon of an imidazole-like five-ring the
-    angle is taken inside the ring: the carbon next to the ring's sp2 N is its beta
-    carbon (64), the others alpha (63)."""
-    ma, mc, mb = mmff_type(a, [c]), mmff_type(c, [a, b]), mmff_type(b, [c])
-    if mc == 63:
-        if {a, b} == {2, 8}:
-            mc = 64
-        ring = {2: 63 if mc == 64 else 64, 6: 39, 8: 66}
-        ma, mb = ring.get(a, ma), ring.get(b, mb)
-    return ma, mc, mb
+    """MMFF types of the angle a-c-b."""
+    return mmff_type(a, [c]), mmff_type(c, [a, b]), mmff_type(b, [c])
+
+
+# An angle row whose ideal angle and force constant lie this close to its centre's row for
+# any ends (end types 0) is left out: that row serves it.
+ANY_END_THETA, ANY_END_K = 2.0, 0.35
 
 
 def angle_entries(mm):
-    scored = []
+    by_centre = {}
     for a, c, b in angle_candidates():
         ma, mc, mb = angle_types(a, c, b)
         p = mm.angle(ma, mc, mb)
@@ -375,8 +433,19 @@ def angle_entries(mm):
             note(f"angle {a}-{c}-{b} (MMFF {ma}-{mc}-{mb}): no parameters, left out")
             continue
         ka, theta0, how = p
-        score = COMMON.get(a, 1) * COMMON.get(c, 1) * COMMON.get(b, 1)
-        scored.append((score, (a, c, b, ANGLE_FACTOR * ka, theta0, f"MMFF {ma}-{mc}-{mb} {how}")))
+        by_centre.setdefault(c, []).append((a, c, b, ANGLE_FACTOR * ka, theta0, f"MMFF {ma}-{mc}-{mb} {how}"))
+    scored = []
+    for c, rows in by_centre.items():
+        if c not in FINE:                 # a finer centre's ends are few: each has its row
+            k, theta0 = median([r[3] for r in rows]), median([r[4] for r in rows])
+            scored.append((1e9, (0, c, 0, k, theta0, f"any ends: median of {len(rows)} MMFF angles")))
+            rows = [r for r in rows
+                    if abs(r[4] - theta0) > ANY_END_THETA or abs(r[3] - k) > ANY_END_K * k]
+        for r in rows:
+            score = COMMON.get(r[0], 1) * COMMON.get(c, 1) * COMMON.get(r[2], 1)
+            if c in RING5_ANGLES and r[0] in RING5 and r[2] in RING5 or c == 30 and r[0] == r[2] == 24:
+                score = 1e8               # the ring's own angles and the carboxylate's O-C-O
+            scored.append((score, r))
     scored.sort(key=lambda s: -s[0])
     kept = scored[:MAX_ANGLES]
     for _, e in scored[MAX_ANGLES:]:
@@ -416,6 +485,11 @@ def torsion_entries(mm):
         if v == 0:
             n = 3                         # MMFF gives no barrier at all
         out.append((b, c, v, n, f"MMFF {mb}-{mc} V1 {v1:.3f} V2 {v2:.3f} V3 {v3:.3f}"))
+    for b, c in ORDER_SPECIFIC:           # the conjugated single bond, after the double
+        mb, mc = mmff_type(b, [c]), mmff_type(c, [b])
+        v1, v2, v3, how = mm.torsion(mb, mc, 1)
+        v, n = dominant_term(v1, v2, v3)
+        out.append((b, c, v, n, f"single  MMFF {mb}-{mc} V1 {v1:.3f} V2 {v2:.3f} V3 {v3:.3f} {how}"))
     return out
 
 
@@ -434,7 +508,7 @@ MM3 = {  # class: (radius, epsilon, what)
     7: (2.07, 0.240, "Cl"),
     8: (2.22, 0.320, "Br"),
     9: (2.36, 0.425, "I"),
-    10: (1.60, 0.018, "H on N or O"),
+    10: (0.60, 0.018, "H on N or O"),
 }
 
 

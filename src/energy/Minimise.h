@@ -71,6 +71,7 @@ struct TMinAtom {
   float Charge = 0;
   int Element = 0;
   std::uint8_t Type = 0;  // |AtomType|
+  std::uint8_t Fine = 0;  // finer parameter type (finetypes.h), 0 for none
   TShortStr<4> AtomName;
   char ResidueCode = ' ';
   int ResidueNumber = 0;
@@ -80,7 +81,8 @@ struct TMinAtom {
 struct TMinBond {
   int Atom1 = 0, Atom2 = 0;
   float K = 0, R0 = 0;
-  bool Known = true;  // parameters found in the file
+  bool Known = true;      // parameters found in the file
+  std::int8_t Order = 0;  // the model bond's effective order
 };
 struct TMinAngle {
   int AtomA = 0, Centre = 0, AtomB = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/textreader.h"
+#include "energy/finetypes.h"
 #include "model/atoms.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr float HydrogenAngleK = 0.012f, UnknownAngleK = 0.02f, UnknownAngleThet
 constexpr float DefaultTorsionV = 0.1f;
 constexpr int DefaultTorsionN = 3;
 constexpr int HydrogenType = 15;
+constexpr int AnyEnd = 0;  // an angle entry's end type that stands for any end
 
 constexpr float DefaultAngleTable[15] = {0,      109.47f, 120.0f, 120.0f, 180.0f,  109.47f, 109.47f, 120.0f,
                                          120.0f, 120.0f,  109.5f, 0.0f,   109.47f, 109.47f, 109.47f};
@@ -42,6 +44,32 @@ bool ReadSection(TTextReader& r, int limit, bool wanted, std::vector<Entry>& lis
   return r.IOResult() == 0;
 }
 
+// The bond order an entry names after its numbers ("single", "double", "triple"), or 0.
+int ReadOrderWord(TTextReader& r) {
+  std::string_view rest = r.ReadRest();
+  const std::size_t start = rest.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return 0;
+  rest.remove_prefix(start);
+  const std::string_view word = rest.substr(0, rest.find_first_of(" \t"));
+  return word == "single" ? 1 : word == "double" ? 2 : word == "triple" ? 3 : 0;
+}
+
+// The type pairs to try for two atoms, finest first: both finer types, either one, then
+// the atom types. Pairs with a missing finer type are left out.
+struct TKeyPairs {
+  int Count = 0;
+  int First[4], Second[4];
+  TKeyPairs(TParamKey a, TParamKey b) {
+    auto add = [this](int x, int y) {
+      if (x != 0 && y != 0) First[Count] = x, Second[Count++] = y;
+    };
+    add(a.Fine, b.Fine);
+    add(a.Fine, b.Type);
+    add(a.Type, b.Fine);
+    add(a.Type, b.Type);
+  }
+};
+
 }  // namespace
 
 TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) {
@@ -58,6 +86,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
             e.R0 = real();
             e.Q1 = real();
             e.Q2 = real();
+            e.Order = ReadOrderWord(r);
             return e;
           },
           tooMany))
@@ -84,6 +113,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
             e.TC = r.ReadInt();
             e.V = real();
             e.N = static_cast<signed char>(r.ReadInt());  // a signed byte in the program
+            e.Order = ReadOrderWord(r);
             return e;
           },
           tooMany))
@@ -112,10 +142,33 @@ TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceFi
   return ReadEnergyFile(reader, sections, ff);
 }
 
-TBondParameters BondParameters(const TForceField& ff, int a, int b) {
-  for (const TBondEntry& e : ff.Bonds) {
-    if (e.T1 == a && e.T2 == b) return {e.K, e.R0, e.Q1, e.Q2, true};
-    if (e.T1 == b && e.T2 == a) return {e.K, e.R0, e.Q2, e.Q1, true};  // the increment stays with its type
+namespace {
+
+// The entry of a type pair: the first that names the bond's order, else the first that
+// names none. Null when there is neither.
+template <typename Entry, typename Matches>
+const Entry* FindEntry(const std::vector<Entry>& entries, int order, Matches matches) {
+  const Entry* anyOrder = nullptr;
+  for (const Entry& e : entries) {
+    if (!matches(e)) continue;
+    if (e.Order == 0 && !anyOrder) anyOrder = &e;
+    if (e.Order != 0 && e.Order == order) return &e;
+  }
+  return anyOrder;
+}
+
+}  // namespace
+
+TBondParameters BondParameters(const TForceField& ff, TParamKey a, TParamKey b, int order) {
+  const TKeyPairs pairs(a, b);
+  for (int k = 0; k < pairs.Count; ++k) {
+    const int x = pairs.First[k], y = pairs.Second[k];
+    const TBondEntry* e = FindEntry(ff.Bonds, order, [x, y](const TBondEntry& e) {
+      return (e.T1 == x && e.T2 == y) || (e.T1 == y && e.T2 == x);
+    });
+    if (!e) continue;
+    if (e->T1 == x && e->T2 == y) return {e->K, e->R0, e->Q1, e->Q2, true};
+    return {e->K, e->R0, e->Q2, e->Q1, true};  // reversed: the increment stays with its type
   }
   return {DefaultBondK, DefaultBondR0, 0, 0, false};
 }
@@ -124,19 +177,43 @@ float DefaultAngle(int centreType) {
   return (centreType >= 1 && centreType <= 14) ? DefaultAngleTable[centreType] : UnknownAngleTheta0;
 }
 
-TAngleParameters AngleParameters(const TForceField& ff, int a, int centre, int b) {
-  const bool knownCentre = centre >= 1 && centre <= 14;
-  if (knownCentre && (a == HydrogenType || b == HydrogenType))
-    return {HydrogenAngleK, DefaultAngle(centre), true};
-  for (const TAngleEntry& e : ff.Angles)
-    if (e.TC == centre && ((e.TA == a && e.TB == b) || (e.TA == b && e.TB == a)))
-      return {e.K, e.Theta0, true};
-  return {UnknownAngleK, knownCentre ? DefaultAngle(centre) : UnknownAngleTheta0, false};
+TAngleParameters AngleParameters(const TForceField& ff, TParamKey a, TParamKey centre, TParamKey b) {
+  const TKeyPairs ends(a, b);
+  auto matching = [&](int c, int x, int y) -> const TAngleEntry* {
+    for (const TAngleEntry& e : ff.Angles)
+      if (e.TC == c && ((e.TA == x && e.TB == y) || (e.TA == y && e.TB == x))) return &e;
+    return nullptr;
+  };
+  // The ends as they are; then an entry with end type 0, which stands for any end: one
+  // end known, then none.
+  auto find = [&](int c) -> const TAngleEntry* {
+    for (int k = 0; k < ends.Count; ++k)
+      if (const TAngleEntry* e = matching(c, ends.First[k], ends.Second[k])) return e;
+    for (int end : {a.Fine, a.Type, b.Fine, b.Type})
+      if (end != 0)
+        if (const TAngleEntry* e = matching(c, end, AnyEnd)) return e;
+    return matching(c, AnyEnd, AnyEnd);
+  };
+  // A finer centre has its own entries, hydrogen ends included.
+  if (centre.Fine != 0)
+    if (const TAngleEntry* e = find(centre.Fine)) return {e->K, e->Theta0, true};
+  const int c = centre.Type;
+  const bool knownCentre = c >= 1 && c <= 14;
+  if (knownCentre && (a.Type == HydrogenType || b.Type == HydrogenType))
+    return {HydrogenAngleK, DefaultAngle(c), true};
+  if (const TAngleEntry* e = find(c)) return {e->K, e->Theta0, true};
+  return {UnknownAngleK, knownCentre ? DefaultAngle(c) : UnknownAngleTheta0, false};
 }
 
-TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c) {
-  for (const TTorsionEntry& e : ff.Torsions)
-    if ((e.TB == b && e.TC == c) || (e.TB == c && e.TC == b)) return {e.V, e.N, true};
+TTorsionParameters TorsionParameters(const TForceField& ff, TParamKey b, TParamKey c, int order) {
+  const TKeyPairs pairs(b, c);
+  for (int k = 0; k < pairs.Count; ++k) {
+    const int x = pairs.First[k], y = pairs.Second[k];
+    const TTorsionEntry* e = FindEntry(ff.Torsions, order, [x, y](const TTorsionEntry& e) {
+      return (e.TB == x && e.TC == y) || (e.TB == y && e.TC == x);
+    });
+    if (e) return {e->V, e->N, true};
+  }
   return {DefaultTorsionV, DefaultTorsionN, false};
 }
 
@@ -145,11 +222,12 @@ int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly
   for (int i = 1; i <= atoms.AtomCount; ++i)
     if (chosen(i)) atoms.Atoms[i].Charge = 0;
   int unknown = 0;
+  const std::vector<TParamKey> keys = ParameterKeys(atoms);
   for (int b = 1; b <= atoms.BondCount; ++b) {
     const TBondRec& bond = atoms.Bonds[b];
     if (IsDeleted(bond.Flags) || !chosen(bond.Atom1)) continue;
-    const TBondParameters p = BondParameters(ff, std::abs(int(atoms.Atoms[bond.Atom1].AtomType)),
-                                             std::abs(int(atoms.Atoms[bond.Atom2].AtomType)));
+    const TBondParameters p = BondParameters(ff, keys[std::size_t(bond.Atom1)], keys[std::size_t(bond.Atom2)],
+                                             atoms.EffectiveBondOrder(b));
     if (!p.Known) {
       ++unknown;
       continue;

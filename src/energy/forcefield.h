@@ -16,9 +16,13 @@ class TTextReader;
 constexpr int MaxBondEntries = 200, MaxAngleEntries = 400, MaxTorsionEntries = 400;
 constexpr int VdwClassCount = 10, NoVdwClass = 99;
 
+// Bond and torsion entries may name, after their numbers, the order of the bond they are
+// for: "single", "double" or "triple" (Order 1, 2, 3); 0 = any order. Readers that know no
+// orders ignore the word, as they ignore any text after an entry's numbers.
 struct TBondEntry {
   int T1, T2;
   float K, R0, Q1, Q2;
+  int Order = 0;
 };
 struct TAngleEntry {
   int TA, TC, TB;
@@ -28,6 +32,7 @@ struct TTorsionEntry {
   int TB, TC;
   float V;
   int N;  // positive: V (1 + cos n phi); negative: V (1 - cos |n| phi)
+  int Order = 0;
 };
 
 struct TForceField {
@@ -69,15 +74,36 @@ struct TTorsionParameters {
   bool Known;
 };
 
-// a, b and c are absolute atom types.
-TBondParameters BondParameters(const TForceField& ff, int a, int b);
-TAngleParameters AngleParameters(const TForceField& ff, int a, int centre, int b);
-TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c);
+// An atom as the look-up sees it: its absolute atom type, and a finer parameter type that
+// its surroundings give it (0 for none; see finetypes.h). Entries for the finer type come
+// first; without them the atom is looked up by its atom type.
+struct TParamKey {
+  int Type = 0, Fine = 0;
+};
+
+// An angle entry whose end type is 0 stands for any end, after the entries that name the
+// ends.
+// a, b and c are absolute atom types; order is the bond's effective order (0: unknown).
+// Without finer types and order words in the file these are the plain rules: the first
+// entry for the types, else the defaults.
+TBondParameters BondParameters(const TForceField& ff, TParamKey a, TParamKey b, int order = 0);
+TAngleParameters AngleParameters(const TForceField& ff, TParamKey a, TParamKey centre, TParamKey b);
+TTorsionParameters TorsionParameters(const TForceField& ff, TParamKey b, TParamKey c, int order = 0);
+inline TBondParameters BondParameters(const TForceField& ff, int a, int b) {
+  return BondParameters(ff, TParamKey{a}, TParamKey{b});
+}
+inline TAngleParameters AngleParameters(const TForceField& ff, int a, int centre, int b) {
+  return AngleParameters(ff, TParamKey{a}, TParamKey{centre}, TParamKey{b});
+}
+inline TTorsionParameters TorsionParameters(const TForceField& ff, int b, int c) {
+  return TorsionParameters(ff, TParamKey{b}, TParamKey{c});
+}
 // The ideal angle of a centre type 1..14 when nothing better is known.
 float DefaultAngle(int centreType);
 
 // Charges from the bond charge increments: every atom starts at 0 and receives, from each
-// live bond with parameters, the increment listed with its type. With markedOnly, only the
+// live bond with parameters, the increment listed with its type (looked up with the finer
+// types and the bond's order). With markedOnly, only the
 // atoms carrying afMark start at 0, and only bonds whose first atom carries it count.
 // Returns the number of bonds that found no parameters (they add nothing).
 int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly = false);

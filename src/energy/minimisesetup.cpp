@@ -9,6 +9,7 @@
 #include "base/host.h"
 #include "base/textreader.h"
 #include "energy/Minimise.h"
+#include "energy/finetypes.h"
 #include "energy/forcefield.h"
 #include "model/atoms.h"
 
@@ -36,6 +37,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
 
   // Atoms: the marked ones that are not deleted, in index order.
   std::vector<int> index(static_cast<std::size_t>(std::max(model.AtomCount, 0)) + 1, 0);
+  const std::vector<TParamKey> keys = ParameterKeys(model);
   for (int i = 1; i <= model.AtomCount; ++i) {
     const TAtomRec& a = model.Atoms[static_cast<std::size_t>(i)];
     if (!(a.Flags & afMark) || IsDeleted(a.Flags)) continue;
@@ -44,6 +46,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
     m.Charge = importCharges ? float(a.Charge) : 0.0f;
     m.Element = a.Element;
     m.Type = static_cast<std::uint8_t>(std::abs(int(a.AtomType)));
+    m.Fine = static_cast<std::uint8_t>(keys[static_cast<std::size_t>(i)].Fine);
     m.AtomName = a.AtomName;
     m.ResidueCode = a.ResidueCode;
     m.ResidueNumber = a.ResidueNumber;
@@ -62,7 +65,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
     if (IsDeleted(bond.Flags)) continue;
     const int a1 = minimiserAtom(bond.Atom1), a2 = minimiserAtom(bond.Atom2);
     if (a1 == 0 || a2 == 0) continue;
-    Bonds.push_back(TMinBond{a1, a2, 0, 0, true});
+    Bonds.push_back(TMinBond{a1, a2, 0, 0, true, static_cast<std::int8_t>(model.EffectiveBondOrder(b))});
     if (b == BondToOptimise) optimise = BondCount();
   }
   if (BondCount() == 0) return Fail(seNoBonds);
@@ -112,11 +115,15 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
     return false;
   }
 
+  auto KeyOf = [this](int atom) {
+    const TMinAtom& a = Atoms[static_cast<std::size_t>(atom)];
+    return TParamKey{a.Type, a.Fine};
+  };
   for (int b = 1; b <= BondCount(); ++b) {
     TMinBond& bond = Bonds[static_cast<std::size_t>(b)];
     TMinAtom& a1 = Atoms[static_cast<std::size_t>(bond.Atom1)];
     TMinAtom& a2 = Atoms[static_cast<std::size_t>(bond.Atom2)];
-    const TBondParameters p = BondParameters(ff, a1.Type, a2.Type);
+    const TBondParameters p = BondParameters(ff, KeyOf(bond.Atom1), KeyOf(bond.Atom2), bond.Order);
     bond.K = p.K, bond.R0 = p.R0, bond.Known = p.Known;
     if (!importCharges && p.Known) a1.Charge += p.QAtom1, a2.Charge += p.QAtom2;
     if (!p.Known) {
@@ -133,7 +140,8 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
       const int ta = Atoms[static_cast<std::size_t>(angle.AtomA)].Type;
       const int tc = Atoms[static_cast<std::size_t>(angle.Centre)].Type;
       const int tb = Atoms[static_cast<std::size_t>(angle.AtomB)].Type;
-      const TAngleParameters p = AngleParameters(ff, ta, tc, tb);
+      const TAngleParameters p =
+          AngleParameters(ff, KeyOf(angle.AtomA), KeyOf(angle.Centre), KeyOf(angle.AtomB));
       angle.K = p.K, angle.Theta0 = p.Theta0, angle.Known = p.Known;
       if (!p.Known) {
         ++UnknownAngles;
@@ -146,11 +154,22 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
 
   if (n >= 4) {
     BuildTorsions();
+    // The effective order of each bond, for the torsions about it.
+    std::vector<std::vector<std::pair<int, int>>> orders(static_cast<std::size_t>(n) + 1);
+    for (const TMinBond& bond : Bonds)
+      if (bond.Atom1 != 0) orders[static_cast<std::size_t>(bond.Atom1)].emplace_back(bond.Atom2, bond.Order);
+    auto BondOrderBetween = [&orders](int b, int c) {
+      for (auto [other, order] : orders[static_cast<std::size_t>(b)])
+        if (other == c) return order;
+      for (auto [other, order] : orders[static_cast<std::size_t>(c)])
+        if (other == b) return order;
+      return 0;
+    };
     for (int k = 1; k <= TorsionCount(); ++k) {
       TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
       const int tb = Atoms[static_cast<std::size_t>(t.B)].Type,
                 tc = Atoms[static_cast<std::size_t>(t.C)].Type;
-      const TTorsionParameters p = TorsionParameters(ff, tb, tc);
+      const TTorsionParameters p = TorsionParameters(ff, KeyOf(t.B), KeyOf(t.C), BondOrderBetween(t.B, t.C));
       t.V = p.V, t.N = static_cast<std::int8_t>(p.N), t.Known = p.Known;
       if (!p.Known) {
         ++UnknownTorsions;

@@ -1,5 +1,6 @@
 #include "energy/typing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int Untypable = 99, OtherElement = 29;
+constexpr int Untypable = 99, OtherElement = 29, CarboxylateOxygen = 24;
 constexpr int H = 1, C = 6, N = 7, O = 8, F = 9, P = 15, S = 16, Cl = 17, Br = 35, I = 53;
 
 // Per atom: the neighbour count over live bonds, and the first three neighbours in bond
@@ -66,19 +67,24 @@ int ElementType(const TAtoms& a, const TCensus& c, int i) {
       if (n == 2) return anyNeighbour(i, [&](int x) { return element(x) == N && c.N(x) == 1; }) ? 7 : 8;
       return n == 1 ? 23 : Untypable;
     case O:
-      if (a.Atoms[i].AtomType == 24) return 24;  // set by hand and kept
+      if (a.Atoms[i].AtomType == CarboxylateOxygen) return CarboxylateOxygen;  // set by hand and kept
       if (n == 2) return 10;
       if (n == 1) {  // a nitro oxygen: on a nitrogen that carries another oxygen
         const int x = c.Neighbour(i, 0);
         const bool nitro =
             element(x) == N && anyNeighbour(x, [&](int y) { return y != i && element(y) == O; });
-        return nitro ? 22 : 11;
+        // A carboxylate oxygen: on an sp2 carbon that carries another lone oxygen; the
+        // two share the double bond and the charge.
+        const bool carboxylate = element(x) == C && c.N(x) == 3 && anyNeighbour(x, [&](int y) {
+                                   return y != i && element(y) == O && c.N(y) == 1;
+                                 });
+        return nitro ? 22 : carboxylate ? CarboxylateOxygen : 11;
       }
       return Untypable;
     case S:
       return n >= 2 && n <= 6 ? 12 : n == 1 ? 13 : Untypable;
-    case P:
-      return n == 3 ? 14 : Untypable;
+    case P:  // phosphines, and phosphates and phosphonates with their four partners
+      return n == 3 ? 14 : n == 4 ? 27 : Untypable;
     case H:
       return n == 1 ? 15 : Untypable;
     case F:
@@ -193,6 +199,12 @@ void AssignAtomTypes(TAtoms& a) {
     const int add = order == 2 ? 1 : order == 3 ? 2 : 0;
     pi[static_cast<std::size_t>(a.Bonds[b].Atom1)] += add;
     pi[static_cast<std::size_t>(a.Bonds[b].Atom2)] += add;
+  }
+  // A carboxylate carbon's double bond is shared by its two oxygens, however it is drawn.
+  for (int i = 1; i <= count; ++i) {
+    int shared = 0;
+    for (int k = 0; k < c.Recorded(i); ++k) shared += t(c.Neighbour(i, k)) == CarboxylateOxygen;
+    if (shared >= 2) pi[static_cast<std::size_t>(i)] = std::max(pi[static_cast<std::size_t>(i)], 1);
   }
   for (int i = 1; i <= count; ++i) {
     const int abs = std::abs(t(i)), bonds = pi[static_cast<std::size_t>(i)];

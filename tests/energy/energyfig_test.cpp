@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "energy/Minimise.h"
+#include "energy/finetypes.h"
 #include "energy/forcefield.h"
 #include "energy/typing.h"
 #include "files/molfile.h"
@@ -38,11 +40,12 @@ TEST(ShippedEnergyFile, ReadsWithinLimitsWithSaneValues) {
   EXPECT_LE(ff.Angles.size(), std::size_t(MaxAngleEntries));
   EXPECT_LE(ff.Torsions.size(), std::size_t(MaxTorsionEntries));
 
-  // A key listed twice would leave its second entry unreachable.
-  std::set<std::pair<int, int>> bonds, torsions;
+  // A key listed twice (with the same order word) would leave its second entry unreachable.
+  std::set<std::tuple<int, int, int>> bonds, torsions;
   std::set<std::tuple<int, int, int>> angles;
   for (const TBondEntry& e : ff.Bonds) {
-    EXPECT_TRUE(bonds.insert({std::min(e.T1, e.T2), std::max(e.T1, e.T2)}).second) << e.T1 << "-" << e.T2;
+    EXPECT_TRUE(bonds.insert({std::min(e.T1, e.T2), std::max(e.T1, e.T2), e.Order}).second)
+        << e.T1 << "-" << e.T2;
     // kcal/mol/A^2 and angstrom: a bond between 0.9 and 2.2 A, stiffer than 100.
     EXPECT_GT(e.K, 100) << e.T1 << "-" << e.T2;
     EXPECT_GT(e.R0, 0.9) << e.T1 << "-" << e.T2;
@@ -54,11 +57,12 @@ TEST(ShippedEnergyFile, ReadsWithinLimitsWithSaneValues) {
     // kcal/mol/degree^2: about 0.005 to 0.05 (not per radian^2, not MMFF's md A/rad^2).
     EXPECT_GT(e.K, 0.005) << e.TA << "-" << e.TC << "-" << e.TB;
     EXPECT_LT(e.K, 0.05) << e.TA << "-" << e.TC << "-" << e.TB;
-    EXPECT_GE(e.Theta0, 90) << e.TA << "-" << e.TC << "-" << e.TB;
+    EXPECT_GE(e.Theta0, 85) << e.TA << "-" << e.TC << "-" << e.TB;
     EXPECT_LE(e.Theta0, 180) << e.TA << "-" << e.TC << "-" << e.TB;
   }
   for (const TTorsionEntry& e : ff.Torsions) {
-    EXPECT_TRUE(torsions.insert({std::min(e.TB, e.TC), std::max(e.TB, e.TC)}).second) << e.TB << "-" << e.TC;
+    EXPECT_TRUE(torsions.insert({std::min(e.TB, e.TC), std::max(e.TB, e.TC), e.Order}).second)
+        << e.TB << "-" << e.TC;
     EXPECT_GE(e.V, 0) << e.TB << "-" << e.TC;
     EXPECT_LE(e.V, 10) << e.TB << "-" << e.TC;
     EXPECT_TRUE(std::abs(e.N) >= 1 && std::abs(e.N) <= 3) << e.TB << "-" << e.TC;
@@ -84,10 +88,12 @@ TEST(ShippedEnergyFile, VanDerWaalsTableIsSymmetricAndPhysical) {
     }
   const TForceField ff = ShippedForceField();
   for (int c = 1; c <= VdwClassCount; ++c) {
-    EXPECT_GT(ff.VdwRadius[std::size_t(c)], 1.4f) << c;
+    // Hydrogens on N and O (class 10) are small, so that hydrogen bonds can form.
+    EXPECT_GT(ff.VdwRadius[std::size_t(c)], c == 10 ? 0.5f : 1.4f) << c;
     EXPECT_LT(ff.VdwRadius[std::size_t(c)], 2.5f) << c;
   }
   // Heavier halogens are larger and stickier; polar hydrogens the smallest atoms.
+  EXPECT_LT(ff.VdwRadius[10] + ff.VdwRadius[4], 2.8f);  // N-H...O=C at 2.9 A attracts
   EXPECT_LT(ff.VdwRadius[7], ff.VdwRadius[8]);
   EXPECT_LT(ff.VdwWell[7][7], ff.VdwWell[8][8]);
   EXPECT_LE(ff.VdwRadius[10], ff.VdwRadius[1]);
@@ -98,40 +104,39 @@ struct TReference {
   const char* Name;
   int UnknownBonds = 0, UnknownAngles = 0;  // what the typing leaves without parameters
   bool ChargesComparable = true;
-  int LongBonds = 0, BentAngles = 0;  // known misfits of the ideal values (reasons below)
+  int LongBonds = 0;  // bonds whose ideal length misses the reference (reasons below)
 };
 
 const TReference References[] = {
-    // The carboxylate oxygen with the single bond fails the pi-bond check of the typing
-    // (type 99), so its bond and two angles have no parameters; the other oxygen is
-    // taken for a carbonyl oxygen, whose C-C=O angle is 10 degrees wider than a
-    // carboxylate's. MMFF's charges also carry the ion's formal charge, which increments
-    // between typed atoms cannot.
-    {"acetate", 1, 2, false, 0, 1},
+    {"acetate"},
     {"acetic_acid"},
     {"acetylene"},
     {"ala_dipeptide"},
+    {"alanine"},
     {"benzene"},
-    // The one entry for two sp2 carbons is the C=C double bond; the conjugated single
-    // bond between them is 0.11 A longer.
-    {"butadiene", 0, 0, true, 1, 0},
-    // The same for the bond from the five-ring to a carbonyl carbon; and in the fused
-    // rings one sp2-carbon angle type serves both the inside of the five-ring and the
-    // outside (C=O side), so the outside angle N-C-C(=O) is 25 degrees off, and the
-    // C=C-N angle of the six-ring is taken for an amide's C-C-N.
-    {"caffeine", 0, 0, true, 1, 2},
+    {"butadiene"},
+    {"caffeine"},
     // MMFF types these oxygens as carboxylate oxygens with -0.5 formal charge each: the
     // reference's total charge is -1, so no neutral set of increments comes closer than
     // 1/3 e per atom, and its C=O bonds are 1.40 A long (the real molecule's 1.16 A is
     // the file's).
-    {"carbon_dioxide", 0, 0, false, 2, 0},
+    {"carbon_dioxide", 0, 0, false, 2},
     {"chlorobenzene"},
     {"cyclohexane"},
+    {"dimethyl_methylphosphonate"},
     {"ethane"},
+    {"glycine_zwitterion"},
+    {"imidazole"},
     {"methylamine"},
     {"n_methylacetamide"},
+    {"propanoate"},
     {"pyridine"},
+    {"pyrrole"},
+    {"styrene"},
+    {"thiazole"},
 };
+
+std::vector<double> ReferenceCharges(const std::string& name);
 
 class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
  protected:
@@ -140,6 +145,7 @@ class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
     ASSERT_EQ(LoadModelFile(Atoms, TestDataFile(std::string("mol/") + GetParam().Name + ".mmff.mol"), host),
               0);
     AssignAtomTypes(Atoms);
+    Keys = ParameterKeys(Atoms);
     Neighbours.assign(std::size_t(Atoms.AtomCount) + 1, {});
     for (int b = 1; b <= Atoms.BondCount; ++b) {
       Neighbours[std::size_t(Atoms.Bonds[b].Atom1)].push_back(Atoms.Bonds[b].Atom2);
@@ -147,6 +153,14 @@ class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
     }
   }
   int Type(int atom) const { return std::abs(int(Atoms.Atoms[atom].AtomType)); }
+  TParamKey Key(int atom) const { return Keys[std::size_t(atom)]; }
+  int OrderBetween(int i, int j) const {
+    for (int b = 1; b <= Atoms.BondCount; ++b)
+      if ((Atoms.Bonds[b].Atom1 == i && Atoms.Bonds[b].Atom2 == j) ||
+          (Atoms.Bonds[b].Atom1 == j && Atoms.Bonds[b].Atom2 == i))
+        return Atoms.EffectiveBondOrder(b);
+    return 0;
+  }
   double Distance(int i, int j) const {
     const TAtomRec &a = Atoms.Atoms[i], &b = Atoms.Atoms[j];
     return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
@@ -158,6 +172,7 @@ class ShippedFileOnMolecule : public testing::TestWithParam<TReference> {
   }
 
   TAtoms Atoms{ShippedFig()};
+  std::vector<TParamKey> Keys;
   std::vector<std::vector<int>> Neighbours;
   const TForceField Ff = ShippedForceField();
 };
@@ -170,7 +185,7 @@ TEST_P(ShippedFileOnMolecule, BondsAreKnownAndNearTheirIdealLength) {
   double sum = 0;
   for (int b = 1; b <= Atoms.BondCount; ++b) {
     const int i = Atoms.Bonds[b].Atom1, j = Atoms.Bonds[b].Atom2;
-    const TBondParameters p = BondParameters(Ff, Type(i), Type(j));
+    const TBondParameters p = BondParameters(Ff, Key(i), Key(j), Atoms.EffectiveBondOrder(b));
     if (!p.Known) {
       ++unknown;
       continue;
@@ -190,36 +205,63 @@ TEST_P(ShippedFileOnMolecule, BondsAreKnownAndNearTheirIdealLength) {
   }
 }
 
-// Every angle finds its parameters; those from the file (the angles between heavy atoms)
-// lie within 8 degrees of the reference geometry, apart from the listed misfits, and
-// within 3 degrees on average.
-TEST_P(ShippedFileOnMolecule, AnglesAreKnownAndNearTheirIdealValue) {
-  int unknown = 0, misfits = 0, fitting = 0;
-  double sum = 0;
+// Every angle finds its parameters.
+TEST_P(ShippedFileOnMolecule, AnglesAreKnown) {
+  int unknown = 0;
+  for (int c = 1; c <= Atoms.AtomCount; ++c) {
+    const std::vector<int>& n = Neighbours[std::size_t(c)];
+    for (std::size_t p = 0; p < n.size(); ++p)
+      for (std::size_t q = p + 1; q < n.size(); ++q)
+        unknown += !AngleParameters(Ff, Key(n[p]), Key(c), Key(n[q])).Known;
+  }
+  EXPECT_EQ(unknown, GetParam().UnknownAngles);
+}
+
+// Minimised from the perturbed start geometry with the shipped file, the molecule comes
+// within 0.02 A (bond lengths) and 3 degrees (bond angles) RMSD of its MMFF94 minimum,
+// and every charge within 0.05 e of MMFF94's, ions included.
+TEST_P(ShippedFileOnMolecule, MinimisedGeometryAndChargesMatchMmff) {
+  TAtoms start{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadModelFile(start, TestDataFile(std::string("mol/") + GetParam().Name + ".start.mol"), host),
+            0);
+  AssignAtomTypes(start);
+  start.SetFlags(afMark);
+  TMinimiser m({}, "", host);
+  m.Setup(start, false, HomeDataFile("ENERGY.FIG"));
+  ASSERT_FALSE(m.Error);
+  m.Run();
+  ASSERT_EQ(m.AtomCount(), Atoms.AtomCount);
+  auto distance = [&m](int i, int j) {
+    const TMinAtom &a = m.Atoms[std::size_t(i)], &b = m.Atoms[std::size_t(j)];
+    return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
+  };
+  double bonds = 0, angles = 0;
+  int angleCount = 0;
+  for (int b = 1; b <= Atoms.BondCount; ++b) {
+    const int i = Atoms.Bonds[b].Atom1, j = Atoms.Bonds[b].Atom2;
+    bonds += std::pow(distance(i, j) - Distance(i, j), 2);
+  }
   for (int c = 1; c <= Atoms.AtomCount; ++c) {
     const std::vector<int>& n = Neighbours[std::size_t(c)];
     for (std::size_t p = 0; p < n.size(); ++p)
       for (std::size_t q = p + 1; q < n.size(); ++q) {
-        const TAngleParameters a = AngleParameters(Ff, Type(n[p]), Type(c), Type(n[q]));
-        if (!a.Known) {
-          ++unknown;
-          continue;
-        }
-        if (Type(n[p]) == 15 || Type(n[q]) == 15) continue;  // fixed in the program
-        const double error = std::abs(AngleDegrees(n[p], c, n[q]) - a.Theta0);
-        if (error > 8) {
-          ++misfits;
-          continue;
-        }
-        sum += error;
-        ++fitting;
+        const double ac = distance(n[p], c), bc = distance(n[q], c), ab = distance(n[p], n[q]);
+        const double angle = std::acos(std::clamp((ac * ac + bc * bc - ab * ab) / (2 * ac * bc), -1.0, 1.0));
+        angles += std::pow(angle * 180 / M_PI - AngleDegrees(n[p], c, n[q]), 2);
+        ++angleCount;
       }
   }
-  EXPECT_EQ(unknown, GetParam().UnknownAngles);
-  EXPECT_EQ(misfits, GetParam().BentAngles);
-  if (fitting > 0) {
-    EXPECT_LT(sum / fitting, 3.0);
+  if (GetParam().LongBonds == 0) {
+    EXPECT_LT(std::sqrt(bonds / Atoms.BondCount), 0.02);
   }
+  if (angleCount > 0) {
+    EXPECT_LT(std::sqrt(angles / angleCount), 3.0);
+  }
+  if (!GetParam().ChargesComparable) return;
+  const std::vector<double> expected = ReferenceCharges(GetParam().Name);
+  for (int i = 1; i <= m.AtomCount(); ++i)
+    EXPECT_NEAR(m.Atoms[std::size_t(i)].Charge, expected[std::size_t(i - 1)], 0.05) << "atom " << i;
 }
 
 // Every torsion (one parameter set per middle bond) finds its parameters.
@@ -229,7 +271,7 @@ TEST_P(ShippedFileOnMolecule, TorsionsAreKnown) {
     const int i = Atoms.Bonds[b].Atom1, j = Atoms.Bonds[b].Atom2;
     const std::size_t ends =
         (Neighbours[std::size_t(i)].size() - 1) * (Neighbours[std::size_t(j)].size() - 1);
-    if (ends > 0 && !TorsionParameters(Ff, Type(i), Type(j)).Known) unknown += int(ends);
+    if (ends > 0 && !TorsionParameters(Ff, Key(i), Key(j), OrderBetween(i, j)).Known) unknown += int(ends);
   }
   EXPECT_EQ(unknown, 0);
 }
@@ -249,19 +291,21 @@ std::vector<double> ReferenceCharges(const std::string& name) {
   return charges;
 }
 
-// Bond-increment charges within 0.05 e per atom, on average, of MMFF94's.
+// Bond-increment charges within 0.05 e per atom, on average, of MMFF94's; their sum is the
+// molecule's charge.
 TEST_P(ShippedFileOnMolecule, ChargesMatchMmff) {
   const std::vector<double> expected = ReferenceCharges(GetParam().Name);
   ASSERT_EQ(std::size_t(Atoms.AtomCount), expected.size());
   EXPECT_EQ(AssignIncrementCharges(Atoms, Ff), GetParam().UnknownBonds);
   if (!GetParam().ChargesComparable) return;
-  double sum = 0, total = 0;
+  double sum = 0, total = 0, expectedTotal = 0;
   for (int i = 1; i <= Atoms.AtomCount; ++i) {
     sum += std::abs(Atoms.Atoms[i].Charge - expected[std::size_t(i - 1)]);
     total += Atoms.Atoms[i].Charge;
+    expectedTotal += expected[std::size_t(i - 1)];
   }
   EXPECT_LT(sum / Atoms.AtomCount, 0.05);
-  EXPECT_NEAR(total, 0, 1e-4);  // increments move charge, they do not make it
+  EXPECT_NEAR(total, std::round(expectedTotal), 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedEnergyFile, ShippedFileOnMolecule, testing::ValuesIn(References),

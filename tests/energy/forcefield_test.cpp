@@ -76,6 +76,68 @@ TEST(ForceField, TorsionLookupIgnoresTheEnds) {
   EXPECT_EQ(d.N, 3);
 }
 
+// Entries for finer types and for one bond order come before the plain ones; a reader
+// without them sees the plain entries first, and the words are text after the numbers.
+TEST(ForceField, FinerTypesOrderWordsAndAnyEnds) {
+  std::string text = "5 bonds\n";
+  text += "2 2 684.0 1.333 0 0  MMFF 2-2\n";
+  text += "2 2 382.0 1.450 0 0 single  conjugated\n";
+  text += "31 2 393.5 1.423 0.08 -0.08\n";
+  text += "2 8 599.0 1.313 0 0 double\n";
+  text += "2 15 372.1 1.083 -0.15 0.15\n";
+  text += "4\n1 2 11 0.03 122.0\n0 2 0 0.02 117.0\n15 31 33 0.015 121.0\n32 31 33 0.05 107.0\n";
+  text += "2\n2 2 6.0 -2\n2 2 1.0 -2 single\n";
+  for (int i = 0; i <= 10; ++i) text += "1 1 1 1 1 1 1 1 1 1\n";
+  const TForceField ff = Read(text);
+  ASSERT_EQ(ff.Bonds.size(), 5u);
+  EXPECT_EQ(ff.Bonds[0].Order, 0);  // a comment is no order
+  EXPECT_EQ(ff.Bonds[1].Order, 1);
+
+  struct TBondCase {
+    TParamKey a, b;
+    int order;
+    float r0, q1;
+    bool known;
+  };
+  for (const TBondCase& c : {
+           TBondCase{{2}, {2}, 2, 1.333f, 0, true},            // the double bond
+           TBondCase{{2}, {2}, 1, 1.450f, 0, true},            // the conjugated single bond
+           TBondCase{{2}, {2}, 0, 1.333f, 0, true},            // order unknown: the plain entry
+           TBondCase{{2, 31}, {2}, 1, 1.423f, 0.08f, true},    // the finer type first
+           TBondCase{{2}, {2, 31}, 1, 1.423f, -0.08f, true},   // its increment stays with it
+           TBondCase{{2, 32}, {15}, 1, 1.083f, -0.15f, true},  // no entry for 32: the atom type
+           TBondCase{{2}, {8}, 1, 1.5f, 0, false},             // only a double bond is listed
+       }) {
+    const TBondParameters p = BondParameters(ff, c.a, c.b, c.order);
+    EXPECT_EQ(p.Known, c.known) << c.a.Fine << " " << c.b.Fine << " order " << c.order;
+    EXPECT_FLOAT_EQ(p.R0, c.r0) << c.a.Fine << " " << c.b.Fine << " order " << c.order;
+    EXPECT_FLOAT_EQ(p.QAtom1, c.q1) << c.a.Fine << " " << c.b.Fine << " order " << c.order;
+  }
+
+  struct TAngleCase {
+    TParamKey a, c, b;
+    float theta0, k;
+  };
+  for (const TAngleCase& c : {
+           TAngleCase{{1}, {2}, {11}, 122.0f, 0.03f},             // named ends
+           TAngleCase{{1}, {2}, {6}, 117.0f, 0.02f},              // any ends
+           TAngleCase{{15}, {2}, {1}, 120.0f, 0.012f},            // hydrogen: the program's value
+           TAngleCase{{15}, {2, 31}, {6, 33}, 121.0f, 0.015f},    // a finer centre's own hydrogen angle
+           TAngleCase{{2, 32}, {2, 31}, {6, 33}, 107.0f, 0.05f},  // the ring angle
+           TAngleCase{{15}, {2, 32}, {2, 31}, 120.0f, 0.012f},    // nothing for 32: as type 2
+       }) {
+    const TAngleParameters p = AngleParameters(ff, c.a, c.c, c.b);
+    EXPECT_TRUE(p.Known);
+    EXPECT_FLOAT_EQ(p.Theta0, c.theta0) << c.a.Type << "-" << c.c.Type << "/" << c.c.Fine << "-" << c.b.Type;
+    EXPECT_FLOAT_EQ(p.K, c.k) << c.a.Type << "-" << c.c.Type << "/" << c.c.Fine << "-" << c.b.Type;
+  }
+  EXPECT_FALSE(AngleParameters(ff, 1, 3, 1).Known);  // no entry of any kind for the centre
+
+  EXPECT_FLOAT_EQ(TorsionParameters(ff, {2}, {2}, 2).V, 6.0f);
+  EXPECT_FLOAT_EQ(TorsionParameters(ff, {2}, {2}, 1).V, 1.0f);
+  EXPECT_FLOAT_EQ(TorsionParameters(ff, 2, 2).V, 6.0f);
+}
+
 TEST(ForceField, VanDerWaalsTableIsSymmetric) {
   const TForceField ff = Read(EnergyText());
   EXPECT_FLOAT_EQ(ff.VdwRadius[3], 3.0f);

@@ -101,6 +101,39 @@ TEST(AtomTyping, FunctionalGroups) {
   EXPECT_EQ(hydroxyl, 1);
 }
 
+// Carboxylate oxygens share one double bond and the charge: both are type 24, and the
+// carbon keeps its sp2 type whether the file gives the bond orders or not. A phosphorus
+// with four partners is a phosphate or phosphonate (27).
+TEST(AtomTyping, CarboxylatesAndPhosphonates) {
+  struct TCase {
+    const char* file;
+    bool automatic;
+  };
+  for (const TCase& c : {TCase{"acetate.mmff.mol", true}, TCase{"acetate.mmff.mol", false},
+                         TCase{"glycine_zwitterion.mmff.mol", true}, TCase{"propanoate.mmff.mol", false}}) {
+    TAtoms a{ShippedFig()};
+    if (c.automatic) {
+      LoadAutomatic(a, c.file);
+    } else {
+      TScriptedHost host;
+      ASSERT_EQ(LoadModelFile(a, TestDataFile(std::string("mol/") + c.file), host), 0);
+    }
+    AssignAtomTypes(a);
+    int carboxylate = 0, untyped = 0;
+    for (int i = 1; i <= a.AtomCount; ++i) {
+      carboxylate += a.Atoms[i].AtomType == 24;
+      untyped += a.Atoms[i].AtomType == 99;
+    }
+    EXPECT_EQ(carboxylate, 2) << c.file << (c.automatic ? " automatic" : " with orders");
+    EXPECT_EQ(untyped, 0) << c.file << (c.automatic ? " automatic" : " with orders");
+  }
+  TAtoms p{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadModelFile(p, TestDataFile("mol/dimethyl_methylphosphonate.mmff.mol"), host), 0);
+  AssignAtomTypes(p);
+  EXPECT_EQ(TypeOfElement(p, 15), 27);
+}
+
 TEST(AtomTyping, WrongValencesAndOtherElements) {
   TAtoms a{ShippedFig()};
   auto add = [&a](int element) {
