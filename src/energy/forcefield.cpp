@@ -1,6 +1,7 @@
 #include "energy/forcefield.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/textreader.h"
 #include "energy/finetypes.h"
@@ -144,33 +145,43 @@ TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceFi
 
 namespace {
 
-// The entry of a type pair: the first that names the bond's order, else the first that
-// names none. Null when there is neither.
-template <typename Entry, typename Matches>
-const Entry* FindEntry(const std::vector<Entry>& entries, int order, Matches matches) {
-  const Entry* anyOrder = nullptr;
-  for (const Entry& e : entries) {
-    if (!matches(e)) continue;
-    if (e.Order == 0 && !anyOrder) anyOrder = &e;
-    if (e.Order != 0 && e.Order == order) return &e;
+// The entry for two atoms: for the finest type pair that has one, the first entry that
+// names the bond's order, else the first that names none. ends(entry) gives the entry's
+// two types; reversed tells that the entry lists them the other way round. Null when
+// no pair has an entry.
+template <typename Entry, typename Ends>
+const Entry* FindPairEntry(const std::vector<Entry>& entries, TParamKey a, TParamKey b, int order, Ends ends,
+                           bool& reversed) {
+  const TKeyPairs pairs(a, b);
+  for (int k = 0; k < pairs.Count; ++k) {
+    const int x = pairs.First[k], y = pairs.Second[k];
+    const Entry* anyOrder = nullptr;
+    for (const Entry& e : entries) {
+      const auto [t1, t2] = ends(e);
+      if (!((t1 == x && t2 == y) || (t1 == y && t2 == x))) continue;
+      if (e.Order == 0 && !anyOrder) anyOrder = &e;
+      if (e.Order != 0 && e.Order == order) {
+        anyOrder = &e;
+        break;
+      }
+    }
+    if (anyOrder) {
+      reversed = !(ends(*anyOrder).first == x && ends(*anyOrder).second == y);
+      return anyOrder;
+    }
   }
-  return anyOrder;
+  return nullptr;
 }
 
 }  // namespace
 
 TBondParameters BondParameters(const TForceField& ff, TParamKey a, TParamKey b, int order) {
-  const TKeyPairs pairs(a, b);
-  for (int k = 0; k < pairs.Count; ++k) {
-    const int x = pairs.First[k], y = pairs.Second[k];
-    const TBondEntry* e = FindEntry(ff.Bonds, order, [x, y](const TBondEntry& e) {
-      return (e.T1 == x && e.T2 == y) || (e.T1 == y && e.T2 == x);
-    });
-    if (!e) continue;
-    if (e->T1 == x && e->T2 == y) return {e->K, e->R0, e->Q1, e->Q2, true};
-    return {e->K, e->R0, e->Q2, e->Q1, true};  // reversed: the increment stays with its type
-  }
-  return {DefaultBondK, DefaultBondR0, 0, 0, false};
+  bool reversed = false;
+  const TBondEntry* e = FindPairEntry(
+      ff.Bonds, a, b, order, [](const TBondEntry& e) { return std::pair(e.T1, e.T2); }, reversed);
+  if (!e) return {DefaultBondK, DefaultBondR0, 0, 0, false};
+  if (reversed) return {e->K, e->R0, e->Q2, e->Q1, true};  // the increment stays with its type
+  return {e->K, e->R0, e->Q1, e->Q2, true};
 }
 
 float DefaultAngle(int centreType) {
@@ -206,15 +217,11 @@ TAngleParameters AngleParameters(const TForceField& ff, TParamKey a, TParamKey c
 }
 
 TTorsionParameters TorsionParameters(const TForceField& ff, TParamKey b, TParamKey c, int order) {
-  const TKeyPairs pairs(b, c);
-  for (int k = 0; k < pairs.Count; ++k) {
-    const int x = pairs.First[k], y = pairs.Second[k];
-    const TTorsionEntry* e = FindEntry(ff.Torsions, order, [x, y](const TTorsionEntry& e) {
-      return (e.TB == x && e.TC == y) || (e.TB == y && e.TC == x);
-    });
-    if (e) return {e->V, e->N, true};
-  }
-  return {DefaultTorsionV, DefaultTorsionN, false};
+  bool reversed = false;
+  const TTorsionEntry* e = FindPairEntry(
+      ff.Torsions, b, c, order, [](const TTorsionEntry& e) { return std::pair(e.TB, e.TC); }, reversed);
+  if (!e) return {DefaultTorsionV, DefaultTorsionN, false};
+  return {e->V, e->N, true};
 }
 
 int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly) {
