@@ -56,20 +56,46 @@ int ReadOrderWord(TTextReader& r) {
 }
 
 // The type pairs to try for two atoms, finest first: both finer types, either one, then
-// the atom types. Pairs with a missing finer type are left out.
+// the atom types.
 struct TKeyPairs {
   int Count = 0;
   int First[4], Second[4];
   TKeyPairs(TParamKey a, TParamKey b) {
-    auto add = [this](int x, int y) {
-      if (x != 0 && y != 0) First[Count] = x, Second[Count++] = y;
-    };
-    add(a.Fine, b.Fine);
-    add(a.Fine, b.Type);
-    add(a.Type, b.Fine);
+    auto add = [this](int x, int y) { First[Count] = x, Second[Count++] = y; };
+    if (a.Fine && b.Fine) add(a.Fine, b.Fine);
+    if (a.Fine) add(a.Fine, b.Type);
+    if (b.Fine) add(a.Type, b.Fine);
     add(a.Type, b.Type);
   }
 };
+
+// The entry for two atoms: for the finest type pair that has one, the first entry that
+// names the bond's order, else the first that names none. ends(entry) gives the entry's
+// two types; reversed tells that the entry lists them the other way round. Null when
+// no pair has an entry.
+template <typename Entry, typename Ends>
+const Entry* FindPairEntry(const std::vector<Entry>& entries, TParamKey a, TParamKey b, int order, Ends ends,
+                           bool& reversed) {
+  const TKeyPairs pairs(a, b);
+  for (int k = 0; k < pairs.Count; ++k) {
+    const int x = pairs.First[k], y = pairs.Second[k];
+    const Entry* anyOrder = nullptr;
+    for (const Entry& e : entries) {
+      const auto [t1, t2] = ends(e);
+      if (!((t1 == x && t2 == y) || (t1 == y && t2 == x))) continue;
+      if (e.Order == 0 && !anyOrder) anyOrder = &e;
+      if (e.Order != 0 && e.Order == order) {
+        anyOrder = &e;
+        break;
+      }
+    }
+    if (anyOrder) {
+      reversed = !(ends(*anyOrder).first == x && ends(*anyOrder).second == y);
+      return anyOrder;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -142,38 +168,6 @@ TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceFi
   if (reader.Open(name)) return efReadError;
   return ReadEnergyFile(reader, sections, ff);
 }
-
-namespace {
-
-// The entry for two atoms: for the finest type pair that has one, the first entry that
-// names the bond's order, else the first that names none. ends(entry) gives the entry's
-// two types; reversed tells that the entry lists them the other way round. Null when
-// no pair has an entry.
-template <typename Entry, typename Ends>
-const Entry* FindPairEntry(const std::vector<Entry>& entries, TParamKey a, TParamKey b, int order, Ends ends,
-                           bool& reversed) {
-  const TKeyPairs pairs(a, b);
-  for (int k = 0; k < pairs.Count; ++k) {
-    const int x = pairs.First[k], y = pairs.Second[k];
-    const Entry* anyOrder = nullptr;
-    for (const Entry& e : entries) {
-      const auto [t1, t2] = ends(e);
-      if (!((t1 == x && t2 == y) || (t1 == y && t2 == x))) continue;
-      if (e.Order == 0 && !anyOrder) anyOrder = &e;
-      if (e.Order != 0 && e.Order == order) {
-        anyOrder = &e;
-        break;
-      }
-    }
-    if (anyOrder) {
-      reversed = !(ends(*anyOrder).first == x && ends(*anyOrder).second == y);
-      return anyOrder;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 TBondParameters BondParameters(const TForceField& ff, TParamKey a, TParamKey b, int order) {
   bool reversed = false;
