@@ -41,6 +41,7 @@ TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& p) {
   s.ScaleFactor = p.ScaleFactor;
   s.ConvergenceCriterion = p.ConvergenceCriterion;
   s.IterationLimit = p.IterationLimit;
+  s.Method = p.MinimiserMethod == mmSearch ? mmSearch : p.MinimiserMethod == mmLbfgs ? mmLbfgs : mmAutomatic;
   return s;
 }
 
@@ -490,7 +491,9 @@ void TMinimiser::Run() {
 bool TMinimiser::Execute() {
   if (Error) return false;
   NonFinite = false;
-  if (BondToOptimise == 0)
+  if (BondToOptimise == 0 && LbfgsChosen)
+    MinimiseLbfgs();
+  else if (BondToOptimise == 0)
     Minimise();
   else
     OptimiseBond();

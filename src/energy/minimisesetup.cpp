@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "base/host.h"
 #include "base/textreader.h"
@@ -93,6 +94,9 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
   SideQueue[1].assign(n, 0);
   BuildIndexes();
   ActivateAll();
+  LbfgsChosen =
+      Settings.Method == mmLbfgs || (Settings.Method == mmAutomatic && AtomCount() >= LbfgsFromAtoms);
+  if (LbfgsChosen && !PrepareCellPairs(energyFile)) LbfgsChosen = false;
 }
 
 bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharges) {
@@ -416,5 +420,72 @@ void TMinimiser::BuildIndexes() {
   for (int k = 1; k <= PairCount(); ++k) {
     const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
     AllTerms.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(k)]);
+  }
+}
+
+// --- the pair list of L-BFGS -------------------------------------------------------------
+
+// The same pairs as BuildPairs before any cut (atoms of a van der Waals class, never two
+// atoms of one angle), found by the cell list near the current coordinates, with the
+// parameters ReadParameters gives a pair: the classes' radii summed, their well depth,
+// and 332.17 qi qj D. The van der Waals table is read again from the energy file.
+bool TMinimiser::PrepareCellPairs(const std::string& energyFile) {
+  const int n = AtomCount();
+  CellPairs.Resize(0);
+  if (n < 4) return true;  // no pair energy below four atoms
+  TForceField ff;
+  if (ReadEnergyFile(energyFile, esVdw, ff) != efOK) return false;
+  ClassStride = VdwClassCount + 1;
+  ClassRadius.assign(ff.VdwRadius.begin(), ff.VdwRadius.end());
+  ClassWell.assign(static_cast<std::size_t>(ClassStride * ClassStride), 0.0f);
+  for (int a = 0; a < ClassStride; ++a)
+    for (int b = 0; b < ClassStride; ++b)
+      ClassWell[static_cast<std::size_t>(a * ClassStride + b)] =
+          ff.VdwWell[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+
+  std::vector<char> eligible(static_cast<std::size_t>(n) + 1, 0);
+  VdwClass.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    const int cls = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
+    eligible[static_cast<std::size_t>(i)] = cls != NoVdwClass;
+    VdwClass[static_cast<std::size_t>(i)] = cls;
+  }
+  // Hydrogens on nitrogen or oxygen take class 10.
+  for (int b = 1; b <= BondCount(); ++b) {
+    const TMinBond& bond = Bonds[static_cast<std::size_t>(b)];
+    for (const auto& [h, other] : {std::pair{bond.Atom1, bond.Atom2}, std::pair{bond.Atom2, bond.Atom1}}) {
+      const int e = Atoms[static_cast<std::size_t>(other)].Element;
+      if (Atoms[static_cast<std::size_t>(h)].Element == HydrogenElement &&
+          (e == NitrogenElement || e == OxygenElement))
+        VdwClass[static_cast<std::size_t>(h)] = 10;
+    }
+  }
+  std::vector<std::vector<int>> excluded(static_cast<std::size_t>(n) + 1);
+  for (int k = 1; k <= AngleCount(); ++k) {
+    const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
+    const int atoms[3] = {a.AtomA, a.Centre, a.AtomB};
+    for (const int p : atoms)
+      for (const int q : atoms)
+        if (p != q) excluded[static_cast<std::size_t>(p)].push_back(q);
+  }
+  CellList.Prepare(n, eligible, excluded, Settings.PairCutoff, Settings.PairSkin);
+  return true;
+}
+
+void TMinimiser::BuildCellPairs(const double* x) {
+  CellList.Build(x, PairFirst, PairSecond);
+  const int count = static_cast<int>(PairFirst.size());
+  CellPairs.Resize(count);
+  const float qFactor = CoulombFactor * float(Settings.DielectricConstant);
+  for (int k = 0; k < count; ++k) {
+    const int i = PairFirst[static_cast<std::size_t>(k)], j = PairSecond[static_cast<std::size_t>(k)];
+    const int ci = VdwClass[static_cast<std::size_t>(i)], cj = VdwClass[static_cast<std::size_t>(j)];
+    const bool known = ci >= 0 && ci < ClassStride && cj >= 0 && cj < ClassStride;
+    const float rStar =
+        known ? ClassRadius[static_cast<std::size_t>(ci)] + ClassRadius[static_cast<std::size_t>(cj)] : 0;
+    const float eps = known ? ClassWell[static_cast<std::size_t>(ci * ClassStride + cj)] : 0;
+    CellPairs.Add(
+        0, i, j, rStar, eps,
+        qFactor * Atoms[static_cast<std::size_t>(i)].Charge * Atoms[static_cast<std::size_t>(j)].Charge);
   }
 }
