@@ -121,6 +121,19 @@ void BM_Setup(benchmark::State& state, const char* name) {
   }
 }
 
+// One energy with its gradient over the L-BFGS pair list (8 angstrom, switched).
+void BM_EnergyAndGradient(benchmark::State& state, const char* name) {
+  TSilentHost host;
+  TMinimiserSettings s;
+  s.Method = mmLbfgs;
+  TMinimiser minimiser(s, "", host);
+  if (!SetUp(state, name, minimiser)) return;
+  const std::vector<double> x = minimiser.Coordinates();
+  std::vector<double> g;
+  for (auto _ : state) benchmark::DoNotOptimize(minimiser.EnergyAndGradient(x, g));
+  state.counters["pairs"] = minimiser.LbfgsPairs().Count;
+}
+
 // The whole L-BFGS run on a model, set-up included; the counters tell where it ended.
 void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
   const TMolecule* m = Model(name);
@@ -141,6 +154,7 @@ void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
     state.counters["energy"] = minimiser.TotalEnergy;
     state.counters["rms_gradient"] = minimiser.RmsGradient;
     state.counters["steps"] = minimiser.LbfgsSteps;
+    state.counters["evaluations"] = minimiser.LbfgsEvaluations;
     state.counters["cycles"] = minimiser.Cycle;
     state.counters["pairs"] = minimiser.LbfgsPairs().Count;
     state.counters["pair_lists"] = minimiser.PairListBuilds();
@@ -211,6 +225,7 @@ BENCHMARK_CAPTURE(BM_Energy, peptide, "peptide");
 BENCHMARK_CAPTURE(BM_Probe, peptide, "peptide");
 BENCHMARK_CAPTURE(BM_Setup, peptide, "peptide")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Minimise, peptide, "peptide")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_EnergyAndGradient, peptide, "peptide");
 BENCHMARK_CAPTURE(BM_MinimiseLbfgs, caffeine, "caffeine")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MinimiseLbfgs, peptide, "peptide")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Program, obminimize_peptide, std::string("obminimize"), std::string("-ff MMFF94 -cg {}"))

@@ -65,7 +65,7 @@ struct TMinimiserSettings {
   TMinimiserMethod Method = mmAutomatic;  // read at Setup
   // The pair list of L-BFGS: pairs closer than PairCutoff (angstrom) count, switched off
   // smoothly from SwitchStart; the list holds the pairs within PairCutoff + PairSkin.
-  double PairCutoff = 8.0, SwitchStart = 7.0, PairSkin = 1.0;
+  double PairCutoff = 8.0, SwitchStart = 7.0, PairSkin = 0.6;
 };
 // The minimiser's settings from the program's preferences.
 TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& preferences);
@@ -184,9 +184,9 @@ class TMinimiser {
   double CycleEnergy = 0;
   int Cycle = 0;
   // L-BFGS only: the root-mean-square gradient (kcal/mol/angstrom) where the run stands,
-  // and the steps taken.
+  // and the steps taken with the evaluations of energy and gradient they needed.
   double RmsGradient = 0;
-  int LbfgsSteps = 0;
+  int LbfgsSteps = 0, LbfgsEvaluations = 0;
   TMinimiserEnd End = meNotRun;
 
   // Records, numbered from 1 (slot 0 unused).

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double DegreesPerRadian = 57.2957796;
@@ -188,35 +192,230 @@ double TorsionBatchGradient(const TTorsionBatch& b, const double* x, double* g) 
   return sum;
 }
 
-void PairBatchGradient(const TPairBatch& b, const double* x, double* g, bool withCharges,
-                       const TPairSwitch& sw, double& vdw, double& charge) {
-  double v = 0, q = 0;
-  const double off2 = sw.Active() ? sw.Off * sw.Off : HUGE_VAL;
-  for (int n = 0; n < b.Count; ++n) {
-    const auto k = static_cast<std::size_t>(n);
-    const int i = b.I[k], j = b.J[k];
+namespace {
+
+// Pairs from .. to - 1 one at a time: the reference for the two-at-a-time loop, its tail,
+// and its pairs closer than 1 angstrom. One square root, two divisions and at most one
+// exponential a pair; the attraction from (r* / r)^6 in r^2 alone.
+void PairRange(const TPairBatch& b, int from, int to, const double* x, double* g, bool withCharges,
+               const TPairSwitch& sw, double& v, double& q) {
+  const bool switched = sw.Active();
+  const double on2 = switched ? sw.On * sw.On : HUGE_VAL, off2 = switched ? sw.Off * sw.Off : HUGE_VAL;
+  const int* first = b.I.data();
+  const int* second = b.J.data();
+  const float* rStars = b.RStar.data();
+  const float* wells = b.Eps.data();
+  const float* charges = b.QQ.data();
+  for (int n = from; n < to; ++n) {
+    const int i = first[n], j = second[n];
     const double *p = At(x, i), *o = At(x, j);
     const double d[3] = {p[0] - o[0], p[1] - o[1], p[2] - o[2]};
     const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + Tiny;
     if (r2 >= off2) continue;
-    const double r = std::sqrt(r2);
-    double ev = 0, ec = 0, slope = 0;
-    if (b.Eps[k] != 0) {
-      ev = VdwTermEnergyDouble(r, b.RStar[k], b.Eps[k]);
-      slope += VdwTermSlope(r, b.RStar[k], b.Eps[k]);
+    const double r = std::sqrt(r2), rInverse = 1.0 / r;
+    double e = 0, slope = 0;  // energy and dE/dr before the switch
+    if (const double eps = wells[n]; eps != 0) {
+      const double rStar = rStars[n], rho = r / rStar;
+      if (rho <= 2.0) {
+        const double repulsion = eps * 828000.0 * std::exp(-13.587 * rho);
+        e += repulsion;
+        slope -= 13.587 / rStar * repulsion;
+      }
+      if (r >= 1.0) {
+        const double s2 = rStar * rStar / r2, s6 = s2 * s2 * s2;  // rho^-6
+        e -= eps * 2.25 * s6;
+        slope += eps * 13.5 * s6 * rInverse;
+      } else {
+        const double i2 = 1.0 / r2, i6 = i2 * i2 * i2;
+        e += eps * 2.25 * i6;
+        slope -= eps * 13.5 * i6 * rInverse;
+      }
     }
+    const double ev = e;
     if (withCharges) {
-      const double e = b.QQ[k];
-      ec = (e > 0 || r > ChargeLinearLimit) ? e / r : e * (1.25 - 0.390625 * r);
-      slope += ChargeTermSlope(r, e);
+      const double qq = charges[n];
+      if (qq > 0 || r > ChargeLinearLimit) {
+        e += qq * rInverse;
+        slope -= qq * rInverse * rInverse;
+      } else {
+        e += qq * (1.25 - 0.390625 * r);
+        slope -= 0.390625 * qq;
+      }
     }
-    double s = 1, sSlopeOverR = 0;
-    if (sw.Active()) SwitchAt(sw, r2, s, sSlopeOverR);
-    v += s * ev, q += s * ec;
-    const double f = s * slope / r + (ev + ec) * sSlopeOverR;  // dE/dr / r
-    Add(g, i, f, d);
-    Add(g, j, -f, d);
+    double f;  // dE/dr / r of the switched energy
+    if (r2 <= on2) {
+      v += ev, q += e - ev;
+      f = slope * rInverse;
+    } else {
+      double s, sSlopeOverR;
+      SwitchAt(sw, r2, s, sSlopeOverR);
+      v += s * ev, q += s * (e - ev);
+      f = s * slope * rInverse + e * sSlopeOverR;
+    }
+    double* gi = At(g, i);
+    double* gj = At(g, j);
+    gi[0] += f * d[0], gi[1] += f * d[1], gi[2] += f * d[2];
+    gj[0] -= f * d[0], gj[1] -= f * d[1], gj[2] -= f * d[2];
   }
+}
+
+#ifdef __SSE2__
+
+// e^x for -700 <= x <= 0 in double precision, two at a time: 2^n e^t with n the nearest
+// integer to x / ln 2, |t| <= ln 2 / 2, e^t by its Taylor polynomial of degree 12
+// (relative error below 1e-15).
+inline __m128d ExpTwo(__m128d x) {
+  x = _mm_max_pd(x, _mm_set1_pd(-700.0));
+  const __m128d k = _mm_mul_pd(x, _mm_set1_pd(1.4426950408889634));
+  const __m128i n = _mm_cvtpd_epi32(k);  // rounds to nearest
+  const __m128d nd = _mm_cvtepi32_pd(n);
+  const __m128d t = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(nd, _mm_set1_pd(0.693145751953125))),
+                               _mm_mul_pd(nd, _mm_set1_pd(1.4286068203094172321e-6)));
+  // Estrin's scheme: the twelve powers in four levels rather than a chain of twelve.
+  auto pair = [&t](double c0, double c1) {
+    return _mm_add_pd(_mm_set1_pd(c0), _mm_mul_pd(_mm_set1_pd(c1), t));
+  };
+  const __m128d t2 = _mm_mul_pd(t, t), t4 = _mm_mul_pd(t2, t2), t8 = _mm_mul_pd(t4, t4);
+  const __m128d a0 = pair(1.0, 1.0), a1 = pair(1.0 / 2, 1.0 / 6), a2 = pair(1.0 / 24, 1.0 / 120);
+  const __m128d a3 = pair(1.0 / 720, 1.0 / 5040), a4 = pair(1.0 / 40320, 1.0 / 362880);
+  const __m128d a5 = pair(1.0 / 3628800, 1.0 / 39916800), a6 = _mm_set1_pd(1.0 / 479001600);
+  const __m128d b0 = _mm_add_pd(a0, _mm_mul_pd(a1, t2)), b1 = _mm_add_pd(a2, _mm_mul_pd(a3, t2));
+  const __m128d b2 = _mm_add_pd(a4, _mm_mul_pd(a5, t2));
+  const __m128d c0 = _mm_add_pd(b0, _mm_mul_pd(b1, t4)), c1 = _mm_add_pd(b2, _mm_mul_pd(a6, t4));
+  const __m128d e = _mm_add_pd(c0, _mm_mul_pd(c1, t8));
+  // 2^n: n + 1023 into the exponent field of each 64-bit lane.
+  const __m128i biased = _mm_add_epi32(n, _mm_set1_epi32(1023));
+  const __m128i wide = _mm_unpacklo_epi32(biased, _mm_setzero_si128());
+  return _mm_mul_pd(e, _mm_castsi128_pd(_mm_slli_epi64(wide, 52)));
+}
+
+inline double Sum(__m128d v) {
+  double lanes[2];
+  _mm_storeu_pd(lanes, v);
+  return lanes[0] + lanes[1];
+}
+
+#endif
+
+}  // namespace
+
+double PairExpForTest(double x) {
+#ifdef __SSE2__
+  double out[2];
+  _mm_storeu_pd(out, ExpTwo(_mm_set1_pd(x)));
+  return out[0];
+#else
+  return std::exp(x);
+#endif
+}
+
+// The hot loop of the gradient-based minimisation, two pairs at a time with SSE2 in
+// double precision and without branches: each part is computed for both lanes and kept
+// by a mask. A pair of lanes with an atom pair closer than 1 angstrom goes through the
+// single-pair loop.
+void PairBatchGradient(const TPairBatch& b, const double* x, double* g, bool withCharges,
+                       const TPairSwitch& sw, double& vdw, double& charge) {
+  double v = 0, q = 0;
+  int n = 0;
+#ifdef __SSE2__
+  const bool switched = sw.Active();
+  const __m128d on2 = _mm_set1_pd(switched ? sw.On * sw.On : HUGE_VAL);
+  const __m128d off2 = _mm_set1_pd(switched ? sw.Off * sw.Off : HUGE_VAL);
+  const double width = switched ? sw.Off * sw.Off - sw.On * sw.On : 1.0;
+  const __m128d switchScale = _mm_set1_pd(1.0 / (width * width * width));
+  const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+  const __m128d chargeMask = withCharges ? _mm_castsi128_pd(_mm_set1_epi32(-1)) : zero;
+  __m128d vSum = zero, qSum = zero;
+  for (; n + 2 <= b.Count; n += 2) {
+    const auto k = static_cast<std::size_t>(n);
+    const double *p0 = At(x, b.I[k]), *o0 = At(x, b.J[k]);
+    const double *p1 = At(x, b.I[k + 1]), *o1 = At(x, b.J[k + 1]);
+    const __m128d dx = _mm_set_pd(p1[0] - o1[0], p0[0] - o0[0]);
+    const __m128d dy = _mm_set_pd(p1[1] - o1[1], p0[1] - o0[1]);
+    const __m128d dz = _mm_set_pd(p1[2] - o1[2], p0[2] - o0[2]);
+    const __m128d r2 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)),
+                                  _mm_add_pd(_mm_mul_pd(dz, dz), _mm_set1_pd(Tiny)));
+    const __m128d active = _mm_cmplt_pd(r2, off2);
+    const int activeLanes = _mm_movemask_pd(active);
+    if (activeLanes == 0) continue;
+    const __m128d r = _mm_sqrt_pd(r2);
+    if (_mm_movemask_pd(_mm_cmplt_pd(r, one)) != 0) {
+      PairRange(b, n, n + 2, x, g, withCharges, sw, v, q);
+      continue;
+    }
+    const __m128d rInverse = _mm_div_pd(one, r);
+    const __m128d eps =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b.Eps[k]))));
+    const __m128d rStar =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b.RStar[k]))));
+    const __m128d well = _mm_and_pd(_mm_cmpneq_pd(eps, zero), _mm_cmpgt_pd(rStar, zero));
+    // rho = r / r*, with r* = 1 where there is no well (its terms are masked away)
+    const __m128d safeStar = _mm_or_pd(_mm_and_pd(well, rStar), _mm_andnot_pd(well, one));
+    const __m128d starInverse = _mm_div_pd(one, safeStar);
+    const __m128d rho = _mm_mul_pd(r, starInverse);
+    const __m128d repulsion = _mm_and_pd(
+        _mm_cmple_pd(rho, _mm_set1_pd(2.0)),
+        _mm_mul_pd(_mm_mul_pd(eps, _mm_set1_pd(828000.0)), ExpTwo(_mm_mul_pd(_mm_set1_pd(-13.587), rho))));
+    const __m128d sr = _mm_mul_pd(safeStar, rInverse);
+    const __m128d s2 = _mm_mul_pd(sr, sr);
+    const __m128d s6 = _mm_mul_pd(eps, _mm_mul_pd(_mm_mul_pd(s2, s2), s2));  // eps rho^-6
+    __m128d ev = _mm_sub_pd(repulsion, _mm_mul_pd(_mm_set1_pd(2.25), s6));
+    __m128d slope = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(13.5), _mm_mul_pd(s6, rInverse)),
+                               _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(13.587), starInverse), repulsion));
+    ev = _mm_and_pd(well, ev);
+    slope = _mm_and_pd(well, slope);
+    // Charges: e / r, or the tangent at 1.6 angstrom for attraction closer than that.
+    const __m128d qq =
+        _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b.QQ[k]))));
+    const __m128d linear =
+        _mm_and_pd(_mm_cmple_pd(qq, zero), _mm_cmple_pd(r, _mm_set1_pd(ChargeLinearLimit)));
+    const __m128d ecInverse = _mm_mul_pd(qq, rInverse);
+    const __m128d ecLinear =
+        _mm_mul_pd(qq, _mm_sub_pd(_mm_set1_pd(1.25), _mm_mul_pd(_mm_set1_pd(0.390625), r)));
+    const __m128d ec =
+        _mm_and_pd(chargeMask, _mm_or_pd(_mm_and_pd(linear, ecLinear), _mm_andnot_pd(linear, ecInverse)));
+    const __m128d cSlope = _mm_and_pd(
+        chargeMask, _mm_or_pd(_mm_and_pd(linear, _mm_mul_pd(_mm_set1_pd(-0.390625), qq)),
+                              _mm_andnot_pd(linear, _mm_mul_pd(_mm_sub_pd(zero, ecInverse), rInverse))));
+    slope = _mm_add_pd(slope, cSlope);
+    const __m128d e = _mm_add_pd(ev, ec);
+    __m128d f = _mm_mul_pd(slope, rInverse);  // dE/dr / r
+    if (switched) {
+      // S and dS/dr / r with r^2 held within [On^2, Off^2], where S is 1 and 0 at the ends.
+      const __m128d c2 = _mm_min_pd(_mm_max_pd(r2, on2), off2);
+      const __m128d a = _mm_sub_pd(off2, c2);
+      const __m128d s = _mm_mul_pd(
+          _mm_mul_pd(_mm_mul_pd(a, a),
+                     _mm_sub_pd(_mm_add_pd(off2, _mm_add_pd(c2, c2)), _mm_mul_pd(_mm_set1_pd(3.0), on2))),
+          switchScale);
+      const __m128d sSlope =
+          _mm_mul_pd(_mm_mul_pd(_mm_set1_pd(12.0), _mm_mul_pd(a, _mm_sub_pd(on2, c2))), switchScale);
+      f = _mm_add_pd(_mm_mul_pd(s, f), _mm_mul_pd(e, sSlope));
+      ev = _mm_mul_pd(s, ev);
+      vSum = _mm_add_pd(vSum, _mm_and_pd(active, ev));
+      qSum = _mm_add_pd(qSum, _mm_and_pd(active, _mm_mul_pd(s, ec)));
+    } else {
+      vSum = _mm_add_pd(vSum, ev);
+      qSum = _mm_add_pd(qSum, ec);
+    }
+    f = _mm_and_pd(active, f);
+    double fl[2], xl[2], yl[2], zl[2];
+    _mm_storeu_pd(fl, f);
+    _mm_storeu_pd(xl, dx);
+    _mm_storeu_pd(yl, dy);
+    _mm_storeu_pd(zl, dz);
+    for (int lane = 0; lane < 2; ++lane) {
+      const double gx = fl[lane] * xl[lane], gy = fl[lane] * yl[lane], gz = fl[lane] * zl[lane];
+      double* gi = At(g, b.I[k + std::size_t(lane)]);
+      double* gj = At(g, b.J[k + std::size_t(lane)]);
+      gi[0] += gx, gi[1] += gy, gi[2] += gz;
+      gj[0] -= gx, gj[1] -= gy, gj[2] -= gz;
+    }
+  }
+  v += Sum(vSum);
+  q += Sum(qSum);
+#endif
+  PairRange(b, n, b.Count, x, g, withCharges, sw, v, q);
   vdw = v;
   charge = q;
 }

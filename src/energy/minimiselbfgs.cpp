@@ -75,10 +75,11 @@ void TMinimiser::MinimiseLbfgs() {
     if (!lbfgs.LastEvaluationIsCurrent()) EnergyAndGradient(lbfgs.X(), scratch);
     CycleEnergy = lbfgs.Value();
     RmsGradient = RmsOf(lbfgs.Gradient(), variables);
+    LbfgsEvaluations = lbfgs.Evaluations;
   };
 
   Cycle = 0;
-  LbfgsSteps = 0;
+  LbfgsSteps = LbfgsEvaluations = 0;
   const bool finite = lbfgs.Start(Coordinates()) != TLbfgs::lsNonFinite;
   CycleEnergy = lbfgs.Value();
   RmsGradient = RmsOf(lbfgs.Gradient(), variables);

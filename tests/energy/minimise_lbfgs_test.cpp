@@ -170,6 +170,11 @@ TEST(LbfgsPairs, AreTheSearchPairsWhenTheCutoffSpansTheMolecule) {
   EXPECT_GT(u.M.PairCount(), 100);
 }
 
+TEST(PairExp, IsTheExponentialToRounding) {
+  for (const double x : {0.0, -1e-9, -0.2, -0.35, -0.36, -1.0, -5.5, -13.587, -27.174, -100.0, -650.0})
+    EXPECT_NEAR(PairExpForTest(x), std::exp(x), 4e-16 * std::exp(x)) << x;
+}
+
 // --- the switch ----------------------------------------------------------------------------
 
 TEST(PairSwitch, IsOneThenFallsSmoothlyToZero) {
