@@ -184,15 +184,46 @@ std::string PeptidePdb() {
   return path;
 }
 
-// Runs a command line once per iteration, whole process timed by the benchmark.
-void BM_Program(benchmark::State& state, const std::string& program, const std::string& arguments) {
+// The final energy in a program's output: the number after vexa-cli's last "Total", or
+// the energy of obminimize's last "STEP ENERGY PREVIOUS" row.
+double VexaEnergy(const std::string& text) {
+  const std::size_t at = text.rfind("Total");
+  return at == std::string::npos ? NAN : std::strtod(text.c_str() + at + 5, nullptr);
+}
+double ObabelEnergy(const std::string& text) {
+  double energy = NAN;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    int step;
+    double e, previous;
+    if (std::sscanf(text.substr(start, end - start).c_str(), "%d %lf %lf", &step, &e, &previous) == 3)
+      energy = e;
+    start = end + 1;
+  }
+  return energy;
+}
+
+// Runs a command line once per iteration, whole process timed by the benchmark, with the
+// final energy it reports as the counter "energy" (from what the arguments' redirections
+// send to the pipe).
+void BM_Program(benchmark::State& state, const std::string& program, const std::string& arguments,
+                double (*energyOf)(const std::string&)) {
   const std::string pdb = PeptidePdb();
   if (pdb.empty()) return state.SkipWithError("model not found");
   if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0)
     return state.SkipWithError("program not found");
-  const std::string command = program + " " + fmt::format(fmt::runtime(arguments), pdb) + " >/dev/null 2>&1";
-  for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("the program failed");
+  const std::string command = program + " " + fmt::format(fmt::runtime(arguments), pdb);
+  for (auto _ : state) {
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return state.SkipWithError("cannot start the program");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    if (pclose(out) != 0) state.SkipWithError("the program failed");
+    state.counters["energy"] = energyOf(text);
+  }
 }
 
 // vexa-cli next to this benchmark program (both are built into bin/).
@@ -228,11 +259,13 @@ BENCHMARK_CAPTURE(BM_Minimise, peptide, "peptide")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_EnergyAndGradient, peptide, "peptide");
 BENCHMARK_CAPTURE(BM_MinimiseLbfgs, caffeine, "caffeine")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MinimiseLbfgs, peptide, "peptide")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Program, obminimize_peptide, std::string("obminimize"), std::string("-ff MMFF94 -cg {}"))
+BENCHMARK_CAPTURE(BM_Program, obminimize_peptide, std::string("obminimize"),
+                  std::string("-ff MMFF94 -cg {} 2>&1 >/dev/null"), ObabelEnergy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_Program, vexa_cli_lbfgs_peptide, VexaCli(),
-                  std::string("minimise {} /tmp/vexa_bench_ubiquitin_min.mol --method lbfgs"))
+                  std::string("minimise {} /tmp/vexa_bench_ubiquitin_min.mol --method lbfgs 2>&1"),
+                  VexaEnergy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -274,8 +274,11 @@ class TMinimiser {
   void SetCoordinates(const std::vector<double>& x);
   void ReportProgress();
   void SpaceHunt(const TVec3& axis, const TVec3& centre);
-  // The moving atoms that some active term names: the only ones a probe must place.
+  // The moving atoms that some active term names: the only ones a probe must place. They
+  // depend on the active terms and the moving set alone, so they are collected again only
+  // after either has changed.
   void CollectProbeAtoms();
+  bool ProbeAtomsCurrent = false;
   // Places those atoms at position x of the current move in the probe copy only;
   // Commit moves every moving atom's coordinates; Restore puts the probe copy back.
   void Place(float x);
@@ -324,6 +327,11 @@ class TMinimiser {
   int SearchSplit(int k);
   static constexpr std::size_t MaxSplitItems = std::size_t(1) << 22;
   std::vector<int> SplitStart, SplitSize, SplitItems;
+  // The bond whose kept moving side is the moving set (0: none), and for each bond the
+  // pairs across its split once gathered, in the order ActivateBond gathers them:
+  // PairCacheStart < 0 until then, and after the budget of MaxSplitItems is spent.
+  int MovingSplitOf = 0;
+  std::vector<int> PairCacheStart, PairCacheSize, PairCacheItems;
   // The two-sided breadth-first search of SplitAtBond.
   struct TSide {
     int Start, Stamp;

@@ -381,6 +381,10 @@ void TMinimiser::BuildIndexes() {
     a[0] = Pairs[static_cast<std::size_t>(k)].I, a[1] = Pairs[static_cast<std::size_t>(k)].J;
     return 2;
   });
+  // No bond's pairs gathered yet.
+  PairCacheStart.assign(static_cast<std::size_t>(BondCount()) + 1, -1);
+  PairCacheSize.assign(static_cast<std::size_t>(BondCount()) + 1, 0);
+  PairCacheItems.clear();
 
   TorsionLive.assign(static_cast<std::size_t>(TorsionCount()) + 1, 0);
   for (int k = 1; k <= TorsionCount(); ++k) {
