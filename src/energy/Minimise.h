@@ -211,7 +211,8 @@ class TMinimiser {
   // switches on at coordinates x (as Coordinates gives them); fills the five parts and
   // the total. Pairs come from the L-BFGS pair list (rebuilt when due) with its switch,
   // or with searchPairs from the search's pair list with no switch, where the energy is
-  // the one Energy() gives at the same coordinates.
+  // the one Energy() gives at the same coordinates. The L-BFGS pair list exists only when
+  // Setup chose L-BFGS (UsesLbfgs); otherwise it holds no pairs.
   double EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g, bool searchPairs = false);
   // The L-BFGS pair list as last built, and the number of builds.
   const TPairBatch& LbfgsPairs() const { return CellPairs; }

@@ -68,7 +68,9 @@ void TCellPairList::Build(const double* x, std::vector<int>& first, std::vector<
     }
   for (int d = 0; d < 3; ++d)
     if (!(lo[d] <= hi[d])) lo[d] = hi[d] = 0;
-  double size = reach;
+  // Cells half the reach wide: the partners lie within two cells either way, in a window
+  // of about a third of the volume that whole-reach cells would need.
+  double size = 0.5 * reach;
   long dims[3];
   for (;;) {
     double cells = 1;
@@ -76,7 +78,7 @@ void TCellPairList::Build(const double* x, std::vector<int>& first, std::vector<
       dims[d] = static_cast<long>(std::floor((hi[d] - lo[d]) / size)) + 1;
       cells *= double(dims[d]);
     }
-    if (cells <= MaxCellsPerAtom * double(Eligible.size()) + 27) break;
+    if (cells <= MaxCellsPerAtom * double(Eligible.size()) + 125) break;
     size *= 1.5;
   }
   auto cellIndex = [&](long cx, long cy, long cz) {
@@ -104,23 +106,38 @@ void TCellPairList::Build(const double* x, std::vector<int>& first, std::vector<
           fill[static_cast<std::size_t>(CellOf[static_cast<std::size_t>(i)])]++)] = i;
   }
 
-  for (const int i : Eligible) {
-    const double* p = x + 3 * static_cast<std::size_t>(i);
-    const int c = CellOf[static_cast<std::size_t>(i)];
-    const long cx = c % dims[0], cy = (c / dims[0]) % dims[1], cz = c / (dims[0] * dims[1]);
-    for (long z = std::max(cz - 1, 0L); z <= std::min(cz + 1, dims[2] - 1); ++z)
-      for (long y = std::max(cy - 1, 0L); y <= std::min(cy + 1, dims[1] - 1); ++y)
-        for (long xx = std::max(cx - 1, 0L); xx <= std::min(cx + 1, dims[0] - 1); ++xx) {
-          const auto n = static_cast<std::size_t>(cellIndex(xx, y, z));
-          for (int q = CellStart[n]; q < CellStart[n + 1]; ++q) {
-            const int j = CellAtoms[static_cast<std::size_t>(q)];
-            if (j <= i) continue;
-            const double* o = x + 3 * static_cast<std::size_t>(j);
-            const double dx = p[0] - o[0], dy = p[1] - o[1], dz = p[2] - o[2];
-            if (!(dx * dx + dy * dy + dz * dz < reach2) || Excluded(i, j)) continue;
-            first.push_back(i);
-            second.push_back(j);
-          }
-        }
-  }
+  // Each pair once: cell against cell, from the lower-numbered cell of the two, and within
+  // a cell each atom against those after it.
+  for (long cz = 0; cz < dims[2]; ++cz)
+    for (long cy = 0; cy < dims[1]; ++cy)
+      for (long cx = 0; cx < dims[0]; ++cx) {
+        const int c = cellIndex(cx, cy, cz);
+        const int* own = CellAtoms.data() + CellStart[static_cast<std::size_t>(c)];
+        const int ownCount =
+            CellStart[static_cast<std::size_t>(c) + 1] - CellStart[static_cast<std::size_t>(c)];
+        if (ownCount == 0) continue;
+        for (long z = cz; z <= std::min(cz + 2, dims[2] - 1); ++z)
+          for (long y = z == cz ? cy : std::max(cy - 2, 0L); y <= std::min(cy + 2, dims[1] - 1); ++y)
+            for (long xx = z == cz && y == cy ? cx : std::max(cx - 2, 0L);
+                 xx <= std::min(cx + 2, dims[0] - 1); ++xx) {
+              const int other = cellIndex(xx, y, z);
+              const int* them = CellAtoms.data() + CellStart[static_cast<std::size_t>(other)];
+              const int theirCount =
+                  CellStart[static_cast<std::size_t>(other) + 1] - CellStart[static_cast<std::size_t>(other)];
+              for (int a = 0; a < ownCount; ++a) {
+                const int i = own[a];
+                const double* p = x + 3 * static_cast<std::size_t>(i);
+                for (int b = other == c ? a + 1 : 0; b < theirCount; ++b) {
+                  const int j = them[b];
+                  const double* o = x + 3 * static_cast<std::size_t>(j);
+                  const double dx = p[0] - o[0], dy = p[1] - o[1], dz = p[2] - o[2];
+                  if (!(dx * dx + dy * dy + dz * dz < reach2)) continue;
+                  const int lo = std::min(i, j), hi = std::max(i, j);
+                  if (Excluded(lo, hi)) continue;
+                  first.push_back(lo);
+                  second.push_back(hi);
+                }
+              }
+            }
+      }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A Verlet pair list built on a grid of cells (a linked-cell list).
 //
-// The atoms are sorted into cubic cells at least as wide as the list's reach (cut-off plus
-// skin), so the partners of an atom are found in its own and the 26 neighbouring cells.
+// The atoms are sorted into cubic cells at least half as wide as the list's reach (cut-off
+// plus skin), so the partners of an atom are found within two cells of its own.
 // The list holds every pair of eligible atoms closer than the reach that is not excluded;
 // as long as no atom has moved by more than half the skin since the list was built, it
 // still holds every pair closer than the cut-off, so it is rebuilt only then.
@@ -20,8 +20,8 @@ class TCellPairList {
   // True when there is no list yet, or some atom has moved by more than half the skin
   // since it was built.
   bool NeedsRebuild(const double* x) const;
-  // Writes the pairs (first < second) closer than cut-off plus skin, grouped by first
-  // atom, and remembers x as the positions of the build.
+  // Writes the pairs (first < second) closer than cut-off plus skin, in no particular
+  // order, and remembers x as the positions of the build.
   void Build(const double* x, std::vector<int>& first, std::vector<int>& second);
 
   double Cutoff() const { return Cut; }

@@ -4,8 +4,8 @@
 //
 // The formulas and parameters are exactly those of minimiseterms.h (the same batches are
 // read), so that at the same coordinates and on the same pairs the energy here equals the
-// search's energy up to rounding; only the arithmetic is in double precision, with the
-// exponential of the repulsion taken exactly. Where the energy is flat by a clamp (an
+// search's energy up to rounding; only the arithmetic is in double precision throughout
+// (the pair loop's exponential is good to about 1e-15). Where the energy is flat by a clamp (an
 // angle closer than 0.9999 in cosine to 0 or 180 degrees, a repulsion beyond rho = 2) the
 // gradient is zero, as the derivative of the clamped function is.
 //
