@@ -50,8 +50,7 @@ TLbfgs::TLbfgs(TFunction f, const TLbfgsOptions& options) : F(std::move(f)), Opt
 }
 
 TLbfgs::TStep TLbfgs::Start(const std::vector<double>& x) {
-  const std::vector<double> start = x;  // x may be Point itself
-  Point = start;
+  if (&x != &Point) Point = x;  // Restart passes Point itself
   Grad.assign(Point.size(), 0);
   Energy = F(Point, Grad);
   ++Evaluations;

@@ -16,6 +16,7 @@
 #include "energy/lbfgs.h"
 #include "energy/minimisefixtures.h"
 #include "energy/minimisegradient.h"
+#include "files/preferences.h"
 #include "model/atoms.h"
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
@@ -139,7 +140,7 @@ TEST_P(LbfgsEnergy, EqualsTheSearchEnergyOnItsPairs) {
 INSTANTIATE_TEST_SUITE_P(Molecules, LbfgsEnergy,
                          testing::Combine(testing::Values("caffeine.start.mol", "ala_dipeptide.start.mol",
                                                           "chlorobenzene.start.mol", "acetate.start.mol"),
-                                          testing::Values("batvc", "bat", "v", "vc")));
+                                          testing::Values("batvc", "bat", "v", "vc", "bc")));
 
 // On a molecule small enough for the search to take every pair, the L-BFGS pair list
 // with a cut-off beyond the molecule holds the same pairs.
@@ -447,6 +448,18 @@ TEST(LbfgsMethod, AutomaticTakesLbfgsForLargeModelsOnly) {
   s.Method = mmSearch;
   TSetUp searched(large, s);
   EXPECT_FALSE(searched.M.UsesLbfgs());
+}
+
+TEST(LbfgsMethod, ComesFromThePreferences) {
+  const struct {
+    int Stored;
+    TMinimiserMethod Method;
+  } cases[] = {{0, mmAutomatic}, {1, mmSearch}, {2, mmLbfgs}, {7, mmAutomatic}, {-1, mmAutomatic}};
+  for (const auto& c : cases) {
+    TAppPreferences p;
+    p.MinimiserMethod = c.Stored;
+    EXPECT_EQ(MinimiserSettingsFrom(p).Method, c.Method) << c.Stored;
+  }
 }
 
 struct TLbfgsLimitCase {
