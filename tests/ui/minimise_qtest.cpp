@@ -160,7 +160,15 @@ class TMinimiseTest : public QObject {
     QCOMPARE(Shared->ClipboardAtoms.AtomCount, atoms);
   }
 
+  // The search, and L-BFGS (its cycles are groups of steps), report to the same window.
+  void theLiveWindowFollowsTheRun_data() {
+    QTest::addColumn<int>("method");
+    QTest::newRow("search") << 1;
+    QTest::newRow("L-BFGS") << 2;
+  }
   void theLiveWindowFollowsTheRun() {
+    QFETCH(int, method);
+    Shared->Preferences.MinimiserMethod = method;
     LoadMolecule("caffeine.start.mol");
     Host.Answers = {TAnswer::Yes};
     RunFromTheMenu("Minimise");
