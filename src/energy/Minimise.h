@@ -207,8 +207,8 @@ class TMinimiser {
   double Energy();
   // The coordinates as one flat array by atom number: atom i at [3 i .. 3 i + 2].
   std::vector<double> Coordinates() const;
-  // Energy and gradient (kcal/mol/angstrom, into g, resized) of the active terms with the
-  // switches on at coordinates x (as Coordinates gives them); fills the five parts and
+  // Energy and gradient (kcal/mol/angstrom, into g, resized) of every term whose switch
+  // is on, at coordinates x (as Coordinates gives them); fills the five parts and
   // the total. Pairs come from the L-BFGS pair list (rebuilt when due) with its switch,
   // or with searchPairs from the search's pair list with no switch, where the energy is
   // the one Energy() gives at the same coordinates. The L-BFGS pair list exists only when
