@@ -2,15 +2,25 @@
 // minimisation (set-up included, from the perturbed start geometry to convergence at
 // 0.01 kcal/mol) for the small reference molecules, and for ubiquitin with hydrogens
 // (FreeSASA's 1d3z.pdb, first model, 1 231 atoms, bonds from distances).
+//
+// Ubiquitin by L-BFGS to a root-mean-square gradient of 0.1 kcal/mol/angstrom, with, in
+// the same run, Open Babel's `obminimize -ff MMFF94 -cg` and `vexa-cli minimise --method
+// lbfgs` on the same structure (written as a PDB file with every bond as CONECT records),
+// whole processes timed; those two are skipped when the programs are not found.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+
+#include <fmt/core.h>
 
 #include "base/host.h"
 #include "edit/openmodel.h"
@@ -111,6 +121,118 @@ void BM_Setup(benchmark::State& state, const char* name) {
   }
 }
 
+// One energy with its gradient over the L-BFGS pair list (8 angstrom, switched).
+void BM_EnergyAndGradient(benchmark::State& state, const char* name) {
+  TSilentHost host;
+  TMinimiserSettings s;
+  s.Method = mmLbfgs;
+  TMinimiser minimiser(s, "", host);
+  if (!SetUp(state, name, minimiser)) return;
+  const std::vector<double> x = minimiser.Coordinates();
+  std::vector<double> g;
+  for (auto _ : state) benchmark::DoNotOptimize(minimiser.EnergyAndGradient(x, g));
+  state.counters["pairs"] = minimiser.LbfgsPairs().Count;
+}
+
+// The whole L-BFGS run on a model, set-up included; the counters tell where it ended.
+void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
+  const TMolecule* m = Model(name);
+  if (!m) return state.SkipWithError("model not found");
+  TMinimiserSettings s;
+  s.Method = mmLbfgs;
+  double start = 0;
+  for (auto _ : state) {
+    TSilentHost host;
+    TMinimiser minimiser(s, "", host);
+    minimiser.Setup(*m, false, EnergyFile);
+    minimiser.OnProgress = [&start](TMinimiser& sender, bool&) {
+      if (sender.Cycle == 0) start = sender.CycleEnergy;
+    };
+    minimiser.Run();
+    if (minimiser.End != meConverged) state.SkipWithError("did not converge");
+    state.counters["start_energy"] = start;
+    state.counters["energy"] = minimiser.TotalEnergy;
+    state.counters["rms_gradient"] = minimiser.RmsGradient;
+    state.counters["steps"] = minimiser.LbfgsSteps;
+    state.counters["evaluations"] = minimiser.LbfgsEvaluations;
+    state.counters["cycles"] = minimiser.Cycle;
+    state.counters["pairs"] = minimiser.LbfgsPairs().Count;
+    state.counters["pair_lists"] = minimiser.PairListBuilds();
+  }
+}
+
+// The peptide as a PDB file Open Babel reads with exactly Vexa's bonds.
+std::string PeptidePdb() {
+  static std::string path;
+  if (!path.empty()) return path;
+  const TMolecule* m = Model("peptide");
+  if (!m) return {};
+  path = (std::filesystem::temp_directory_path() / "vexa_bench_ubiquitin.pdb").string();
+  std::ofstream out(path);
+  for (int i = 1; i <= m->AtomCount; ++i) {
+    const TAtomRec& a = m->Atoms[static_cast<std::size_t>(i)];
+    const std::string symbol = BenchFig().ElementTable[a.Element].Symbol.Str();
+    out << fmt::format("HETATM{:5d} {:<4s} UNK A   1    {:8.3f}{:8.3f}{:8.3f}  1.00  0.00          {:>2s}\n",
+                       i, symbol + std::to_string(i % 100), a.X, a.Y, a.Z, symbol);
+  }
+  for (int b = 1; b <= m->BondCount; ++b) {
+    const TBondRec& bond = m->Bonds[static_cast<std::size_t>(b)];
+    out << fmt::format("CONECT{:5d}{:5d}\n", bond.Atom1, bond.Atom2);
+    out << fmt::format("CONECT{:5d}{:5d}\n", bond.Atom2, bond.Atom1);
+  }
+  out << "END\n";
+  return path;
+}
+
+// The final energy in a program's output: the number after vexa-cli's last "Total", or
+// the energy of obminimize's last "STEP ENERGY PREVIOUS" row.
+double VexaEnergy(const std::string& text) {
+  const std::size_t at = text.rfind("Total");
+  return at == std::string::npos ? NAN : std::strtod(text.c_str() + at + 5, nullptr);
+}
+double ObabelEnergy(const std::string& text) {
+  double energy = NAN;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    int step;
+    double e, previous;
+    if (std::sscanf(text.substr(start, end - start).c_str(), "%d %lf %lf", &step, &e, &previous) == 3)
+      energy = e;
+    start = end + 1;
+  }
+  return energy;
+}
+
+// Runs a command line once per iteration, whole process timed by the benchmark, with the
+// final energy it reports as the counter "energy" (from what the arguments' redirections
+// send to the pipe).
+void BM_Program(benchmark::State& state, const std::string& program, const std::string& arguments,
+                double (*energyOf)(const std::string&)) {
+  const std::string pdb = PeptidePdb();
+  if (pdb.empty()) return state.SkipWithError("model not found");
+  if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0)
+    return state.SkipWithError("program not found");
+  const std::string command = program + " " + fmt::format(fmt::runtime(arguments), pdb);
+  for (auto _ : state) {
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return state.SkipWithError("cannot start the program");
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    if (pclose(out) != 0) state.SkipWithError("the program failed");
+    state.counters["energy"] = energyOf(text);
+  }
+}
+
+// vexa-cli next to this benchmark program (both are built into bin/).
+std::string VexaCli() {
+  std::error_code e;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", e);
+  return e ? std::string("vexa-cli") : (self.parent_path() / "vexa-cli").string();
+}
+
 #define VEXA_MOLECULE(name)                  \
   BENCHMARK_CAPTURE(BM_Energy, name, #name); \
   BENCHMARK_CAPTURE(BM_Minimise, name, #name)->Unit(benchmark::kMillisecond);
@@ -134,5 +256,17 @@ BENCHMARK_CAPTURE(BM_Energy, peptide, "peptide");
 BENCHMARK_CAPTURE(BM_Probe, peptide, "peptide");
 BENCHMARK_CAPTURE(BM_Setup, peptide, "peptide")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Minimise, peptide, "peptide")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_EnergyAndGradient, peptide, "peptide");
+BENCHMARK_CAPTURE(BM_MinimiseLbfgs, caffeine, "caffeine")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MinimiseLbfgs, peptide, "peptide")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Program, obminimize_peptide, std::string("obminimize"),
+                  std::string("-ff MMFF94 -cg {} 2>&1 >/dev/null"), ObabelEnergy)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_Program, vexa_cli_lbfgs_peptide, VexaCli(),
+                  std::string("minimise {} /tmp/vexa_bench_ubiquitin_min.mol --method lbfgs 2>&1"),
+                  VexaEnergy)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -28,6 +28,7 @@ struct TMinimiseOptions {
   bool Kilojoules = false, ImportCharges = false;
   double Criterion = -1;  // none given: the factory setting
   int MaxCycles = 0;      // 0: no limit
+  TMinimiserMethod Method = mmAutomatic;
 };
 
 int Usage(const std::string& message) {
@@ -47,6 +48,14 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   reader.Value({"--criterion"}, [&o](const std::string& v, std::string& why) {
     if (ParseRealNumber(v, o.Criterion) && o.Criterion > 0 && o.Criterion <= 1.0e6) return true;
     why = "--criterion takes a positive number";
+    return false;
+  });
+  reader.Value({"--method"}, [&o](const std::string& v, std::string& why) {
+    if (v == "auto" || v == "search" || v == "lbfgs") {
+      o.Method = v == "search" ? mmSearch : v == "lbfgs" ? mmLbfgs : mmAutomatic;
+      return true;
+    }
+    why = "--method takes search, lbfgs or auto";
     return false;
   });
   reader.Flag({"--import-charges"}, o.ImportCharges);
@@ -138,6 +147,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
   if (o.Kilojoules) s.EnergyUnits = "kJ/mol", s.ScaleFactor = KilojoulesPerKilocalorie;
   if (o.Criterion > 0) s.ConvergenceCriterion = o.Criterion;
   s.IterationLimit = o.MaxCycles;
+  s.Method = o.Method;
 
   const std::string energyFile = HomeFile("ENERGY.FIG");
   TMinimiser m(s, o.Log, host);
@@ -173,6 +183,11 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
 
   fmt::print("Atoms:            {}\n", m.AtomCount());
   fmt::print("Cycles:           {} ({})\n", m.Cycle, EndText(m.End));
+  if (m.UsesLbfgs())
+    fmt::print("Method:           L-BFGS, {} steps, RMS gradient {:.4f} kcal/mol/A\n", m.LbfgsSteps,
+               m.RmsGradient);
+  else
+    fmt::print("Method:           search\n");
   fmt::print("Energy ({}):\n", s.EnergyUnits);
   fmt::print("  Bond          {}\n", Figure(m.BondEnergy * scale));
   fmt::print("  Angle         {}\n", Figure(m.AngleEnergy * scale));

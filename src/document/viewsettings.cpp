@@ -119,6 +119,8 @@ void ReadUserValues(TModel& m, TAppPreferences& app, const TSettingsStore& s) {
   app.EnergyUnits = s.ReadString("Minimiser", "Energy units", app.EnergyUnits).substr(0, MaxUnitsLength);
   app.ScaleFactor = s.ReadFloat("Minimiser", "Scale factor", app.ScaleFactor);
   app.ConvergenceCriterion = s.ReadFloat("Minimiser", "Convergence criterion", app.ConvergenceCriterion);
+  app.MinimiserMethod = s.ReadInteger("Minimiser", "Method", app.MinimiserMethod);
+  if (app.MinimiserMethod < 0 || app.MinimiserMethod > 2) app.MinimiserMethod = 0;
   app.BrookhavenFiles = s.ReadInteger("Preferences", "Brookhaven files", app.BrookhavenFiles);
   app.SingleCharAminoCodes = s.ReadBool("Preferences", "Single char amino codes", app.SingleCharAminoCodes);
   app.FindBondsInPdbFiles = s.ReadBool("Preferences", "Find bonds in PDB files", app.FindBondsInPdbFiles);
@@ -153,6 +155,7 @@ void SaveViewSettings(const TModel& m, TAppPreferences& app, TSettingsStore& s) 
   s.WriteString("Minimiser", "Energy units", app.EnergyUnits);
   s.WriteFloat("Minimiser", "Scale factor", app.ScaleFactor);
   s.WriteFloat("Minimiser", "Convergence criterion", app.ConvergenceCriterion);
+  s.WriteInteger("Minimiser", "Method", app.MinimiserMethod);
   s.WriteInteger("Preferences", "Brookhaven files", app.BrookhavenFiles);
   s.WriteBool("Preferences", "Single char amino codes", app.SingleCharAminoCodes);
   s.WriteBool("Preferences", "Find bonds in PDB files", app.FindBondsInPdbFiles);

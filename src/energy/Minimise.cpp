@@ -41,6 +41,7 @@ TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& p) {
   s.ScaleFactor = p.ScaleFactor;
   s.ConvergenceCriterion = p.ConvergenceCriterion;
   s.IterationLimit = p.IterationLimit;
+  s.Method = p.MinimiserMethod == mmSearch ? mmSearch : p.MinimiserMethod == mmLbfgs ? mmLbfgs : mmAutomatic;
   return s;
 }
 
@@ -96,6 +97,8 @@ void TMinimiser::ClearMoving() {
   for (int k = 0; k < MovingTotal; ++k)
     Moving[static_cast<std::size_t>(MovingAtoms[static_cast<std::size_t>(k)])] = 0;
   MovingTotal = 0;
+  MovingSplitOf = 0;
+  ProbeAtomsCurrent = false;
 }
 
 int TMinimiser::NextStamp() {
@@ -109,6 +112,8 @@ int TMinimiser::NextStamp() {
 void TMinimiser::SetMoving(int atom) {
   Moving[static_cast<std::size_t>(atom)] = 1;
   MovingAtoms[static_cast<std::size_t>(MovingTotal++)] = atom;
+  MovingSplitOf = 0;
+  ProbeAtomsCurrent = false;
 }
 
 int TMinimiser::SplitAtBond(int k) {
@@ -118,6 +123,7 @@ int TMinimiser::SplitAtBond(int k) {
   if (SplitStart[kk] >= 0) {
     for (int q = 0; q < SplitSize[kk]; ++q)
       SetMoving(SplitItems[static_cast<std::size_t>(SplitStart[kk] + q)]);
+    MovingSplitOf = k;
     return MovingTotal;
   }
   const int count = SearchSplit(k);
@@ -125,6 +131,7 @@ int TMinimiser::SplitAtBond(int k) {
     SplitStart[kk] = static_cast<int>(SplitItems.size());
     SplitSize[kk] = count;
     SplitItems.insert(SplitItems.end(), MovingAtoms.begin(), MovingAtoms.begin() + count);
+    MovingSplitOf = k;
   }
   return count;
 }
@@ -201,6 +208,7 @@ int TMinimiser::SearchSplit(int k) {
 void TMinimiser::ActivateAll() {
   Active = &AllTerms;
   EnergyStale = true;
+  ProbeAtomsCurrent = false;
 }
 
 void TMinimiser::ActivateAtom(int i) {
@@ -224,6 +232,7 @@ void TMinimiser::ActivateAtom(int i) {
   }
   Active = &MoveTerms;
   EnergyStale = true;
+  ProbeAtomsCurrent = false;
 }
 
 // The terms a rigid motion of the moving side of bond k can change: the bond, the angles
@@ -246,16 +255,34 @@ void TMinimiser::ActivateBond(int k) {
     const bool both = x.A == bond.Atom2 || x.B == bond.Atom2 || x.C == bond.Atom2 || x.D == bond.Atom2;
     if (both && TorsionLive[static_cast<std::size_t>(*a)]) t.Torsions.Add(*a, x.A, x.B, x.C, x.D, x.V, x.N);
   }
-  for (int q = 0; q < MovingTotal; ++q) {
-    const int m = MovingAtoms[static_cast<std::size_t>(q)];
-    for (const int* a = AtomPairs.begin(m); a != AtomPairs.end(m); ++a) {
-      const TMinPair& p = Pairs[static_cast<std::size_t>(*a)];
-      if (!IsMoving(p.I == m ? p.J : p.I))
-        t.Pairs.Add(*a, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(*a)]);
+  auto addPair = [&](int k) {
+    const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
+    t.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(k)]);
+  };
+  // The pairs across the bond are the same every cycle for its kept moving side.
+  const auto kk = static_cast<std::size_t>(k);
+  const bool keptSide = MovingSplitOf == k;
+  if (keptSide && PairCacheStart[kk] >= 0) {
+    for (int q = 0; q < PairCacheSize[kk]; ++q)
+      addPair(PairCacheItems[static_cast<std::size_t>(PairCacheStart[kk] + q)]);
+  } else {
+    for (int q = 0; q < MovingTotal; ++q) {
+      const int m = MovingAtoms[static_cast<std::size_t>(q)];
+      for (const int* a = AtomPairs.begin(m); a != AtomPairs.end(m); ++a) {
+        const TMinPair& p = Pairs[static_cast<std::size_t>(*a)];
+        if (!IsMoving(p.I == m ? p.J : p.I)) addPair(*a);
+      }
+    }
+    if (keptSide && PairCacheItems.size() + static_cast<std::size_t>(t.Pairs.Count) <= MaxSplitItems) {
+      PairCacheStart[kk] = static_cast<int>(PairCacheItems.size());
+      PairCacheSize[kk] = t.Pairs.Count;
+      PairCacheItems.insert(PairCacheItems.end(), t.Pairs.Index.begin(),
+                            t.Pairs.Index.begin() + t.Pairs.Count);
     }
   }
   Active = &MoveTerms;
   EnergyStale = true;
+  ProbeAtomsCurrent = false;
 }
 
 std::vector<int> TMinimiser::ActiveBonds() const {
@@ -312,6 +339,8 @@ void RotationMatrix(const TVec3& u, double phi, double (&r)[3][3]) {
 }  // namespace
 
 void TMinimiser::CollectProbeAtoms() {
+  if (ProbeAtomsCurrent) return;
+  ProbeAtomsCurrent = true;
   const int stamp = NextStamp();
   ProbeTotal = 0;
   auto add = [&](int atom) {
@@ -490,7 +519,9 @@ void TMinimiser::Run() {
 bool TMinimiser::Execute() {
   if (Error) return false;
   NonFinite = false;
-  if (BondToOptimise == 0)
+  if (BondToOptimise == 0 && LbfgsChosen)
+    MinimiseLbfgs();
+  else if (BondToOptimise == 0)
     Minimise();
   else
     OptimiseBond();

@@ -8,6 +8,11 @@
 // and z) with a one-dimensional line search, cycling over all bonds until the energy
 // change of a cycle falls below the convergence criterion.
 //
+// Large models are minimised by L-BFGS instead (see TMinimiserMethod): a quasi-Newton
+// method over all Cartesian coordinates with the analytic gradients of the same five
+// terms, and van der Waals and charge pairs from a cell list with an 8 angstrom cut-off
+// and a smooth switch, rebuilt when an atom has moved by half the list's skin.
+//
 // The engine runs synchronously: Run() does the whole job on the calling thread, calling
 // OnProgress after the first energy and after every cycle, and OnFinish at the end. A
 // worker thread calls Execute() instead and then Finish() on the window thread. The
@@ -23,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "energy/cellpairs.h"
+#include "energy/minimisegradient.h"
 #include "energy/minimiselog.h"
 #include "energy/minimiseterms.h"
 #include "model/shortstr.h"
@@ -31,6 +38,20 @@
 class TAtoms;
 class THost;
 struct TAppPreferences;
+struct TForceField;
+
+// How a full minimisation moves the atoms. The search is the one-degree-of-freedom
+// search; L-BFGS the gradient-based method; automatic takes L-BFGS from LbfgsFromAtoms
+// atoms on. The bond optimisation is always the search.
+enum TMinimiserMethod { mmAutomatic = 0, mmSearch = 1, mmLbfgs = 2 };
+constexpr int LbfgsFromAtoms = 300;
+// L-BFGS ends when the root-mean-square gradient is at most this (kcal/mol/angstrom).
+constexpr double LbfgsGradientGoal = 0.1;
+// L-BFGS steps per reported cycle; a cycle also ends after LbfgsCycleMilliseconds.
+constexpr int LbfgsStepsPerCycle = 10;
+constexpr int LbfgsCycleMilliseconds = 50;
+// L-BFGS also ends when a cycle gains less than the convergence criterion times this.
+constexpr double LbfgsCriterionFactor = 0.01;
 
 struct TMinimiserSettings {
   // Term switches; the progress callback may change them between cycles.
@@ -39,9 +60,13 @@ struct TMinimiserSettings {
   double DielectricConstant = 1.0;  // a factor on the charge energy
   bool Logging = false;             // write the HTML log
   std::string EnergyUnits = "kcal/mol";
-  double ScaleFactor = 1.0;            // kcal/mol to the shown unit
-  double ConvergenceCriterion = 0.01;  // in the shown unit
-  int IterationLimit = 0;              // cycles; 0 = no limit
+  double ScaleFactor = 1.0;               // kcal/mol to the shown unit
+  double ConvergenceCriterion = 0.01;     // in the shown unit
+  int IterationLimit = 0;                 // cycles; 0 = no limit
+  TMinimiserMethod Method = mmAutomatic;  // read at Setup
+  // The pair list of L-BFGS: pairs closer than PairCutoff (angstrom) count, switched off
+  // smoothly from SwitchStart; the list holds the pairs within PairCutoff + PairSkin.
+  double PairCutoff = 8.0, SwitchStart = 7.0, PairSkin = 0.6;
 };
 // The minimiser's settings from the program's preferences.
 TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& preferences);
@@ -120,6 +145,10 @@ class TMinimiser {
   // failure Error is set and SetupError says why. The model is not changed.
   void Setup(const TAtoms& model, bool importCharges, const std::string& energyFile);
 
+  // True when Setup chose L-BFGS for the full minimisation (the method, and for automatic
+  // the atom count); the bond optimisation is the search all the same.
+  bool UsesLbfgs() const { return LbfgsChosen; }
+
   // The whole job on this thread: Execute, then Finish unless there was an error or a
   // terminate request.
   void Run();
@@ -157,6 +186,10 @@ class TMinimiser {
   double BondEnergy = 0, AngleEnergy = 0, TorsionEnergy = 0, VdwEnergy = 0, ChargeEnergy = 0, TotalEnergy = 0;
   double CycleEnergy = 0;
   int Cycle = 0;
+  // L-BFGS only: the root-mean-square gradient (kcal/mol/angstrom) where the run stands,
+  // and the steps taken with the evaluations of energy and gradient they needed.
+  double RmsGradient = 0;
+  int LbfgsSteps = 0, LbfgsEvaluations = 0;
   TMinimiserEnd End = meNotRun;
 
   // Records, numbered from 1 (slot 0 unused).
@@ -175,6 +208,19 @@ class TMinimiser {
 
   // Energy of the active terms with the switches on; fills the five parts and the total.
   double Energy();
+  // The coordinates as one flat array by atom number: atom i at [3 i .. 3 i + 2].
+  std::vector<double> Coordinates() const;
+  // Energy and gradient (kcal/mol/angstrom, into g, resized) of every term whose switch
+  // is on, at coordinates x (as Coordinates gives them); fills the five parts and
+  // the total. Pairs come from the L-BFGS pair list (rebuilt when due) with its switch,
+  // or with searchPairs from the search's pair list with no switch, where the energy is
+  // the one Energy() gives at the same coordinates. The L-BFGS pair list exists only when
+  // Setup chose L-BFGS (UsesLbfgs); otherwise it holds no pairs.
+  double EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g, bool searchPairs = false);
+  // The L-BFGS pair list as last built, and the number of builds.
+  const TPairBatch& LbfgsPairs() const { return CellPairs; }
+  int PairListBuilds() const { return CellList.Builds; }
+
   // Energies of single terms at the current coordinates (kcal/mol).
   double BondEnergyOf(int b) const;
   double AngleEnergyOf(int a) const;
@@ -223,11 +269,22 @@ class TMinimiser {
   void WriteSummary();
 
   void Minimise();
+  void MinimiseLbfgs();
   void OptimiseBond();
+  // The van der Waals table and every atom's class, kept at Setup for both pair lists.
+  void KeepVdwTable(const TForceField& ff);
+  // The L-BFGS pair list: eligible atoms and exclusions at Setup, then the pairs near
+  // enough at x.
+  void PrepareCellPairs();
+  void BuildCellPairs(const double* x);
+  void SetCoordinates(const std::vector<double>& x);
   void ReportProgress();
   void SpaceHunt(const TVec3& axis, const TVec3& centre);
-  // The moving atoms that some active term names: the only ones a probe must place.
+  // The moving atoms that some active term names: the only ones a probe must place. They
+  // depend on the active terms and the moving set alone, so they are collected again only
+  // after either has changed.
   void CollectProbeAtoms();
+  bool ProbeAtomsCurrent = false;
   // Places those atoms at position x of the current move in the probe copy only;
   // Commit moves every moving atom's coordinates; Restore puts the probe copy back.
   void Place(float x);
@@ -276,6 +333,11 @@ class TMinimiser {
   int SearchSplit(int k);
   static constexpr std::size_t MaxSplitItems = std::size_t(1) << 22;
   std::vector<int> SplitStart, SplitSize, SplitItems;
+  // The bond whose kept moving side is the moving set (0: none), and for each bond the
+  // pairs across its split once gathered, in the order ActivateBond gathers them:
+  // PairCacheStart < 0 until then, and after the budget of MaxSplitItems is spent.
+  int MovingSplitOf = 0;
+  std::vector<int> PairCacheStart, PairCacheSize, PairCacheItems;
   // The two-sided breadth-first search of SplitAtBond.
   struct TSide {
     int Start, Stamp;
@@ -289,6 +351,16 @@ class TMinimiser {
   TVec3 MoveAxis, MoveCentre;
   double Rotation[3][3] = {};  // rotation of the last placed angle
   std::vector<char> MovedSingly;
+
+  // The L-BFGS state: its pair list and the per-atom data that gives a pair its
+  // parameters (van der Waals class, charge), with the table of the classes.
+  bool LbfgsChosen = false;
+  TCellPairList CellList;
+  TPairBatch CellPairs;
+  std::vector<int> VdwClass;
+  std::vector<float> ClassRadius, ClassWell;  // ClassWell[ci * ClassStride + cj]
+  int ClassStride = 0;
+  std::vector<int> PairFirst, PairSecond;
 
   // Set-up state of the pair list.
   std::vector<float> PairDistance;  // < 0: not yet computed

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "base/host.h"
 #include "base/textreader.h"
@@ -96,6 +97,9 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
   SideQueue[1].assign(n, 0);
   BuildIndexes();
   ActivateAll();
+  LbfgsChosen =
+      Settings.Method == mmLbfgs || (Settings.Method == mmAutomatic && AtomCount() >= LbfgsFromAtoms);
+  if (LbfgsChosen) PrepareCellPairs();
 }
 
 bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharges) {
@@ -181,25 +185,12 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
 
   if (n >= 4) {
     BuildPairs();
-    // Van der Waals classes by element, and 10 for a hydrogen on nitrogen or oxygen.
-    std::vector<int> cls(static_cast<std::size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i)
-      cls[static_cast<std::size_t>(i)] = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
-    for (int b = 1; b <= BondCount(); ++b) {
-      const int a1 = Bonds[static_cast<std::size_t>(b)].Atom1, a2 = Bonds[static_cast<std::size_t>(b)].Atom2;
-      const int e1 = Atoms[static_cast<std::size_t>(a1)].Element,
-                e2 = Atoms[static_cast<std::size_t>(a2)].Element;
-      if (e1 == HydrogenElement && (e2 == NitrogenElement || e2 == OxygenElement))
-        cls[static_cast<std::size_t>(a1)] = 10;
-      if (e2 == HydrogenElement && (e1 == NitrogenElement || e1 == OxygenElement))
-        cls[static_cast<std::size_t>(a2)] = 10;
-    }
+    KeepVdwTable(ff);
     for (int k = 1; k <= PairCount(); ++k) {
       TMinPair& p = Pairs[static_cast<std::size_t>(k)];
-      const auto ci = static_cast<std::size_t>(cls[static_cast<std::size_t>(p.I)]);
-      const auto cj = static_cast<std::size_t>(cls[static_cast<std::size_t>(p.J)]);
-      p.RStar = ff.VdwRadius[ci] + ff.VdwRadius[cj];
-      p.Eps = ff.VdwWell[ci][cj];
+      const int ci = VdwClass[static_cast<std::size_t>(p.I)], cj = VdwClass[static_cast<std::size_t>(p.J)];
+      p.RStar = ClassRadius[static_cast<std::size_t>(ci)] + ClassRadius[static_cast<std::size_t>(cj)];
+      p.Eps = ClassWell[static_cast<std::size_t>(ci * ClassStride + cj)];
     }
   }
   if (Settings.Logging) {
@@ -396,6 +387,10 @@ void TMinimiser::BuildIndexes() {
     a[0] = Pairs[static_cast<std::size_t>(k)].I, a[1] = Pairs[static_cast<std::size_t>(k)].J;
     return 2;
   });
+  // No bond's pairs gathered yet.
+  PairCacheStart.assign(static_cast<std::size_t>(BondCount()) + 1, -1);
+  PairCacheSize.assign(static_cast<std::size_t>(BondCount()) + 1, 0);
+  PairCacheItems.clear();
 
   TorsionLive.assign(static_cast<std::size_t>(TorsionCount()) + 1, 0);
   for (int k = 1; k <= TorsionCount(); ++k) {
@@ -435,5 +430,72 @@ void TMinimiser::BuildIndexes() {
   for (int k = 1; k <= PairCount(); ++k) {
     const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
     AllTerms.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(k)]);
+  }
+}
+
+// --- the pair list of L-BFGS -------------------------------------------------------------
+
+// The same pairs as BuildPairs before any cut (atoms of a van der Waals class, never two
+// atoms of one angle), found by the cell list near the current coordinates, with the
+// parameters ReadParameters gives a pair: the classes' radii summed, their well depth,
+// and 332.17 qi qj D. The van der Waals table is read again from the energy file.
+// The van der Waals table, and each atom's class: by element, and 10 for a hydrogen on
+// nitrogen or oxygen.
+void TMinimiser::KeepVdwTable(const TForceField& ff) {
+  const int n = AtomCount();
+  ClassStride = VdwClassCount + 1;
+  ClassRadius.assign(ff.VdwRadius.begin(), ff.VdwRadius.end());
+  ClassWell.assign(static_cast<std::size_t>(ClassStride * ClassStride), 0.0f);
+  for (int a = 0; a < ClassStride; ++a)
+    for (int b = 0; b < ClassStride; ++b)
+      ClassWell[static_cast<std::size_t>(a * ClassStride + b)] =
+          ff.VdwWell[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+  VdwClass.assign(static_cast<std::size_t>(n) + 1, NoVdwClass);
+  for (int i = 1; i <= n; ++i)
+    VdwClass[static_cast<std::size_t>(i)] = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
+  for (int b = 1; b <= BondCount(); ++b) {
+    const TMinBond& bond = Bonds[static_cast<std::size_t>(b)];
+    for (const auto& [h, other] : {std::pair{bond.Atom1, bond.Atom2}, std::pair{bond.Atom2, bond.Atom1}}) {
+      const int e = Atoms[static_cast<std::size_t>(other)].Element;
+      if (Atoms[static_cast<std::size_t>(h)].Element == HydrogenElement &&
+          (e == NitrogenElement || e == OxygenElement))
+        VdwClass[static_cast<std::size_t>(h)] = 10;
+    }
+  }
+}
+
+void TMinimiser::PrepareCellPairs() {
+  const int n = AtomCount();
+  CellPairs.Resize(0);
+  if (n < 4) return;  // no pair energy below four atoms
+  std::vector<char> eligible(static_cast<std::size_t>(n) + 1, 0);
+  for (int i = 1; i <= n; ++i)
+    eligible[static_cast<std::size_t>(i)] = VdwClass[static_cast<std::size_t>(i)] != NoVdwClass;
+  std::vector<std::vector<int>> excluded(static_cast<std::size_t>(n) + 1);
+  for (int k = 1; k <= AngleCount(); ++k) {
+    const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
+    const int atoms[3] = {a.AtomA, a.Centre, a.AtomB};
+    for (const int p : atoms)
+      for (const int q : atoms)
+        if (p != q) excluded[static_cast<std::size_t>(p)].push_back(q);
+  }
+  CellList.Prepare(n, eligible, excluded, Settings.PairCutoff, Settings.PairSkin);
+}
+
+void TMinimiser::BuildCellPairs(const double* x) {
+  CellList.Build(x, PairFirst, PairSecond);
+  const int count = static_cast<int>(PairFirst.size());
+  CellPairs.Resize(count);
+  const float qFactor = CoulombFactor * float(Settings.DielectricConstant);
+  for (int k = 0; k < count; ++k) {
+    const int i = PairFirst[static_cast<std::size_t>(k)], j = PairSecond[static_cast<std::size_t>(k)];
+    const int ci = VdwClass[static_cast<std::size_t>(i)], cj = VdwClass[static_cast<std::size_t>(j)];
+    const bool known = ci >= 0 && ci < ClassStride && cj >= 0 && cj < ClassStride;
+    const float rStar =
+        known ? ClassRadius[static_cast<std::size_t>(ci)] + ClassRadius[static_cast<std::size_t>(cj)] : 0;
+    const float eps = known ? ClassWell[static_cast<std::size_t>(ci * ClassStride + cj)] : 0;
+    CellPairs.Add(
+        0, i, j, rStar, eps,
+        qFactor * Atoms[static_cast<std::size_t>(i)].Charge * Atoms[static_cast<std::size_t>(j)].Charge);
   }
 }

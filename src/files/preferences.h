@@ -17,6 +17,7 @@ struct TAppPreferences {
   int IterationLimit = 0;  // 0: no limit
   std::string EnergyUnits = "kcal/mol";
   double ScaleFactor = 1.0, ConvergenceCriterion = 0.01;
+  int MinimiserMethod = 0;  // 0 automatic, 1 the search, 2 L-BFGS
   int BrookhavenFiles = 1;  // 1 import everything, 2 always the dialog, 3 ask
   bool SingleCharAminoCodes = true;
   bool FindBondsInPdbFiles = true;  // an opened PDB file gets bonds from its coordinates

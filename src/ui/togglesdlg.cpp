@@ -1,6 +1,7 @@
 #include "ui/togglesdlg.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -73,6 +74,12 @@ bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) 
   dielectric->setDecimals(2);
   dielectric->setValue(app.DielectricConstant);
   form->addRow("Dielectric :", dielectric);
+  // The items in the order of the stored values: 0 automatic, 1 search, 2 L-BFGS.
+  auto* method = new QComboBox(&dialog);
+  method->addItems({"Automatic", "Search", "L-BFGS"});
+  method->setCurrentIndex(app.MinimiserMethod >= 0 && app.MinimiserMethod <= 2 ? app.MinimiserMethod : 0);
+  method->setToolTip("Automatic: the search for small models, L-BFGS for large ones");
+  form->addRow("Method :", method);
   layout->addLayout(form);
 
   AddOkCancel(dialog, layout);
@@ -88,6 +95,7 @@ bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) 
                                                                : 0.01;
   model.ImportCharges = charges->checkedId() == 1;
   switches.Apply();
+  app.MinimiserMethod = method->currentIndex();
   app.DielectricConstant = dielectric->value();
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The "Minimizer Toggles" dialog: screen output, units, convergence, where charges come
-// from, the log, space hunting, the five energy terms, the graph and the dielectric.
+// from, the log, space hunting, the five energy terms, the graph, the dielectric and the
+// minimisation method.
 
 class QWidget;
 class TModel;

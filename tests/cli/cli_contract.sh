@@ -61,6 +61,7 @@ expect 2 "unknown option '--fast' for minimise" -- minimise "$examples/caffeine.
 expect 2 "units takes kcal or kJ" -- minimise "$examples/caffeine.mol" "$out/m.mol" --units eV
 expect 2 "criterion takes a positive number" -- minimise "$examples/caffeine.mol" "$out/m.mol" --criterion -1
 expect 2 "max-cycles takes a whole number" -- minimise "$examples/caffeine.mol" "$out/m.mol" --max-cycles 2.5
+expect 2 "method takes search, lbfgs or auto" -- minimise "$examples/caffeine.mol" "$out/m.mol" --method newton
 expect 2 "log needs a value" -- minimise "$examples/caffeine.mol" "$out/m.mol" --log
 expect 1 "cannot read /nonexistent/x.mol" -- minimise /nonexistent/x.mol "$out/m.mol"
 expect 1 "nothing to minimise" -- minimise "$out/one.pdb" "$out/m.mol"
@@ -68,6 +69,8 @@ expect 1 "cannot write the log /nonexistent-vexa/v.log" -- minimise "$examples/c
 expect 1 "cannot write /nonexistent-vexa/m.mol" -- minimise "$examples/caffeine.mol" /nonexistent-vexa/m.mol
 [[ -e "$out/m.mol" ]] && { echo "FAIL: a failed minimise wrote its output"; fail=1; }
 expect 0 "Cycles:           3 (cycle limit reached)" -- minimise "$examples/caffeine.mol" "$out/m.mol" --max-cycles 3 --log "$out/m.htm"
+expect 0 "Method:           L-BFGS" -- minimise "$examples/caffeine.mol" "$out/m.mol" --method lbfgs
+expect 0 "Method:           search" -- minimise "$examples/caffeine.mol" "$out/m.mol" --method auto --max-cycles 1
 expect 0 "Energy (kJ/mol)" -- minimise "$examples/caffeine.mol" "$out/m.mol" --units kJ --criterion 0.1
 expect 0 "Atoms:   24" -- info "$out/m.mol"
 tail -c 9 "$out/m.htm" | grep -q "</html>" || { echo "FAIL: minimise --log did not complete the log"; fail=1; }

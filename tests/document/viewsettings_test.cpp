@@ -76,8 +76,10 @@ TEST_F(ViewSettings, SavedValuesReadBackTheSame) {
   m.SetColour(20, 0xABCDEF);
   App.UpdateEveryChange = true;
   App.ScaleFactor = 4.1868;
+  App.MinimiserMethod = 2;
   SaveViewSettings(m, App, store);
   EXPECT_EQ(store.ReadInteger("Minimiser", "Updating", -1), 2);
+  EXPECT_EQ(store.ReadInteger("Minimiser", "Method", -1), 2);
   App = TAppPreferences{};
   TModel again{ShippedFig()};
   ASSERT_EQ(LoadViewSettings(again, App, HomeDataFile("VEXAVIEW.FIG"), store), ioOK);
@@ -86,6 +88,11 @@ TEST_F(ViewSettings, SavedValuesReadBackTheSame) {
   EXPECT_EQ(again.DefaultColours[4], 0xABCDEFu);
   EXPECT_DOUBLE_EQ(App.ScaleFactor, 4.1868);
   EXPECT_TRUE(App.UpdateEveryChange);
+  EXPECT_EQ(App.MinimiserMethod, 2);
+  // A stored method out of range reads as automatic.
+  store.WriteInteger("Minimiser", "Method", 7);
+  ASSERT_EQ(LoadViewSettings(again, App, HomeDataFile("VEXAVIEW.FIG"), store), ioOK);
+  EXPECT_EQ(App.MinimiserMethod, 0);
 }
 
 TEST_F(ViewSettings, BrokenFileStopsBeforeTheUserValues) {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -81,15 +82,19 @@ class TMinimiseTest : public QObject {
     QTest::addColumn<double>("criterion");
     QTest::addColumn<bool>("importCharges");
     QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("methodShown");
     QTest::newRow("defaults") << false << true << "kcal/mol" << 0.01 << false
                               << QStringList{"Show every iteration", "kcal/mol", "Normal convergence",
-                                             "Calculate charges"};
-    QTest::newRow("quiet, kJ, lax, imported")
+                                             "Calculate charges"}
+                              << 0 << "Automatic";
+    QTest::newRow("quiet, kJ, lax, imported, search")
         << false << false << "kJ/mol" << 0.05 << true
-        << QStringList{"No screen output", "kJ/mol", "Lax convergence", "Import charges"};
-    QTest::newRow("every change, tight")
+        << QStringList{"No screen output", "kJ/mol", "Lax convergence", "Import charges"} << 1 << "Search";
+    QTest::newRow("every change, tight, L-BFGS")
         << true << true << "kcal" << 0.0005 << false
-        << QStringList{"Show every change", "kcal/mol", "Tight convergence", "Calculate charges"};
+        << QStringList{"Show every change", "kcal/mol", "Tight convergence", "Calculate charges"} << 2
+        << "L-BFGS";
   }
   void opensWithTheCurrentSettings() {
     QFETCH(bool, everyChange);
@@ -98,7 +103,10 @@ class TMinimiseTest : public QObject {
     QFETCH(double, criterion);
     QFETCH(bool, importCharges);
     QFETCH(QStringList, checked);
+    QFETCH(int, method);
+    QFETCH(QString, methodShown);
     TAppPreferences& app = Shared->Preferences;
+    app.MinimiserMethod = method;
     app.UpdateEveryChange = everyChange;
     app.UpdateEveryIteration = everyIteration;
     app.EnergyUnits = units.toStdString();
@@ -107,13 +115,16 @@ class TMinimiseTest : public QObject {
     W->Model.ImportCharges = importCharges;
     QStringList seen;
     double dielectric = 0;
+    QString methodSeen;
     WithDialog([&](QDialog& d) {
       seen = Checked(d);
       dielectric = d.findChild<QDoubleSpinBox*>()->value();
+      methodSeen = d.findChild<QComboBox*>()->currentText();
       d.reject();
     });
     QCOMPARE(seen, checked);
     QCOMPARE(dielectric, 4.0);
+    QCOMPARE(methodSeen, methodShown);
   }
 
   // A molecule to minimise, loaded as the window's model (atoms 1..n).
@@ -149,7 +160,15 @@ class TMinimiseTest : public QObject {
     QCOMPARE(Shared->ClipboardAtoms.AtomCount, atoms);
   }
 
+  // The search, and L-BFGS (its cycles are groups of steps), report to the same window.
+  void theLiveWindowFollowsTheRun_data() {
+    QTest::addColumn<int>("method");
+    QTest::newRow("search") << 1;
+    QTest::newRow("L-BFGS") << 2;
+  }
   void theLiveWindowFollowsTheRun() {
+    QFETCH(int, method);
+    Shared->Preferences.MinimiserMethod = method;
     LoadMolecule("caffeine.start.mol");
     Host.Answers = {TAnswer::Yes};
     RunFromTheMenu("Minimise");
@@ -250,6 +269,7 @@ class TMinimiseTest : public QObject {
            {"kJ/mol", "Tight convergence", "No screen output", "Import charges", "Van der Waals", "VEXA.LOG"})
         Button(d, text)->click();
       d.findChild<QDoubleSpinBox*>()->setValue(2.5);
+      d.findChild<QComboBox*>()->setCurrentText("L-BFGS");
     };
     WithDialog([&](QDialog& d) {
       change(d);
@@ -260,6 +280,7 @@ class TMinimiseTest : public QObject {
     QVERIFY(!W->Model.ImportCharges);
     std::string stored;
     QVERIFY(!Store.Read("Minimiser", "Energy units", stored));
+    QCOMPARE(app.MinimiserMethod, 0);
 
     WithDialog([&](QDialog& d) {
       change(d);
@@ -273,8 +294,11 @@ class TMinimiseTest : public QObject {
     QVERIFY(!app.VdwCalc);
     QVERIFY(app.Logging);
     QCOMPARE(app.DielectricConstant, 2.5);
+    QCOMPARE(app.MinimiserMethod, int(2));
     QVERIFY(Store.Read("Minimiser", "Energy units", stored));
     QCOMPARE(stored, std::string("kJ/mol"));
+    QVERIFY(Store.Read("Minimiser", "Method", stored));
+    QCOMPARE(stored, std::string("2"));
   }
 };
 

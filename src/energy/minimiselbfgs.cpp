@@ -1,0 +1,155 @@
+// TMinimiser's gradient-based full minimisation: the energy with its gradient over all
+// Cartesian coordinates, and the L-BFGS run with its progress cycles.
+//
+// A cycle is LbfgsStepsPerCycle L-BFGS steps, or fewer when LbfgsCycleMilliseconds have
+// passed, so that a large model still reports often enough for a live graph. After each
+// cycle the coordinates are written back to the atoms and OnProgress is called, which may
+// change the term switches (the quasi-Newton memory is then dropped, the function having
+// changed) or ask for a stop. The run converges when the root-mean-square gradient is at
+// most LbfgsGradientGoal, when no step lowers the energy any more, or when a cycle gains
+// less than the convergence criterion times LbfgsCriterionFactor.
+
+#include <chrono>
+#include <cmath>
+
+#include "energy/Minimise.h"
+#include "energy/lbfgs.h"
+
+std::vector<double> TMinimiser::Coordinates() const {
+  std::vector<double> x(3 * Atoms.size(), 0.0);
+  for (std::size_t i = 1; i < Atoms.size(); ++i)
+    x[3 * i] = Atoms[i].X, x[3 * i + 1] = Atoms[i].Y, x[3 * i + 2] = Atoms[i].Z;
+  return x;
+}
+
+void TMinimiser::SetCoordinates(const std::vector<double>& x) {
+  for (std::size_t i = 1; i < Atoms.size(); ++i) {
+    TMinAtom& a = Atoms[i];
+    a.X = x[3 * i], a.Y = x[3 * i + 1], a.Z = x[3 * i + 2];
+    Probe[i] = {float(a.X), float(a.Y), float(a.Z), 0};
+  }
+}
+
+double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g, bool searchPairs) {
+  g.assign(x.size(), 0.0);
+  const double* p = x.data();
+  double* d = g.data();
+  BondEnergy = Settings.BondsCalc ? BondBatchGradient(AllTerms.Bonds, p, d) : 0.0;
+  AngleEnergy = Settings.AtomsCalc ? AngleBatchGradient(AllTerms.Angles, p, d) : 0.0;
+  TorsionEnergy = Settings.TorsionCalc ? TorsionBatchGradient(AllTerms.Torsions, p, d) : 0.0;
+  VdwEnergy = ChargeEnergy = 0.0;
+  if (Settings.VdwCalc && AtomCount() > 3) {
+    if (searchPairs) {
+      PairBatchGradient(AllTerms.Pairs, p, d, Settings.ChargeCalc, TPairSwitch{}, VdwEnergy, ChargeEnergy);
+    } else {
+      if (CellList.NeedsRebuild(p)) BuildCellPairs(p);
+      const TPairSwitch sw{Settings.SwitchStart, Settings.PairCutoff};
+      PairBatchGradient(CellPairs, p, d, Settings.ChargeCalc, sw, VdwEnergy, ChargeEnergy);
+    }
+  }
+  TotalEnergy = BondEnergy + AngleEnergy + TorsionEnergy + VdwEnergy + ChargeEnergy;
+  return TotalEnergy;
+}
+
+namespace {
+
+struct TTermSwitches {
+  bool Bonds, Angles, Torsions, Vdw, Charges;
+  bool operator==(const TTermSwitches&) const = default;
+};
+
+TTermSwitches SwitchesOf(const TMinimiserSettings& s) {
+  return {s.BondsCalc, s.AtomsCalc, s.TorsionCalc, s.VdwCalc, s.ChargeCalc};
+}
+
+}  // namespace
+
+void TMinimiser::MinimiseLbfgs() {
+  const double scale = Settings.ScaleFactor;
+  const auto variables = static_cast<std::size_t>(3 * AtomCount());
+  TLbfgs lbfgs(
+      [this](const std::vector<double>& x, std::vector<double>& g) { return EnergyAndGradient(x, g); });
+  std::vector<double> scratch;
+  // The five parts belong to the point L-BFGS stands at only if it was evaluated last.
+  auto settle = [&] {
+    if (!lbfgs.LastEvaluationIsCurrent()) EnergyAndGradient(lbfgs.X(), scratch);
+    CycleEnergy = lbfgs.Value();
+    RmsGradient = RmsOf(lbfgs.Gradient(), variables);
+    LbfgsEvaluations = lbfgs.Evaluations;
+  };
+
+  Cycle = 0;
+  LbfgsSteps = LbfgsEvaluations = 0;
+  const bool finite = lbfgs.Start(Coordinates()) != TLbfgs::lsNonFinite;
+  CycleEnergy = lbfgs.Value();
+  RmsGradient = RmsOf(lbfgs.Gradient(), variables);
+  if (!finite) {
+    End = meNonFinite;
+    return;
+  }
+  ReportProgress();
+  if (StopRequest) {
+    End = meStopped;
+    return;
+  }
+  if (Settings.Logging) {
+    Log.ProcessHead(Settings.EnergyUnits, CycleEnergy * scale);
+    Log.Flush();
+    ProcessTableOpen = true;
+  }
+  for (;;) {
+    if (TerminateRequest) {
+      End = meTerminated;
+      return;
+    }
+    ++Cycle;
+    const double previous = CycleEnergy;
+    const auto started = std::chrono::steady_clock::now();
+    bool stuck = false;
+    for (int k = 0; k < LbfgsStepsPerCycle; ++k) {
+      if (RmsOf(lbfgs.Gradient(), variables) <= LbfgsGradientGoal) break;
+      if (lbfgs.Iterate() != TLbfgs::lsMoved) {
+        stuck = true;  // the current point always has a finite energy
+        break;
+      }
+      ++LbfgsSteps;
+      if (std::chrono::steady_clock::now() - started > std::chrono::milliseconds(LbfgsCycleMilliseconds))
+        break;
+    }
+    settle();
+    SetCoordinates(lbfgs.X());
+    const TTermSwitches before = SwitchesOf(Settings);
+    ReportProgress();
+    if (Settings.Logging) {
+      Log.ProcessRow(Cycle, CycleEnergy * scale);
+      Log.Flush();
+    }
+    const bool gained =
+        std::fabs(previous - CycleEnergy) * scale > Settings.ConvergenceCriterion * LbfgsCriterionFactor;
+    if (!(SwitchesOf(Settings) == before)) {
+      // Another function from here on: start afresh (and do not count this as converged).
+      if (lbfgs.Restart() == TLbfgs::lsNonFinite) {
+        End = meNonFinite;
+        break;
+      }
+      settle();
+    } else if (RmsGradient <= LbfgsGradientGoal || stuck || !gained) {
+      End = meConverged;
+      break;
+    }
+    if (Cycle == Settings.IterationLimit) {
+      End = meIterationLimit;
+      break;
+    }
+    if (StopRequest) {
+      End = meStopped;
+      break;
+    }
+  }
+  if (Settings.Logging) {
+    Log.TableEnd();
+    ProcessTableOpen = false;
+    WriteSummary();
+    Log.Flush();
+  }
+}
