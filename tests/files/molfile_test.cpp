@@ -366,8 +366,12 @@ TEST_P(ReferenceMolecules, RoundTripThroughVexaFormat) {
   EXPECT_EQ(want, got);
 }
 
-// Distance-based perception with the shipped factors finds exactly the molfile's bonds.
-TEST_P(ReferenceMolecules, BondPerceptionFindsExactlyTheBonds) {
+// Distance-based perception with the shipped factors finds exactly the molfile's bonds, on
+// the minimised geometries (the start geometries are deliberately distorted, and in a
+// five-ring that can bring two atoms across the ring within bonding distance).
+class ReferenceMinima : public ReferenceMolecules {};
+
+TEST_P(ReferenceMinima, BondPerceptionFindsExactlyTheBonds) {
   TAtoms mdl{ShippedFig()};
   ASSERT_EQ(LoadModelFile(mdl, TestDataFile("mol/" + GetParam()), host), ioOK);
   std::set<std::pair<int, int>> bonds, perceived;
@@ -385,20 +389,27 @@ TEST_P(ReferenceMolecules, BondPerceptionFindsExactlyTheBonds) {
   EXPECT_EQ(perceived, bonds);
 }
 
-std::vector<std::string> ReferenceNames() {
+// The molfiles of the reference folder whose names end with ending.
+std::vector<std::string> ReferenceNames(const std::string& ending = ".mol") {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(TestDataFile("mol")))
-    if (e.path().extension() == ".mol") names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(TestDataFile("mol"))) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+      names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ReferenceMolecules, testing::ValuesIn(ReferenceNames()), [](const auto& info) {
+std::string TestNameOf(const testing::TestParamInfo<std::string>& info) {
   std::string n = info.param;
   for (char& c : n)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return n;
-});
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ReferenceMolecules, testing::ValuesIn(ReferenceNames()), TestNameOf);
+INSTANTIATE_TEST_SUITE_P(All, ReferenceMinima, testing::ValuesIn(ReferenceNames(".mmff.mol")), TestNameOf);
 
 // Coordinates of -100 and below fill their ten columns; they must not run together.
 TEST_F(MolFile, WideCoordinatesStaySeparate) {
