@@ -66,14 +66,15 @@ class TEnergyGraph : public QWidget {
     p.drawLine(left, top, left, bottom);
     p.drawLine(left, zero, right, zero);
     auto y = [&](double e) { return static_cast<int>(std::lround((Window.GraphTop - e) * h / range + top)); };
-    const int step = (right - left) / last;
+    // Spread the records over the width: a whole-pixel step per record would put every
+    // record of a run longer than the graph is wide on the vertical axis.
+    auto x = [&](int i) { return left + static_cast<int>(static_cast<long long>(right - left) * i / last); };
     for (int k = 0; k < 6; ++k) {
       if (!TermOn(App, k) || !ScreenOutput(App)) continue;
       p.setPen(QPen(CurveColours[k], 1));
       QPoint from(left, y(records[0][static_cast<std::size_t>(k)]));
       for (int i = 1; i <= last; ++i) {
-        const QPoint to(left + step * i,
-                        y(records[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]));
+        const QPoint to(x(i), y(records[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)]));
         p.drawLine(from, to);
         from = to;
       }

@@ -191,6 +191,29 @@ class TMinimiseTest : public QObject {
     QVERIFY(live->isVisible());  // it stays after the run, showing its last state
   }
 
+  // A run of more records than the graph is wide still spreads its curves over the width
+  // (a whole-pixel step per record would stack them all on the vertical axis).
+  void aLongRunSpreadsOverTheGraph() {
+    LoadMolecule("caffeine.start.mol");
+    TMinimiseWindow live(*W, W->Model, nullptr);
+    live.resize(700, 420);
+    live.show();
+    for (int cycle = 0; cycle <= 600; ++cycle) {
+      TMinimiseProgress p;
+      p.Cycle = cycle;
+      p.Total = 500.0 / (1 + cycle);  // falling, purple
+      live.Report(p);
+    }
+    const QImage picture = live.Graph->grab().toImage();
+    const QColor sum(128, 0, 128);
+    int rightmost = -1;
+    for (int x = 0; x < picture.width(); ++x)
+      for (int y = 0; y < picture.height(); ++y)
+        if (picture.pixelColor(x, y) == sum) rightmost = std::max(rightmost, x);
+    QVERIFY2(rightmost > picture.width() / 2,
+             qPrintable(QString("sum curve ends at x = %1 of %2").arg(rightmost).arg(picture.width())));
+  }
+
   void stopEndsTheRunWithTheQuestion() {
     LoadMolecule("caffeine.start.mol");
     Host.Answers = {TAnswer::No};
