@@ -537,16 +537,7 @@ void TMinimiser::Minimise() {
     End = meNonFinite;
     return;
   }
-  ReportProgress();
-  if (StopRequest) {
-    End = meStopped;
-    return;
-  }
-  if (Settings.Logging) {
-    Log.ProcessHead(Settings.EnergyUnits, CycleEnergy * scale);
-    Log.Flush();
-    ProcessTableOpen = true;
-  }
+  if (!StartCycles()) return;
   for (;;) {
     if (TerminateRequest) {
       End = meTerminated;
@@ -574,23 +565,12 @@ void TMinimiser::Minimise() {
       break;
     }
     CycleEnergy = energy;
-    ReportProgress();
-    if (Settings.Logging) {
-      Log.ProcessRow(Cycle, CycleEnergy * scale);
-      Log.Flush();
-    }
+    EndCycle();
     if (!(std::fabs(previous - CycleEnergy) * scale > Settings.ConvergenceCriterion)) {
       End = meConverged;
       break;
     }
-    if (Cycle == Settings.IterationLimit) {
-      End = meIterationLimit;
-      break;
-    }
-    if (StopRequest) {
-      End = meStopped;
-      break;
-    }
+    if (RunEndsAfterCycle()) break;
   }
   // The energies of the final geometry; with logging, the summary of the larger terms.
   ActivateAll();
@@ -601,6 +581,38 @@ void TMinimiser::Minimise() {
     if (finite) WriteSummary();
     Log.Flush();
   }
+}
+
+bool TMinimiser::StartCycles() {
+  ReportProgress();
+  if (StopRequest) {
+    End = meStopped;
+    return false;
+  }
+  if (Settings.Logging) {
+    Log.ProcessHead(Settings.EnergyUnits, CycleEnergy * Settings.ScaleFactor);
+    Log.Flush();
+    ProcessTableOpen = true;
+  }
+  return true;
+}
+
+void TMinimiser::EndCycle() {
+  ReportProgress();
+  if (Settings.Logging) {
+    Log.ProcessRow(Cycle, CycleEnergy * Settings.ScaleFactor);
+    Log.Flush();
+  }
+}
+
+bool TMinimiser::RunEndsAfterCycle() {
+  if (Cycle == Settings.IterationLimit)
+    End = meIterationLimit;
+  else if (StopRequest)
+    End = meStopped;
+  else
+    return false;
+  return true;
 }
 
 void TMinimiser::WriteSummary() {

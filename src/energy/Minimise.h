@@ -270,6 +270,12 @@ class TMinimiser {
 
   void Minimise();
   void MinimiseLbfgs();
+  // The bookkeeping both methods share: the first report and the log's process table
+  // (false on a stop request); the report and log row after a cycle; the iteration limit
+  // and the stop request after it (true when the run ends, with End set).
+  bool StartCycles();
+  void EndCycle();
+  bool RunEndsAfterCycle();
   void OptimiseBond();
   // The van der Waals table and every atom's class, kept at Setup for both pair lists.
   void KeepVdwTable(const TForceField& ff);

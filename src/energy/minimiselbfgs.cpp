@@ -87,16 +87,7 @@ void TMinimiser::MinimiseLbfgs() {
     End = meNonFinite;
     return;
   }
-  ReportProgress();
-  if (StopRequest) {
-    End = meStopped;
-    return;
-  }
-  if (Settings.Logging) {
-    Log.ProcessHead(Settings.EnergyUnits, CycleEnergy * scale);
-    Log.Flush();
-    ProcessTableOpen = true;
-  }
+  if (!StartCycles()) return;
   for (;;) {
     if (TerminateRequest) {
       End = meTerminated;
@@ -119,11 +110,7 @@ void TMinimiser::MinimiseLbfgs() {
     settle();
     SetCoordinates(lbfgs.X());
     const TTermSwitches before = SwitchesOf(Settings);
-    ReportProgress();
-    if (Settings.Logging) {
-      Log.ProcessRow(Cycle, CycleEnergy * scale);
-      Log.Flush();
-    }
+    EndCycle();
     const bool gained =
         std::fabs(previous - CycleEnergy) * scale > Settings.ConvergenceCriterion * LbfgsCriterionFactor;
     if (!(SwitchesOf(Settings) == before)) {
@@ -137,14 +124,7 @@ void TMinimiser::MinimiseLbfgs() {
       End = meConverged;
       break;
     }
-    if (Cycle == Settings.IterationLimit) {
-      End = meIterationLimit;
-      break;
-    }
-    if (StopRequest) {
-      End = meStopped;
-      break;
-    }
+    if (RunEndsAfterCycle()) break;
   }
   if (Settings.Logging) {
     Log.TableEnd();
