@@ -71,16 +71,11 @@ void TCellPairList::Build(const double* x, std::vector<int>& first, std::vector<
   // Cells half the reach wide: the partners lie within two cells either way, in a window
   // of about a third of the volume that whole-reach cells would need.
   double size = 0.5 * reach;
-  long dims[3];
-  for (;;) {
-    double cells = 1;
-    for (int d = 0; d < 3; ++d) {
-      dims[d] = static_cast<long>(std::floor((hi[d] - lo[d]) / size)) + 1;
-      cells *= double(dims[d]);
-    }
-    if (cells <= MaxCellsPerAtom * double(Eligible.size()) + 125) break;
+  auto cellsAlong = [&](int d) { return std::floor((hi[d] - lo[d]) / size) + 1; };  // in double: no overflow
+  while (cellsAlong(0) * cellsAlong(1) * cellsAlong(2) > MaxCellsPerAtom * double(Eligible.size()) + 125)
     size *= 1.5;
-  }
+  long dims[3];
+  for (int d = 0; d < 3; ++d) dims[d] = static_cast<long>(cellsAlong(d));
   auto cellIndex = [&](long cx, long cy, long cz) {
     return static_cast<int>((cz * dims[1] + cy) * dims[0] + cx);
   };

@@ -306,6 +306,19 @@ TEST(CellPairList, FindsThePairsAllPairsWould) {
   }
 }
 
+// Atoms astronomically far apart (a broken file, an exploded run) get a coarse grid, not
+// an overflowing cell count; the near pair is still found.
+TEST(CellPairList, AtomsFarApartStillPair) {
+  std::vector<double> x = {0, 0, 0, 0, 0, 0, 1.5, 0, 0, 1e300, -1e300, 1e20};
+  TCellPairList list;
+  list.Prepare(3, {0, 1, 1, 1}, {}, 8, 1.0);
+  std::vector<int> first, second;
+  list.Build(x.data(), first, second);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], 1);
+  EXPECT_EQ(second[0], 2);
+}
+
 TEST(CellPairList, IsRebuiltOnlyWhenAnAtomHasMovedHalfTheSkin) {
   std::vector<double> x = {0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 3, 0};
   TCellPairList list;
