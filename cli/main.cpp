@@ -23,6 +23,7 @@
 #include "model/formula.h"
 #include "model/molecule.h"
 #include "options.h"
+#include "peptide.h"
 #include "render.h"
 
 namespace {
@@ -69,6 +70,11 @@ const char* const Usage =
     "                 --method: the one-move-at-a-time search, L-BFGS (gradient-\n"
     "                 based, 8 A pair cut-off, for large models) or auto (L-BFGS\n"
     "                 from 300 atoms on, the default)\n"
+    "  build-peptide SEQUENCE -o OUT [--structure alpha|3-10|antiparallel|parallel|pi|PHI,PSI]\n"
+    "                 build the peptide of a one-letter SEQUENCE (e.g. ACDEFGHIKLMNPQRSTVWY)\n"
+    "                 from the residue templates with the structure's backbone angles\n"
+    "                 (alpha helix by default; PHI,PSI in degrees) and write it as a\n"
+    "                 .mol file\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -197,10 +203,12 @@ int main(int argc, char** argv) {
   if (command == "connect") return ConvertFile(command, TFileCommand::Connect, rest);
   if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest);
   if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest);
-  if (command == "render" || command == "minimise" || command == "minimize") {
+  if (command == "render" || command == "minimise" || command == "minimize" || command == "build-peptide") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;
-    return command == "render" ? RenderCommand(rest, fig) : MinimiseCommand(rest, fig);
+    if (command == "render") return RenderCommand(rest, fig);
+    if (command == "build-peptide") return BuildPeptideCommand(rest, fig);
+    return MinimiseCommand(rest, fig);
   }
   return UsageError("unknown command '" + command + "'");
 }

@@ -1,0 +1,75 @@
+#include "peptide.h"
+
+#include <fmt/core.h>
+
+#include "base/homedir.h"
+#include "consolehost.h"
+#include "edit/openmodel.h"
+#include "edit/peptide.h"
+#include "energy/typing.h"
+#include "model/molecule.h"
+#include "options.h"
+
+namespace {
+
+constexpr int ExitOK = 0, ExitFileError = 1, ExitUsage = 2;
+
+int Usage(const std::string& message) {
+  fmt::print(stderr, "vexa-cli: {}\nTry 'vexa-cli --help'.\n", message);
+  return ExitUsage;
+}
+
+// The structure names of --structure, in the order of the predefined types.
+const char* const StructureNames[] = {"alpha", "3-10", "antiparallel", "parallel", "pi"};
+
+// A structure name, or "PHI,PSI" in degrees.
+bool ParseStructure(const std::string& v, float& phi, float& psi, std::string& error) {
+  const auto& types = PredefinedStructures();
+  for (std::size_t k = 0; k < types.size(); ++k)
+    if (v == StructureNames[k]) {
+      phi = types[k].Phi, psi = types[k].Psi;
+      return true;
+    }
+  const std::size_t comma = v.find(',');
+  double p = 0, s = 0;
+  if (comma != std::string::npos && ParseRealNumber(v.substr(0, comma), p) &&
+      ParseRealNumber(v.substr(comma + 1), s) && p >= -360 && p <= 360 && s >= -360 && s <= 360) {
+    phi = float(p), psi = float(s);
+    return true;
+  }
+  error = "--structure takes alpha, 3-10, antiparallel, parallel, pi or PHI,PSI in degrees (-360 to 360)";
+  return false;
+}
+
+}  // namespace
+
+int BuildPeptideCommand(const std::vector<std::string>& args, const TFigData& fig) {
+  std::string output, error;
+  float phi = PredefinedStructures()[0].Phi, psi = PredefinedStructures()[0].Psi;
+  TOptionReader reader("build-peptide");
+  reader.Text({"-o", "--output"}, output);
+  reader.Value({"--structure"},
+               [&](const std::string& v, std::string& why) { return ParseStructure(v, phi, psi, why); });
+  std::vector<std::string> operands;
+  if (!reader.Read(args, operands, error)) return Usage(error);
+  if (operands.size() != 1 || output.empty()) return Usage("build-peptide takes SEQUENCE and -o OUT");
+  TPeptideSegment segment{phi, psi, {}};
+  for (const char letter : operands[0]) {
+    const int code = ResidueCodeOfLetter(letter);
+    if (code == 0) return Usage(fmt::format("'{}' is not the one-letter code of an amino acid", letter));
+    segment.Codes.push_back(code);
+  }
+  if (segment.Codes.empty()) return Usage("the sequence is empty");
+
+  TConsoleHost host;
+  TMolecule model(fig);
+  if (!BuildPeptide(model, {segment}, HomeFile(""), host)) return ExitFileError;
+  AssignAtomTypes(model);
+  if (!SaveMolecule(model, output, host)) {
+    fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
+    return ExitFileError;
+  }
+  fmt::print("Wrote {} residues, {} atoms and {} bonds to {}\n", segment.Codes.size(), model.AtomCount,
+             model.BondCount, output);
+  return ExitOK;
+}
