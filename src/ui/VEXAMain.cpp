@@ -20,6 +20,7 @@
 #include "base/host.h"
 #include "document/tools.h"
 #include "edit/openmodel.h"
+#include "edit/peptide.h"
 #include "files/settingsstore.h"
 #include "ui/VEXAWnd.h"
 #include "ui/helpwnd.h"
@@ -149,6 +150,34 @@ TVEXAScreen* TVEXAFront::NewModelWindow(const QString& caption) {
 }
 
 void TVEXAFront::NewMolecule() { NewModelWindow("New Model"); }
+
+TVEXAScreen* TVEXAFront::NewPeptideFromSequence() {
+  TPeptideRequest request = LastPeptide;
+  if (!AskPeptide(this, request)) return nullptr;
+  LastPeptide = request;
+  TPeptideSegment segment{request.Phi, request.Psi, {}};
+  const QString letters = QString(request.Sequence).remove(' ');
+  for (const QChar letter : letters) {
+    const int code = letter.unicode() < 128 ? ResidueCodeOfLetter(char(letter.unicode())) : 0;
+    if (code == 0) {
+      Host->ShowMessage(
+          "VEXA Message",
+          "\"" + QString(letter).toStdString() + "\" is not the one-letter code of an amino acid.",
+          TMsgIcon::Information);
+      return nullptr;
+    }
+    segment.Codes.push_back(code);
+  }
+  if (segment.Codes.empty()) return nullptr;
+  TVEXAScreen* w = NewModelWindow("New Peptide");
+  TModel& m = w->Model;
+  BuildPeptide(m, {segment}, HomeFile(""), *Host);  // a missing template was reported; the rest stays
+  m.ResidueCounter = m.AtomCount > 0 ? m.Atoms[m.AtomCount].ResidueNumber : 0;
+  m.FitToWindow(0);
+  w->Modified = m.AtomCount > 0;
+  w->Changed(chModel);
+  return w;
+}
 
 QRect TVEXAFront::CascadeSlot(int k) const {
   const int step = 28 * (k % 8);

@@ -9,10 +9,12 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "document/viewsettings.h"
 #include "ui/VEXAWnd.h"
+#include "ui/peptidedlg.h"
 
 class QAction;
 class QLabel;
@@ -66,6 +68,11 @@ class TVEXAFront : public QMainWindow {
 
   // Frame commands.
   void NewMolecule();
+  // File > New > Peptide from sequence: asks for the sequence and structure (through
+  // AskPeptide, the dialog unless a test replaces it) and builds the peptide in a new
+  // window "New Peptide"; the window, or null when nothing was built.
+  TVEXAScreen* NewPeptideFromSequence();
+  std::function<bool(QWidget* parent, TPeptideRequest& request)> AskPeptide = AskPeptideSequence;
   void AskOpen();
   void RotateAboutSelectedAtom(bool spin);
   void ProjectOnPlane();
@@ -93,6 +100,7 @@ class TVEXAFront : public QMainWindow {
   TVEXAScreen* OpenModelRecord(const QString& fileName, int record, int count, bool newWindow, THost& host);
 
   TSettingsStore& Settings;
+  TPeptideRequest LastPeptide;  // the last answer, offered again
   THost* Host;
   std::unique_ptr<THost> OwnHost;
   QMdiArea* Mdi;

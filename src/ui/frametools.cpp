@@ -62,6 +62,8 @@ const TFrameEntry FrameTable[] = {
     {"New file", "new-file", bMain, "&File/&New", "&Molecule", tmNone, [](TVEXAFront& f) { f.NewMolecule(); },
      false},
     {"New peptide", "peptide-builder", bNone, "&File/&New", "&Peptide...", tmNone, nullptr, false},
+    {"Peptide from sequence", "peptide-builder", bNone, "&File/&New", "Peptide from &sequence...", tmNone,
+     [](TVEXAFront& f) { f.NewPeptideFromSequence(); }, false},
     {"Open file", "open-file", bMain, "&File", "&Open...", tmNone, [](TVEXAFront& f) { f.AskOpen(); }, false},
     {"Save file", "save-file", bMain, nullptr, nullptr, tmNone, ForwardTo<&TVEXAScreen::SaveCommand>, true},
     {"Print", "print", bMain, nullptr, nullptr, tmNone, nullptr, true},

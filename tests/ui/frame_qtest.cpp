@@ -174,6 +174,39 @@ class TFrameTest : public QObject {
     QCOMPARE(F->findChildren<TPeriodicTable*>().size(), 1);
   }
 
+  // File > New > Peptide from sequence: the answer builds a new window "New Peptide" with
+  // one residue number per letter; a letter that is no amino acid builds nothing.
+  void peptideFromSequence() {
+    TPeptideRequest asked;
+    F->AskPeptide = [&asked](QWidget*, TPeptideRequest& r) {
+      asked = r;
+      r.Sequence = "gAw";  // either case
+      r.Phi = -139, r.Psi = 135;
+      return true;
+    };
+    Click("Peptide from sequence");
+    QCOMPARE(F->Screens().size(), 1);
+    TVEXAScreen* w = F->Screens().front();
+    QCOMPARE(w->windowTitle(), QString("New Peptide"));
+    QVERIFY(w->Modified);
+    const TModel& m = w->Model;
+    QCOMPARE(m.ResidueCounter, 3);
+    QCOMPARE(m.Atoms[1].ResidueNumber, 1);
+    QCOMPARE(m.Atoms[m.AtomCount].ResidueNumber, 3);
+    QCOMPARE(m.BondCount, m.AtomCount - 1 + 2);  // a chain, and tryptophan's two rings
+
+    F->AskPeptide = [&asked](QWidget*, TPeptideRequest& r) {
+      asked = r;
+      r.Sequence = "AXA";
+      return true;
+    };
+    Click("Peptide from sequence");
+    QCOMPARE(asked.Sequence, QString("gAw"));  // the last answer is offered again
+    QCOMPARE(asked.Phi, -139.0f);
+    QCOMPARE(F->Screens().size(), 1);
+    QCOMPARE(Host.Messages.back().Text, std::string("\"X\" is not the one-letter code of an amino acid."));
+  }
+
   void fuseRingsFromTheSelection() {
     TVEXAScreen* w = F->NewModelWindow("New Model");
     TModel& m = w->Model;

@@ -1,0 +1,60 @@
+#include "ui/peptidedlg.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include "edit/peptide.h"
+
+bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Peptide from sequence");
+  auto* form = new QFormLayout(&dialog);
+  auto* sequence = new QLineEdit(request.Sequence, &dialog);
+  sequence->setPlaceholderText("e.g. ACDEFGHIKLMNPQRSTVWY");
+  form->addRow("Sequence (one-letter codes):", sequence);
+  auto* structure = new QComboBox(&dialog);
+  for (const TStructureType& type : PredefinedStructures())
+    structure->addItem(QString::fromStdString(type.Caption));
+  structure->addItem("Other");
+  form->addRow("Structure:", structure);
+  auto angle = [&dialog](float value) {
+    auto* box = new QDoubleSpinBox(&dialog);
+    box->setRange(-360, 360);
+    box->setDecimals(1);
+    box->setSuffix(" degrees");
+    box->setValue(value);
+    return box;
+  };
+  auto* phi = angle(request.Phi);
+  auto* psi = angle(request.Psi);
+  form->addRow("Phi angle:", phi);
+  form->addRow("Psi angle:", psi);
+  // The structure shown is the one whose angles the request holds; choosing one fills in
+  // its angles.
+  const int other = structure->count() - 1;
+  structure->setCurrentIndex(other);
+  for (int k = 0; k < other; ++k) {
+    const TStructureType& type = PredefinedStructures()[static_cast<std::size_t>(k)];
+    if (type.Phi == request.Phi && type.Psi == request.Psi) structure->setCurrentIndex(k);
+  }
+  QObject::connect(structure, &QComboBox::activated, &dialog, [=](int k) {
+    if (k == other) return;
+    const TStructureType& type = PredefinedStructures()[static_cast<std::size_t>(k)];
+    phi->setValue(type.Phi);
+    psi->setValue(type.Psi);
+    structure->setCurrentIndex(k);
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  form->addRow(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  request.Sequence = sequence->text();
+  request.Phi = float(phi->value());
+  request.Psi = float(psi->value());
+  return true;
+}
