@@ -104,7 +104,104 @@ void JoinToLast(TMolecule& m, const std::array<int, 5>& last, const std::array<i
   MakeBond(m, last[brC], now[brN]);
 }
 
+// The backbone atoms of the residue marked with afMark, by element and name; 0 where
+// there is none.
+struct TBackbone {
+  int N = 0, C = 0, O = 0, CA = 0, H = 0;
+};
+TBackbone MarkedBackbone(const TMolecule& m) {
+  TBackbone b;
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    const TAtomRec& a = m.Atoms[i];
+    if (!(a.Flags & afMark) || IsDeleted(a.Flags)) continue;
+    std::string_view name = a.AtomName.View();
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+    int* role = name.empty() ? (a.Element == 7   ? &b.N
+                                : a.Element == 6 ? &b.C
+                                : a.Element == 8 ? &b.O
+                                : a.Element == 1 ? &b.H
+                                                 : nullptr)
+                             : (a.Element == 6 && name == "A" ? &b.CA : nullptr);
+    if (role && *role == 0) *role = i;
+  }
+  return b;
+}
+
 }  // namespace
+
+void AlignResidue(TMolecule& m, int oldA, int newA, int oldB, int newB, int oldC, int newC) {
+  // Orthonormal frames of the two atom triples; the turn takes the new frame onto the old.
+  auto frame = [&m](int a, int b, int c, TVec3(&f)[3]) {
+    f[0] = Unit(m.Position(b) - m.Position(a));
+    const TVec3 side = m.Position(c) - m.Position(b);
+    f[1] = Unit(side - f[0] * Dot(side, f[0]));
+    f[2] = Cross(f[0], f[1]);
+  };
+  TVec3 from[3], to[3];
+  frame(newA, newB, newC, from);
+  frame(oldA, oldB, oldC, to);
+  const TVec3 origin = m.Position(newA), target = m.Position(oldA);
+  m.ClearFlags(afMark);
+  m.MarkFragment(newA, afMark);
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    if (!(m.Atoms[i].Flags & afMark)) continue;
+    const TVec3 p = m.Position(i) - origin;
+    m.SetPosition(i, target + to[0] * Dot(p, from[0]) + to[1] * Dot(p, from[1]) + to[2] * Dot(p, from[2]));
+  }
+  m.ClearFlags(afMark);
+}
+
+int ReplaceResidue(TMolecule& m, int atom, int code, const std::string& folder, THost& host) {
+  if (atom < 1 || atom > m.AtomCount || code < 1 || code > ResidueKinds) return 0;
+  m.ClearFlags(afMark);
+  m.MarkResidue(atom, afMark);
+  const TBackbone old = MarkedBackbone(m);
+  if (!old.N || !old.C || !old.O || !old.CA) {
+    m.ClearFlags(afMark);
+    host.ShowMessage("VEXA Message", "The residue has no backbone atoms N, CA, C and O to replace.",
+                     TMsgIcon::Information);
+    return 0;
+  }
+  std::vector<char> inOld(std::size_t(m.AtomCount) + 1, 0);
+  for (int i = 1; i <= m.AtomCount; ++i) inOld[std::size_t(i)] = (m.Atoms[i].Flags & afMark) != 0;
+  // Where the old residue was bonded outside itself, through its N and its C.
+  std::vector<std::pair<int, int>> outside;  // (old N or C, outside atom)
+  for (int b = 1; b <= m.BondCount; ++b) {
+    const TBondRec& bond = m.Bonds[b];
+    if (IsDeleted(bond.Flags) || inOld[std::size_t(bond.Atom1)] == inOld[std::size_t(bond.Atom2)]) continue;
+    const int in = inOld[std::size_t(bond.Atom1)] ? bond.Atom1 : bond.Atom2;
+    if (in == old.N || in == old.C) outside.emplace_back(in, in == bond.Atom1 ? bond.Atom2 : bond.Atom1);
+  }
+  // The old residue's phi and psi: through H (or the previous C) and through O.
+  int previousC = 0;
+  for (const auto& [in, out] : outside)
+    if (in == old.N) previousC = out;
+  const double phi = old.H       ? Dihedral(m, old.H, old.N, old.CA, old.C) - 180.0
+                     : previousC ? Dihedral(m, previousC, old.N, old.CA, old.C)
+                                 : -60.0;
+  const double psi = Dihedral(m, old.N, old.CA, old.C, old.O) - 180.0;
+
+  const int first = m.AtomCount + 1;
+  TPeptideBuildState state;
+  state.ResidueNumber = m.Atoms[atom].ResidueNumber - 1;
+  if (!BuildResidues(m, {code}, state, float(phi), float(psi), folder, host)) {
+    m.ClearFlags(afMark);
+    return 0;
+  }
+  // The new residue is not bonded to anything yet: its fragment is just itself.
+  AlignResidue(m, old.N, first + brN, old.CA, first + brCA, old.C, first + brC);
+  const bool autoValency = m.AutoValency;
+  m.AutoValency = false;
+  for (const auto& [in, out] : outside) MakeBond(m, in == old.N ? first + brN : first + brC, out);
+  m.AutoValency = autoValency;
+  m.ClearFlags(afMark);
+  for (std::size_t k = 0; k < inOld.size(); ++k)
+    if (inOld[k]) m.Atoms[k].Flags |= afMark;
+  DeleteFlagged(m, afMark);
+  m.ClearFlags(afMark);
+  return first;
+}
 
 const TResidueKind& ResidueKind(int code) { return Kinds[static_cast<std::size_t>(code)]; }
 

@@ -62,3 +62,16 @@ struct TPeptideSegment {
 // one before (a segment without residues adds nothing). False when a template failed.
 bool BuildPeptide(TMolecule& m, const std::vector<TPeptideSegment>& chain, const std::string& folder,
                   THost& host);
+
+// Puts a newly built residue (the fragment of newA) on the one it replaces: newA on oldA,
+// newB on the line oldA-oldB, and newC in the plane of the three old atoms on oldC's side.
+void AlignResidue(TMolecule& m, int oldA, int newA, int oldB, int newB, int oldC, int newC);
+
+// Replaces the residue of atom (its atoms of the same residue number, found through its
+// fragment) by a residue of code built with the old residue's phi and psi, aligned on its
+// N, CA and C, bonded where the old N and C were bonded outside it; the old residue is
+// deleted. The residue's backbone atoms are found by their names (N, CA, C, O, H as PDB
+// files and the templates name them). Returns the new residue's first atom (its N; C, O,
+// CA and H follow), or 0, with a message through host, when the backbone atoms are
+// missing or the template cannot be read.
+int ReplaceResidue(TMolecule& m, int atom, int code, const std::string& folder, THost& host);

@@ -179,6 +179,23 @@ TVEXAScreen* TVEXAFront::NewPeptideFromSequence() {
   return w;
 }
 
+void TVEXAFront::ReplaceSelectedResidue() {
+  TVEXAScreen* w = ActiveScreen();
+  if (!w) return;
+  TModel& m = w->Model;
+  int atom = 0;
+  for (int i = 1; i <= m.AtomCount && atom == 0; ++i)
+    if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) atom = i;
+  if (atom == 0) {
+    Host->ShowMessage("VEXA Message", "Select an atom of the residue to replace", TMsgIcon::Information);
+    return;
+  }
+  int code = ResidueCodeOfLetter(m.Atoms[atom].ResidueCode);
+  if (!AskResidue(this, code)) return;
+  if (ReplaceResidue(m, atom, code, HomeFile(""), *Host) == 0) return;
+  w->Changed(chModel);
+}
+
 QRect TVEXAFront::CascadeSlot(int k) const {
   const int step = 28 * (k % 8);
   return QRect(step, step, std::max(400, Mdi->width() * 3 / 4), std::max(300, Mdi->height() * 3 / 4));

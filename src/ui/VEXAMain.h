@@ -73,6 +73,10 @@ class TVEXAFront : public QMainWindow {
   // window "New Peptide"; the window, or null when nothing was built.
   TVEXAScreen* NewPeptideFromSequence();
   std::function<bool(QWidget* parent, TPeptideRequest& request)> AskPeptide = AskPeptideSequence;
+  // Tools > Residue > Replace: the residue of the active window's first selected atom, by
+  // the residue chosen through AskResidue ("Select residue type" unless a test replaces it).
+  void ReplaceSelectedResidue();
+  std::function<bool(QWidget* parent, int& code)> AskResidue = AskResidueType;
   void AskOpen();
   void RotateAboutSelectedAtom(bool spin);
   void ProjectOnPlane();

@@ -153,7 +153,8 @@ const TFrameEntry FrameTable[] = {
 
     {"Select residue", "select-residue", bResidue, "&Tools/&Residue", "&Select", tmSelectResidue, nullptr,
      false},
-    {"Replace residue", "replace-residue", bResidue, "&Tools/&Residue", "&Replace", tmNone, nullptr, true},
+    {"Replace residue", "replace-residue", bResidue, "&Tools/&Residue", "&Replace", tmNone,
+     [](TVEXAFront& f) { f.ReplaceSelectedResidue(); }, true},
     {"Add residue information", "add-residue-info", bResidue, nullptr, nullptr, tmNone, nullptr, true},
     {"Clear residue information", "clear-residue-info", bResidue, nullptr, nullptr, tmNone,
      ForwardTo<&TVEXAScreen::ClearResidueInformation>, true},

@@ -5,7 +5,12 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "edit/peptide.h"
 
@@ -56,5 +61,43 @@ bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
   request.Sequence = sequence->text();
   request.Phi = float(phi->value());
   request.Psi = float(psi->value());
+  return true;
+}
+
+namespace {
+bool ShowOneLetterCodes = false;  // how residues are captioned, for the program's run
+}  // namespace
+
+bool AskResidueType(QWidget* parent, int& code) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle("Select residue type");
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* acids = new QListWidget(&dialog);
+  layout->addWidget(acids);
+  auto caption = [](int k) {
+    const TResidueKind& kind = ResidueKind(k);
+    return ShowOneLetterCodes ? QString(QChar(kind.One)) : QString(kind.Three);
+  };
+  for (int k = 1; k <= ResidueKinds; ++k) acids->addItem(caption(k));
+  acids->setCurrentRow(code >= 1 && code <= ResidueKinds ? code - 1 : 0);
+  auto* group = new QGroupBox("Display residue codes as", &dialog);
+  auto* row = new QHBoxLayout(group);
+  auto* one = new QRadioButton("Single character", group);
+  auto* three = new QRadioButton("Three character", group);
+  row->addWidget(one);
+  row->addWidget(three);
+  (ShowOneLetterCodes ? one : three)->setChecked(true);
+  layout->addWidget(group);
+  QObject::connect(one, &QRadioButton::toggled, &dialog, [=](bool on) {
+    ShowOneLetterCodes = on;
+    for (int k = 1; k <= ResidueKinds; ++k) acids->item(k - 1)->setText(caption(k));
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(acids, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted || acids->currentRow() < 0) return false;
+  code = acids->currentRow() + 1;
   return true;
 }

@@ -13,3 +13,8 @@ struct TPeptideRequest {
 
 // Shows the dialog; false on Cancel. The request holds the last answer on entry.
 bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request);
+
+// "Select residue type": the twenty residues, captioned by three-letter or one-letter codes
+// as the user last chose (kept for the program's run). code is the residue chosen, 1..20;
+// false on Cancel.
+bool AskResidueType(QWidget* parent, int& code);

@@ -247,6 +247,38 @@ TEST(Peptide, SegmentsCodesAndMissingTemplates) {
   EXPECT_FALSE(host.Messages.empty());
 }
 
+// Replacing every residue of a built peptide in turn keeps the backbone where it was, and
+// the chain bonded through the new residues.
+TEST(Peptide, ReplacingResiduesKeepsTheBackbone) {
+  TBuilt p("ACDEFGHIKLMNQRSTVWYA", -57, -47);
+  TMolecule& m = p.M;
+  TScriptedHost host;
+  for (std::size_t r = 0; r < p.Residues.size(); ++r) {
+    const std::array<int, 5> old = p.Residues[r];
+    const std::array<TVec3, 3> where = {m.Position(old[brN]), m.Position(old[brCA]), m.Position(old[brC])};
+    const int code = p.Codes[r] % ResidueKinds + 1;  // another residue
+    if (code == ResidueCodeOfLetter('P') || p.Codes[r] == ResidueCodeOfLetter('P')) continue;
+    const int first = ReplaceResidue(m, old[brN], code, HomeDataFile(""), host);
+    ASSERT_NE(first, 0) << "residue " << r + 1;
+    EXPECT_TRUE(IsDeleted(m.Atoms[old[brCA]].Flags));
+    const int roles[3] = {brN, brCA, brC};
+    for (int k = 0; k < 3; ++k) {
+      const TVec3 d = m.Position(first + roles[k]) - where[std::size_t(k)];
+      EXPECT_LT(std::sqrt(Dot(d, d)), 0.05) << "residue " << r + 1 << " role " << roles[k];
+    }
+    EXPECT_EQ(m.Atoms[first].ResidueNumber, int(r) + 1);
+    if (r > 0) {
+      EXPECT_NE(FindLiveBond(m, p.Residues[r - 1][brC], first + brN), 0) << r + 1;
+    }
+    p.Residues[r] = {first + brN, first + brC, first + brO, first + brCA, first + brH};
+  }
+  // Still one chain from the first N to the last C.
+  m.ClearFlags(afMark);
+  m.MarkFragment(p.Residues.front()[brN], afMark);
+  EXPECT_TRUE(m.Atoms[p.Residues.back()[brC]].Flags & afMark);
+  EXPECT_EQ(ReplaceResidue(m, 0, 1, HomeDataFile(""), host), 0);
+}
+
 TEST(Peptide, OneLetterCodes) {
   for (int code = 1; code <= ResidueKinds; ++code) {
     EXPECT_EQ(ResidueCodeOfLetter(ResidueKind(code).One), code);

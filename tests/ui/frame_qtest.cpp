@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "edit/openmodel.h"
+#include "edit/peptide.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
 #include "support/modeldata.h"
@@ -205,6 +206,35 @@ class TFrameTest : public QObject {
     QCOMPARE(asked.Phi, -139.0f);
     QCOMPARE(F->Screens().size(), 1);
     QCOMPARE(Host.Messages.back().Text, std::string("\"X\" is not the one-letter code of an amino acid."));
+  }
+
+  // Tools > Residue > Replace: the residue of the selected atom becomes the chosen one,
+  // in one undoable step.
+  void replaceResidue() {
+    F->AskPeptide = [](QWidget*, TPeptideRequest& r) {
+      r.Sequence = "AAA";
+      return true;
+    };
+    Click("Peptide from sequence");
+    TVEXAScreen* w = F->Screens().front();
+    TModel& m = w->Model;
+    const int before = m.AtomCount;
+    Click("Replace residue");
+    QCOMPARE(Host.Messages.back().Text, std::string("Select an atom of the residue to replace"));
+    int offered = 0;
+    F->AskResidue = [&offered](QWidget*, int& code) {
+      offered = code;
+      code = ResidueCodeOfLetter('W');
+      return true;
+    };
+    m.Atoms[14].Flags |= afSelected;  // the second alanine's CA
+    Click("Replace residue");
+    QCOMPARE(offered, ResidueCodeOfLetter('A'));  // the residue's own code is offered
+    QCOMPARE(m.AtomCount, before + 24);           // tryptophan appended, alanine deleted
+    QVERIFY(IsDeleted(m.Atoms[14].Flags));
+    QCOMPARE(m.Atoms[before + 1].ResidueNumber, 2);
+    w->UndoStep();
+    QVERIFY(!IsDeleted(m.Atoms[14].Flags));
   }
 
   void fuseRingsFromTheSelection() {
