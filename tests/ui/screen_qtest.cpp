@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 #include "ui/VEXAWnd.h"
+#include "ui/chargescale.h"
 #include "ui/prefsdlg.h"
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -107,6 +109,32 @@ class TScreenTest : public QObject {
     W->History.Reset();
     W->Redraw();
     W->RenderIfDue();
+  }
+
+  // View > Charge distribution scale: the display range starts at the scale, Apply takes
+  // it, and a maximum below the minimum puts both back with a warning.
+  void chargeScaleDialog() {
+    M().SurfaceMax = 0.4, M().SurfaceMin = -0.6;
+    Trigger("&View", "Charge distribution scale...");
+    auto* dialog = W->findChild<TChargeScaleDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->DisplayMax->text(), QString("0.400"));
+    QCOMPARE(dialog->AtomMin->text(), QString("-0.600"));
+    QVERIFY(!dialog->AtomMax->isEnabled());
+    dialog->DisplayMax->setText("0.25");
+    dialog->DisplayMin->setText("-0.125");
+    dialog->Apply();
+    QCOMPARE(M().SurfaceMax, 0.25);
+    QCOMPARE(M().SurfaceMin, -0.125);
+    QVERIFY(Host.Messages.empty());
+    dialog->DisplayMax->setText("0.2");
+    dialog->DisplayMin->setText("0.5");
+    dialog->Apply();
+    QCOMPARE(Host.Messages.back().Text, std::string("Minimum greater than maximum! Values reset."));
+    QCOMPARE(dialog->DisplayMax->text(), QString("0.400"));
+    QCOMPARE(M().SurfaceMax, 0.4);
+    QCOMPARE(M().SurfaceMin, -0.6);
+    dialog->close();
   }
 
   void cleanup() { W.reset(); }
