@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include "ui/VEXAWnd.h"
 #include "ui/chargescale.h"
 #include "ui/prefsdlg.h"
+#include "ui/selectiondlg.h"
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -109,6 +112,42 @@ class TScreenTest : public QObject {
     W->History.Reset();
     W->Redraw();
     W->RenderIfDue();
+  }
+
+  // View > Selected atoms: the lists start from the selection, lines move between them,
+  // and OK selects the atoms of the first list, by either walk.
+  void selectionDialog() {
+    Select({1, 3});
+    const int live = M().AtomCount;
+    QList<int> afterOk;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TSelectionDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      QCOMPARE(dialog->Selected->count(), 2);
+      QCOMPARE(dialog->Unselected->count(), live - 2);
+      QCOMPARE(dialog->SelectedCount->text(), QString("2 atoms selected"));
+      dialog->Selected->item(0)->setSelected(true);  // atom 1's line
+      dialog->Move(dialog->Selected, false);
+      dialog->Unselected->item(dialog->Unselected->count() - 1)->setSelected(true);  // the last atom
+      dialog->Move(dialog->Unselected, false);
+      QCOMPARE(dialog->UnselectedCount->text(), QString("%1 atoms not selected").arg(live - 2));
+      dialog->accept();
+    });
+    Trigger("&View", "Selected atoms...");
+    for (int i = 1; i <= M().AtomCount; ++i)
+      if (M().Atoms[i].Flags & afSelected) afterOk.append(i);
+    QCOMPARE(afterOk, (QList<int>{3, live}));
+    // Everything selected but one: the walk over the shorter, non-selected list.
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<TSelectionDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      dialog->Move(dialog->Unselected, true);
+      dialog->Selected->item(1)->setSelected(true);  // atom 2's line
+      dialog->Move(dialog->Selected, false);
+      dialog->accept();
+    });
+    Trigger("&View", "Selected atoms...");
+    for (int i = 1; i <= M().AtomCount; ++i) QCOMPARE(bool(M().Atoms[i].Flags & afSelected), i != 2);
   }
 
   // View > Charge distribution scale: the display range starts at the scale, Apply takes
