@@ -214,8 +214,11 @@ class TMinimiseTest : public QObject {
              qPrintable(QString("sum curve ends at x = %1 of %2").arg(rightmost).arg(picture.width())));
   }
 
+  // Cyclohexane takes some 60 cycles (its ring atoms move one at a time), so a Stop
+  // clicked as the run starts lands long before it would converge, however the threads
+  // are scheduled.
   void stopEndsTheRunWithTheQuestion() {
-    LoadMolecule("caffeine.start.mol");
+    LoadMolecule("cyclohexane.start.mol");
     Host.Answers = {TAnswer::No};
     RunFromTheMenu("Minimise");
     auto* live = W->findChild<TMinimiseWindow*>();
@@ -223,7 +226,7 @@ class TMinimiseTest : public QObject {
     live->StopButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 60000);
     QCOMPARE(Host.Questions.back(), std::string("Replace original?"));
-    QVERIFY(live->Records.size() <= 3);
+    QVERIFY2(live->Records.size() < 30, qPrintable(QString("%1 reports").arg(live->Records.size())));
   }
 
   void minimiseIntoANewWindow() {
