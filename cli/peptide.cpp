@@ -54,11 +54,9 @@ int BuildPeptideCommand(const std::vector<std::string>& args, const TFigData& fi
   if (!reader.Read(args, operands, error)) return Usage(error);
   if (operands.size() != 1 || output.empty()) return Usage("build-peptide takes SEQUENCE and -o OUT");
   TPeptideSegment segment{phi, psi, {}};
-  for (const char letter : operands[0]) {
-    const int code = ResidueCodeOfLetter(letter);
-    if (code == 0) return Usage(fmt::format("'{}' is not the one-letter code of an amino acid", letter));
-    segment.Codes.push_back(code);
-  }
+  char bad = 0;
+  if (!SequenceCodes(operands[0], segment.Codes, bad))
+    return Usage(fmt::format("'{}' is not the one-letter code of an amino acid", bad));
   if (segment.Codes.empty()) return Usage("the sequence is empty");
 
   TConsoleHost host;

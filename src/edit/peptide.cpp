@@ -212,6 +212,20 @@ int ResidueCodeOfLetter(char letter) {
   return 0;
 }
 
+bool SequenceCodes(std::string_view sequence, std::vector<int>& codes, char& bad) {
+  codes.clear();
+  for (const char letter : sequence) {
+    if (letter == ' ') continue;
+    const int code = ResidueCodeOfLetter(letter);
+    if (code == 0) {
+      bad = letter;
+      return false;
+    }
+    codes.push_back(code);
+  }
+  return true;
+}
+
 const std::vector<TStructureType>& PredefinedStructures() {
   static const std::vector<TStructureType> types = {
       {"Alpha R helix", -57, -47},        {"3-10 helix", -49, -26}, {"Antiparallel beta sheet", -139, 135},

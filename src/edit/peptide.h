@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/molecule.h"
@@ -26,6 +27,9 @@ struct TResidueKind {
 const TResidueKind& ResidueKind(int code);  // code 1..20
 // The code of a one-letter residue name (either case), or 0.
 int ResidueCodeOfLetter(char letter);
+// The codes of a one-letter sequence, blanks skipped. False at the first letter that is
+// no amino acid's, which bad then holds.
+bool SequenceCodes(std::string_view sequence, std::vector<int>& codes, char& bad);
 
 // A secondary structure: its caption and backbone angles (degrees).
 struct TStructureType {

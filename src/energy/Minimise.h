@@ -119,6 +119,7 @@ struct TMinTorsion {
   float V = 0;
   std::int8_t N = 0;  // multiplicity; negative: V (1 - cos |n| phi)
   bool Known = true;
+  std::int8_t Order = 0;  // the effective order of the middle bond B-C
 };
 struct TMinPair {
   int I = 0, J = 0;

@@ -158,22 +158,11 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
 
   if (n >= 4) {
     BuildTorsions();
-    // The effective order of each bond, for the torsions about it.
-    std::vector<std::vector<std::pair<int, int>>> orders(static_cast<std::size_t>(n) + 1);
-    for (const TMinBond& bond : Bonds)
-      if (bond.Atom1 != 0) orders[static_cast<std::size_t>(bond.Atom1)].emplace_back(bond.Atom2, bond.Order);
-    auto BondOrderBetween = [&orders](int b, int c) {
-      for (auto [other, order] : orders[static_cast<std::size_t>(b)])
-        if (other == c) return order;
-      for (auto [other, order] : orders[static_cast<std::size_t>(c)])
-        if (other == b) return order;
-      return 0;
-    };
     for (int k = 1; k <= TorsionCount(); ++k) {
       TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
       const int tb = Atoms[static_cast<std::size_t>(t.B)].Type,
                 tc = Atoms[static_cast<std::size_t>(t.C)].Type;
-      const TTorsionParameters p = TorsionParameters(ff, KeyOf(t.B), KeyOf(t.C), BondOrderBetween(t.B, t.C));
+      const TTorsionParameters p = TorsionParameters(ff, KeyOf(t.B), KeyOf(t.C), t.Order);
       t.V = p.V, t.N = static_cast<std::int8_t>(p.N), t.Known = p.Known;
       if (!p.Known) {
         ++UnknownTorsions;
@@ -257,7 +246,8 @@ void TMinimiser::BuildTorsions() {
     ends(b, c, before);
     ends(c, b, after);
     for (int a : before)
-      for (int d : after) Torsions.push_back(TMinTorsion{a, b, c, d, 0, 0, true});
+      for (int d : after)
+        Torsions.push_back(TMinTorsion{a, b, c, d, 0, 0, true, Bonds[static_cast<std::size_t>(k)].Order});
   }
 }
 

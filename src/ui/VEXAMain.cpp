@@ -156,17 +156,12 @@ TVEXAScreen* TVEXAFront::NewPeptideFromSequence() {
   if (!AskPeptide(this, request)) return nullptr;
   LastPeptide = request;
   TPeptideSegment segment{request.Phi, request.Psi, {}};
-  const QString letters = QString(request.Sequence).remove(' ');
-  for (const QChar letter : letters) {
-    const int code = letter.unicode() < 128 ? ResidueCodeOfLetter(char(letter.unicode())) : 0;
-    if (code == 0) {
-      Host->ShowMessage(
-          "VEXA Message",
-          "\"" + QString(letter).toStdString() + "\" is not the one-letter code of an amino acid.",
-          TMsgIcon::Information);
-      return nullptr;
-    }
-    segment.Codes.push_back(code);
+  char bad = 0;
+  if (!SequenceCodes(request.Sequence.toLatin1().toStdString(), segment.Codes, bad)) {
+    Host->ShowMessage("VEXA Message",
+                      std::string("\"") + bad + "\" is not the one-letter code of an amino acid.",
+                      TMsgIcon::Information);
+    return nullptr;
   }
   if (segment.Codes.empty()) return nullptr;
   TVEXAScreen* w = NewModelWindow("New Peptide");

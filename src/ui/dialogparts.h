@@ -1,13 +1,18 @@
 #pragma once
-// Pieces the dialogs share: OK and Cancel, and a grid of switches.
+// Pieces the dialogs share: OK and Cancel, a box of radio buttons, and a grid of switches.
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 // OK and Cancel at the end of layout, accepting and rejecting dialog.
@@ -16,6 +21,23 @@ inline void AddOkCancel(QDialog& dialog, QLayout* layout) {
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);
+}
+
+// A titled box of radio buttons at the end of layout, one for each (caption, id), the
+// one with id checked on; the group tells the id chosen.
+inline QButtonGroup* RadioBox(QDialog& dialog, QVBoxLayout* layout, const char* title,
+                              std::initializer_list<std::pair<const char*, int>> choices, int checked) {
+  auto* box = new QGroupBox(title, &dialog);
+  auto* boxLayout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  for (const auto& [caption, id] : choices) {
+    auto* radio = new QRadioButton(caption, box);
+    radio->setChecked(id == checked);
+    group->addButton(radio, id);
+    boxLayout->addWidget(radio);
+  }
+  layout->addWidget(box);
+  return group;
 }
 
 // Check boxes for switches, two to a row, showing their values; Apply stores them back.

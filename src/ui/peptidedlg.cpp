@@ -1,18 +1,13 @@
 #include "ui/peptidedlg.h"
 
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QVBoxLayout>
 
 #include "edit/peptide.h"
+#include "ui/dialogparts.h"
 
 bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
   QDialog dialog(parent);
@@ -53,10 +48,7 @@ bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
     psi->setValue(type.Psi);
     structure->setCurrentIndex(k);
   });
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  form->addRow(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  AddOkCancel(dialog, form);
   if (dialog.exec() != QDialog::Accepted) return false;
   request.Sequence = sequence->text();
   request.Phi = float(phi->value());
@@ -80,22 +72,15 @@ bool AskResidueType(QWidget* parent, int& code) {
   };
   for (int k = 1; k <= ResidueKinds; ++k) acids->addItem(caption(k));
   acids->setCurrentRow(code >= 1 && code <= ResidueKinds ? code - 1 : 0);
-  auto* group = new QGroupBox("Display residue codes as", &dialog);
-  auto* row = new QHBoxLayout(group);
-  auto* one = new QRadioButton("Single character", group);
-  auto* three = new QRadioButton("Three character", group);
-  row->addWidget(one);
-  row->addWidget(three);
-  (ShowOneLetterCodes ? one : three)->setChecked(true);
-  layout->addWidget(group);
-  QObject::connect(one, &QRadioButton::toggled, &dialog, [=](bool on) {
-    ShowOneLetterCodes = on;
+  enum { Three, One };
+  QButtonGroup* codes =
+      RadioBox(dialog, layout, "Display residue codes as",
+               {{"Single character", One}, {"Three character", Three}}, ShowOneLetterCodes ? One : Three);
+  QObject::connect(codes, &QButtonGroup::idClicked, &dialog, [=](int id) {
+    ShowOneLetterCodes = id == One;
     for (int k = 1; k <= ResidueKinds; ++k) acids->item(k - 1)->setText(caption(k));
   });
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  AddOkCancel(dialog, layout);
   QObject::connect(acids, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
   if (dialog.exec() != QDialog::Accepted || acids->currentRow() < 0) return false;
   code = acids->currentRow() + 1;

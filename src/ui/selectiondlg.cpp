@@ -1,6 +1,5 @@
 #include "ui/selectiondlg.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -8,6 +7,7 @@
 
 #include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/dialogparts.h"
 
 namespace {
 
@@ -19,7 +19,9 @@ QString LineOf(const TModel& m, int atom) { return QString::fromStdString(m.Atom
 
 TSelectionDialog::TSelectionDialog(TVEXAScreen& window) : QDialog(&window), Window(window) {
   setWindowTitle("View/change selected atoms");
-  auto* grid = new QGridLayout(this);
+  auto* layout = new QVBoxLayout(this);
+  auto* grid = new QGridLayout;
+  layout->addLayout(grid);
   auto column = [this, grid](int c, const char* title) {
     grid->addWidget(new QLabel(title, this), 0, c);
     grid->addWidget(new QLabel(ColumnHeader, this), 1, c);
@@ -48,10 +50,7 @@ TSelectionDialog::TSelectionDialog(TVEXAScreen& window) : QDialog(&window), Wind
   button("Select", 4, 1, [this] { Move(Unselected, false); });
   button("Deselect all", 5, 0, [this] { Move(Selected, true); });
   button("Select all", 5, 1, [this] { Move(Unselected, true); });
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  grid->addWidget(buttons, 6, 0, 1, 2);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  AddOkCancel(*this, layout);
 }
 
 void TSelectionDialog::Count() {

@@ -1,39 +1,14 @@
 #include "ui/togglesdlg.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <utility>
 
 #include "document/model.h"
 #include "files/preferences.h"
 #include "ui/dialogparts.h"
-
-namespace {
-
-// A titled box of radio buttons, each standing for a value; the one of checked is chosen.
-QButtonGroup* RadioBox(QDialog& dialog, QVBoxLayout* layout, const char* title,
-                       std::initializer_list<std::pair<const char*, int>> choices, int checked) {
-  auto* box = new QGroupBox(title, &dialog);
-  auto* boxLayout = new QVBoxLayout(box);
-  auto* group = new QButtonGroup(box);
-  for (const auto& [caption, id] : choices) {
-    auto* radio = new QRadioButton(caption, box);
-    radio->setChecked(id == checked);
-    group->addButton(radio, id);
-    boxLayout->addWidget(radio);
-  }
-  layout->addWidget(box);
-  return group;
-}
-
-}  // namespace
 
 bool EditMinimizerToggles(QWidget* parent, TModel& model, TAppPreferences& app) {
   QDialog dialog(parent);
