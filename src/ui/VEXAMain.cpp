@@ -116,6 +116,9 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   connect(screen, &TVEXAScreen::NewModelRequested, this, &TVEXAFront::NewMolecule);
   connect(screen, &TVEXAScreen::OpenRequested, this, &TVEXAFront::AskOpen);
   connect(screen, &TVEXAScreen::ExitRequested, this, &QWidget::close);
+  connect(screen, &TVEXAScreen::FrameCommandRequested, this, [this](const QString& path) {
+    if (QAction* action = FindAction(path)) action->trigger();
+  });
   connect(screen, &TVEXAScreen::ReopenRequested, this, &TVEXAFront::OpenRecentFile);
   connect(screen, &TVEXAScreen::FileUsed, this, &TVEXAFront::AddToHistory);
   connect(screen, &QWidget::windowTitleChanged, this, &TVEXAFront::UpdateMenuBar);
@@ -164,9 +167,19 @@ TVEXAScreen* TVEXAFront::NewPeptideFromSequence() {
     return nullptr;
   }
   if (segment.Codes.empty()) return nullptr;
+  return OpenPeptideWindow({segment});
+}
+
+TVEXAScreen* TVEXAFront::NewPeptide() {
+  if (!PeptideBuilder) PeptideBuilder = new TPeptideBuilder(*Host, this);
+  if (!RunPeptideBuilder(*PeptideBuilder)) return nullptr;
+  return OpenPeptideWindow(PeptideBuilder->Chain());
+}
+
+TVEXAScreen* TVEXAFront::OpenPeptideWindow(const std::vector<TPeptideSegment>& chain) {
   TVEXAScreen* w = NewModelWindow("New Peptide");
   TModel& m = w->Model;
-  BuildPeptide(m, {segment}, HomeFile(""), *Host);  // a missing template was reported; the rest stays
+  BuildPeptide(m, chain, HomeFile(""), *Host);  // a missing template was reported; the rest stays
   m.ResidueCounter = m.AtomCount > 0 ? m.Atoms[m.AtomCount].ResidueNumber : 0;
   m.FitToWindow(0);
   w->Modified = m.AtomCount > 0;

@@ -14,6 +14,7 @@
 
 #include "document/viewsettings.h"
 #include "ui/VEXAWnd.h"
+#include "ui/peptidebuilder.h"
 #include "ui/peptidedlg.h"
 
 class QAction;
@@ -68,6 +69,13 @@ class TVEXAFront : public QMainWindow {
 
   // Frame commands.
   void NewMolecule();
+  // File > New > Peptide and Tools > Peptide Builder: shows the frame's peptide builder
+  // (through RunPeptideBuilder, modally unless a test replaces it) and builds its chain in
+  // a new window "New Peptide"; the window, or null on Cancel.
+  TVEXAScreen* NewPeptide();
+  std::function<bool(TPeptideBuilder& builder)> RunPeptideBuilder = [](TPeptideBuilder& builder) {
+    return builder.exec() == QDialog::Accepted;
+  };
   // File > New > Peptide from sequence: asks for the sequence and structure (through
   // AskPeptide, the dialog unless a test replaces it) and builds the peptide in a new
   // window "New Peptide"; the window, or null when nothing was built.
@@ -101,10 +109,13 @@ class TVEXAFront : public QMainWindow {
   void AddScreen(TVEXAScreen* screen);
   // Where the k-th window of a cascade goes in the area.
   QRect CascadeSlot(int k) const;
+  // A new window "New Peptide" with the chain built in it.
+  TVEXAScreen* OpenPeptideWindow(const std::vector<TPeptideSegment>& chain);
   TVEXAScreen* OpenModelRecord(const QString& fileName, int record, int count, bool newWindow, THost& host);
 
   TSettingsStore& Settings;
-  TPeptideRequest LastPeptide;  // the last answer, offered again
+  TPeptideRequest LastPeptide;                // the last answer, offered again
+  TPeptideBuilder* PeptideBuilder = nullptr;  // made when first asked for; keeps its chain
   THost* Host;
   std::unique_ptr<THost> OwnHost;
   QMdiArea* Mdi;

@@ -222,6 +222,8 @@ class TVEXAScreen : public QWidget {
   void OpenRequested();
   void ReopenRequested(const QString& fileName);
   void ExitRequested();
+  // A frame command that the window's menus offer too, by its menu path and caption.
+  void FrameCommandRequested(const QString& path);
   // A file was opened into or saved from this window (for the recent list).
   void FileUsed(const QString& fileName);
 

@@ -56,9 +56,12 @@ bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
   return true;
 }
 
-namespace {
-bool ShowOneLetterCodes = false;  // how residues are captioned, for the program's run
-}  // namespace
+bool ShowOneLetterCodes = false;
+
+QString ResidueCaption(int code) {
+  const TResidueKind& kind = ResidueKind(code);
+  return ShowOneLetterCodes ? QString(QChar(kind.One)) : QString(kind.Three);
+}
 
 bool AskResidueType(QWidget* parent, int& code) {
   QDialog dialog(parent);
@@ -66,11 +69,7 @@ bool AskResidueType(QWidget* parent, int& code) {
   auto* layout = new QVBoxLayout(&dialog);
   auto* acids = new QListWidget(&dialog);
   layout->addWidget(acids);
-  auto caption = [](int k) {
-    const TResidueKind& kind = ResidueKind(k);
-    return ShowOneLetterCodes ? QString(QChar(kind.One)) : QString(kind.Three);
-  };
-  for (int k = 1; k <= ResidueKinds; ++k) acids->addItem(caption(k));
+  for (int k = 1; k <= ResidueKinds; ++k) acids->addItem(ResidueCaption(k));
   acids->setCurrentRow(code >= 1 && code <= ResidueKinds ? code - 1 : 0);
   enum { Three, One };
   QButtonGroup* codes =
@@ -78,7 +77,7 @@ bool AskResidueType(QWidget* parent, int& code) {
                {{"Single character", One}, {"Three character", Three}}, ShowOneLetterCodes ? One : Three);
   QObject::connect(codes, &QButtonGroup::idClicked, &dialog, [=](int id) {
     ShowOneLetterCodes = id == One;
-    for (int k = 1; k <= ResidueKinds; ++k) acids->item(k - 1)->setText(caption(k));
+    for (int k = 1; k <= ResidueKinds; ++k) acids->item(k - 1)->setText(ResidueCaption(k));
   });
   AddOkCancel(dialog, layout);
   QObject::connect(acids, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);

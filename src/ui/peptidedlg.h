@@ -14,7 +14,11 @@ struct TPeptideRequest {
 // Shows the dialog; false on Cancel. The request holds the last answer on entry.
 bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request);
 
-// "Select residue type": the twenty residues, captioned by three-letter or one-letter codes
-// as the user last chose (kept for the program's run). code is the residue chosen, 1..20;
-// false on Cancel.
+// How residues are captioned in the residue lists, one-letter or three-letter codes: one
+// choice for the program's run, shared by the peptide builder and "Select residue type".
+extern bool ShowOneLetterCodes;
+QString ResidueCaption(int code);  // code 1..20
+
+// "Select residue type": the twenty residues, captioned as ShowOneLetterCodes says. code
+// is the residue chosen, 1..20; false on Cancel.
 bool AskResidueType(QWidget* parent, int& code);

@@ -49,7 +49,11 @@ bool CanUndelete(const TVEXAScreen& w) {
 
 const TMenuEntry MenuTable[] = {
     {"&File/&New", "&Molecule", nullptr, [](TVEXAScreen& w) { w.NewMolecule(); }, nullptr, nullptr},
-    {"&File/&New", "&Peptide...", nullptr, nullptr, nullptr, nullptr},
+    {"&File/&New", "&Peptide...", nullptr,
+     [](TVEXAScreen& w) { emit w.FrameCommandRequested("&File/&New/&Peptide..."); }, nullptr, nullptr},
+    {"&File/&New", "Peptide from &sequence...", nullptr,
+     [](TVEXAScreen& w) { emit w.FrameCommandRequested("&File/&New/Peptide from &sequence..."); }, nullptr,
+     nullptr},
     {"&File", "&Open...", "Ctrl+O", [](TVEXAScreen& w) { emit w.OpenRequested(); }, nullptr, nullptr},
     {"&File/&Reopen", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"&File", "Add &molecule...", nullptr, [](TVEXAScreen& w) { w.AddMolecule(); }, nullptr, nullptr},

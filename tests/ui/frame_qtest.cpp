@@ -208,6 +208,40 @@ class TFrameTest : public QObject {
     QCOMPARE(Host.Messages.back().Text, std::string("\"X\" is not the one-letter code of an amino acid."));
   }
 
+  // File > New > Peptide and Tools > Peptide Builder show the same builder, which keeps
+  // its chain; OK builds the chain in a new window, Cancel builds nothing. The model
+  // window's own File > New items reach the frame's commands.
+  void peptideBuilder() {
+    std::vector<TPeptideBuilder*> shown;
+    F->RunPeptideBuilder = [&shown](TPeptideBuilder& b) {
+      shown.push_back(&b);
+      if (shown.size() > 1) return false;
+      b.AddStructure(0);
+      for (char letter : {'A', 'K', 'E'}) b.AddResidue(ResidueCodeOfLetter(letter));
+      b.AddStructure(1);  // no residues: adds nothing
+      b.AddStructure(2);
+      b.AddResidue(ResidueCodeOfLetter('V'));
+      return true;
+    };
+    Click("&File/&New/&Peptide...");
+    QCOMPARE(F->Screens().size(), 1);
+    TVEXAScreen* w = F->Screens().front();
+    QCOMPARE(w->windowTitle(), QString("New Peptide"));
+    QVERIFY(w->Modified && w->IsNew);
+    QCOMPARE(w->Model.ResidueCounter, 4);
+    QCOMPARE(w->Model.Atoms[w->Model.AtomCount].ResidueCode, 'V');
+
+    QAction* fromWindow = w->FindAction("&File/&New", "&Peptide...");
+    QVERIFY(fromWindow && fromWindow->isEnabled());
+    fromWindow->trigger();  // cancelled
+    QCOMPARE(shown.size(), std::size_t(2));
+    QCOMPARE(shown[1], shown[0]);
+    QCOMPARE(shown[1]->Chain().size(), std::size_t(3));  // the last chain, kept
+    QCOMPARE(F->Screens().size(), 1);
+    Click("Peptide Builder");
+    QCOMPARE(shown.size(), std::size_t(3));
+  }
+
   // Tools > Residue > Replace: the residue of the selected atom becomes the chosen one,
   // in one undoable step.
   void replaceResidue() {
