@@ -30,58 +30,32 @@ float TypedAngle(const QString& text) {
   return ok ? value : AngleNotGiven;
 }
 
-QIcon PaintedIcon(const std::function<void(QPainter&)>& paint) {
-  QPixmap pixmap(32, 32);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  paint(painter);
-  return QIcon(pixmap);
-}
-
 // A helix as a coil, a sheet as an arrow, anything else as a zigzag.
 QIcon StructureIcon(const std::string& caption) {
-  return PaintedIcon([&caption](QPainter& p) {
-    QPainterPath path;
-    if (caption.find("helix") != std::string::npos) {
-      p.setPen(QPen(QColor(0xd8, 0x1b, 0x60), 3));
-      path.moveTo(4, 16);
-      for (int k = 0; k < 3; ++k) path.cubicTo(8 + 8 * k, 0, 12 + 8 * k, 32, 12 + 8 * k, 16);
-    } else if (caption.find("sheet") != std::string::npos) {
-      p.setPen(QPen(QColor(0xf9, 0xa8, 0x25), 3));
-      path.moveTo(3, 16);
-      path.lineTo(27, 16);
-      path.moveTo(19, 8);
-      path.lineTo(28, 16);
-      path.lineTo(19, 24);
-    } else {
-      p.setPen(QPen(QColor(0x54, 0x6e, 0x7a), 3));
-      path.moveTo(3, 20);
-      for (int k = 0; k < 4; ++k) path.lineTo(9 + 6 * k, k % 2 ? 20 : 12);
-    }
-    p.drawPath(path);
-  });
-}
-
-// A disc with the one-letter code, coloured by the side chain's kind.
-QIcon ResidueIcon(int code) {
-  const char letter = ResidueKind(code).One;
-  QColor colour(0x78, 0x90, 0x9c);  // non-polar
-  if (QString("DE").contains(letter)) colour = QColor(0xe5, 0x39, 0x35);
-  if (QString("KRH").contains(letter)) colour = QColor(0x1e, 0x88, 0xe5);
-  if (QString("STNQYCW").contains(letter)) colour = QColor(0x43, 0xa0, 0x47);
-  if (QString("GP").contains(letter)) colour = QColor(0xfb, 0x8c, 0x00);
-  return PaintedIcon([&](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(2, 2, 28, 28);
-    p.setPen(Qt::white);
-    QFont font = p.font();
-    font.setPixelSize(18);
-    font.setBold(true);
-    p.setFont(font);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString(QChar(letter)));
-  });
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  if (caption.find("helix") != std::string::npos) {
+    p.setPen(QPen(QColor(0xd8, 0x1b, 0x60), 3));
+    path.moveTo(4, 16);
+    for (int k = 0; k < 3; ++k) path.cubicTo(8 + 8 * k, 0, 12 + 8 * k, 32, 12 + 8 * k, 16);
+  } else if (caption.find("sheet") != std::string::npos) {
+    p.setPen(QPen(QColor(0xf9, 0xa8, 0x25), 3));
+    path.moveTo(3, 16);
+    path.lineTo(27, 16);
+    path.moveTo(19, 8);
+    path.lineTo(28, 16);
+    path.lineTo(19, 24);
+  } else {
+    p.setPen(QPen(QColor(0x54, 0x6e, 0x7a), 3));
+    path.moveTo(3, 20);
+    for (int k = 0; k < 4; ++k) path.lineTo(9 + 6 * k, k % 2 ? 20 : 12);
+  }
+  p.drawPath(path);
+  p.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace
@@ -89,6 +63,7 @@ QIcon ResidueIcon(int code) {
 bool AskNewStructureType(QWidget* parent, TNewStructureType& type) {
   QDialog dialog(parent);
   dialog.setWindowTitle("Define new structure type");
+  dialog.setMinimumWidth(360);
   auto* form = new QFormLayout(&dialog);
   auto* ename = new QLineEdit(type.Name, &dialog);
   form->addRow("Name", ename);
@@ -143,6 +118,7 @@ TPeptideBuilder::TPeptideBuilder(THost& host, QWidget* parent)
   Groups = groups;
   for (const TStructureType& type : Types)
     Groups->addItem(new QListWidgetItem(StructureIcon(type.Caption), QString::fromStdString(type.Caption)));
+  Groups->setMinimumWidth(Groups->sizeHintForColumn(0) + 2 * Groups->frameWidth() + 8);
   auto* bnewstructtype = new QPushButton("Add new structure type", this);
   auto* bstructure = new QPushButton("Add structure", this);
   groupsLayout->addWidget(bnewstructtype);
@@ -177,7 +153,7 @@ TPeptideBuilder::TPeptideBuilder(THost& host, QWidget* parent)
     TNewStructureType type;
     if (AskStructureType(this, type)) AddStructureType(type);
   });
-  resize(640, 420);
+  resize(720, 440);
 }
 
 std::vector<TPeptideSegment> TPeptideBuilder::Chain() const {

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 
 #include "edit/peptide.h"
 #include "ui/dialogparts.h"
@@ -63,13 +64,39 @@ QString ResidueCaption(int code) {
   return ShowOneLetterCodes ? QString(QChar(kind.One)) : QString(kind.Three);
 }
 
+QIcon ResidueIcon(int code) {
+  const char letter = ResidueKind(code).One;
+  QColor colour(0x78, 0x90, 0x9c);  // non-polar
+  if (QString("DE").contains(letter)) colour = QColor(0xe5, 0x39, 0x35);
+  if (QString("KRH").contains(letter)) colour = QColor(0x1e, 0x88, 0xe5);
+  if (QString("STNQYCW").contains(letter)) colour = QColor(0x43, 0xa0, 0x47);
+  if (QString("GP").contains(letter)) colour = QColor(0xfb, 0x8c, 0x00);
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  p.drawEllipse(2, 2, 28, 28);
+  p.setPen(Qt::white);
+  QFont font = p.font();
+  font.setPixelSize(18);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString(QChar(letter)));
+  p.end();
+  return QIcon(pixmap);
+}
+
 bool AskResidueType(QWidget* parent, int& code) {
   QDialog dialog(parent);
   dialog.setWindowTitle("Select residue type");
+  dialog.setMinimumWidth(300);
   auto* layout = new QVBoxLayout(&dialog);
   auto* acids = new QListWidget(&dialog);
   layout->addWidget(acids);
-  for (int k = 1; k <= ResidueKinds; ++k) acids->addItem(ResidueCaption(k));
+  for (int k = 1; k <= ResidueKinds; ++k)
+    acids->addItem(new QListWidgetItem(ResidueIcon(k), ResidueCaption(k)));
   acids->setCurrentRow(code >= 1 && code <= ResidueKinds ? code - 1 : 0);
   enum { Three, One };
   QButtonGroup* codes =
