@@ -457,7 +457,7 @@ class TScreenTest : public QObject {
     // Features still to come are present but disabled.
     QVERIFY(!enabled("&Calculate", "&Superpose"));
     QVERIFY(!enabled("&Calculate", "&Dock"));
-    QVERIFY(!enabled("&File/&New", "&Peptide..."));
+    QVERIFY(!enabled("&File", "&Print..."));
     // Check marks follow the model.
     Trigger("&View", "&Side by side stereo");
     W->UpdateActions();
