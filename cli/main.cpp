@@ -25,6 +25,7 @@
 #include "options.h"
 #include "peptide.h"
 #include "render.h"
+#include "surface.h"
 
 namespace {
 
@@ -75,6 +76,15 @@ const char* const Usage =
     "                 from the residue templates with the structure's backbone angles\n"
     "                 (alpha helix by default; PHI,PSI in degrees) and write it as a\n"
     "                 .mol file\n"
+    "  surface FILE [--samples N] [--seed S] [--probe R] [--spheres PDB] [--timing]\n"
+    "                 [--record N]\n"
+    "                 estimate the surface area and the van der Waals volume of the\n"
+    "                 model by Monte Carlo sampling (10000 samples by default, a\n"
+    "                 seed from the clock), each with its statistical error; --probe\n"
+    "                 grows every radius for the area (1.4 gives the solvent-\n"
+    "                 accessible surface); --spheres writes the atoms as PDB records\n"
+    "                 with the radius in the occupancy column; --timing prints\n"
+    "                 estimate_ms=X on stderr\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -203,11 +213,13 @@ int main(int argc, char** argv) {
   if (command == "connect") return ConvertFile(command, TFileCommand::Connect, rest);
   if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest);
   if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest);
-  if (command == "render" || command == "minimise" || command == "minimize" || command == "build-peptide") {
+  if (command == "render" || command == "minimise" || command == "minimize" || command == "build-peptide" ||
+      command == "surface") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;
     if (command == "render") return RenderCommand(rest, fig);
     if (command == "build-peptide") return BuildPeptideCommand(rest, fig);
+    if (command == "surface") return SurfaceCommand(rest, fig);
     return MinimiseCommand(rest, fig);
   }
   return UsageError("unknown command '" + command + "'");
