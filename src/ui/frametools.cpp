@@ -88,7 +88,8 @@ const TFrameEntry FrameTable[] = {
     {"Project plane", "project-plane", bMain, "&Tools", "Pro&ject along plane", tmNone,
      [](TVEXAFront& f) { f.ProjectOnPlane(); }, true},
     {"Fuse rings", "fuse-rings", bMain, "&Tools", "F&use rings", tmNone, nullptr, true},
-    {"Area of slice through z=0 plane", "area-of-slice", bMain, nullptr, nullptr, tmNone, nullptr, true},
+    {"Area of slice through z=0 plane", "area-of-slice", bMain, "&Tools", "&Area of cross-section", tmNone,
+     nullptr, true},
 
     {"Select atoms", "select-atoms", bAtom, "&Tools/&Atoms", "&Select", tmSelectAtoms, nullptr, false},
     {"Move atoms", "move-atoms", bAtom, "&Tools/&Atoms", "&Move", tmTranslateAtoms, nullptr, false},

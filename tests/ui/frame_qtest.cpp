@@ -271,6 +271,43 @@ class TFrameTest : public QObject {
     QVERIFY(!IsDeleted(m.Atoms[14].Flags));
   }
 
+  // Surface area and volume of the molecule of the first selected atom (or of the atom
+  // under the fragment menu), and the slice through the selection; each says what it
+  // needs when nothing is selected.
+  void surfaceVolumeAndSlice() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/benzene.mmff.mol"), Host), 0);
+    QCOMPARE(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), Host), 0);
+    m.DeselectAll();
+    // The number a message gives between its text and the unit, for the molecule it names.
+    auto figure = [this](const std::string& before, const std::string& unit) {
+      const std::string& text = Host.Messages.back().Text;
+      if (text.rfind(before, 0) != 0) return -1.0;
+      const std::size_t end = text.find(unit);
+      if (end == std::string::npos || text.find("\rStatistical error is ") == std::string::npos) return -1.0;
+      return std::stod(text.substr(before.size(), end - before.size()));
+    };
+    for (const char* button : {"Surface area", "Volume", "Area of slice through z=0 plane"}) {
+      Click(button);
+      QVERIFY(Host.Messages.back().Text.find("first") != std::string::npos);
+    }
+    m.Atoms[13].Flags |= afSelected;  // an atom of caffeine, the second molecule
+    Click("Surface area");
+    const double area = figure("Surface area of selected molecule is ", " square angstroms");
+    QVERIFY2(area > 170 && area < 230, Host.Messages.back().Text.c_str());  // 198 by FreeSASA
+    QCOMPARE(m.CountFlagged(afMark), 0);
+    Click("Volume");
+    const double volume = figure("Volume of selected molecule is ", " cubic angstroms");
+    QVERIFY2(volume > 140 && volume < 175, Host.Messages.back().Text.c_str());
+    w->HoverAtom = 1;  // the fragment menu over benzene
+    w->FindAction("@Fragment/Calculate", "Surface Area")->trigger();
+    const double benzene = figure("Surface area of selected molecule is ", " square angstroms");
+    QVERIFY2(benzene > 80 && benzene < 130, Host.Messages.back().Text.c_str());  // 104 by FreeSASA
+    Click("Area of slice through z=0 plane");
+    QVERIFY(figure("Area of slice through selected atoms at z=0 is ", " square angstroms") >= 0);
+  }
+
   void fuseRingsFromTheSelection() {
     TVEXAScreen* w = F->NewModelWindow("New Model");
     TModel& m = w->Model;
