@@ -70,70 +70,83 @@ std::vector<TSphere> SpheresOf(const TAtoms& m, std::uint8_t mask, double grow) 
   return spheres;
 }
 
-// The spheres and how a point finds those near it. With cells, each cell of a grid over
-// the box lists the spheres whose reach (R + Outer) touches it, in sphere order, and a
-// cell lying wholly inside one sphere's deep part is settled without a look.
+// The spheres as a sample tests them: centre, squared reach (R + Outer) and squared deep
+// radius (R - Inner, or -1 when there is none), one array each, so that the test of a
+// run of spheres is a loop without branches.
+struct TSphereTable {
+  std::vector<double> X, Y, Z, Reach2, Deep2;
+  void Add(const TSphere& s, const TTest& test) {
+    const double reach = s.R + test.Outer, deep = s.R - test.Inner;
+    X.push_back(s.X);
+    Y.push_back(s.Y);
+    Z.push_back(s.Z);
+    Reach2.push_back(reach * reach);
+    Deep2.push_back(deep > 0 ? deep * deep : -1);
+  }
+  // Whether some sphere of the listed ones reaches p, and whether p is deep in one.
+  void Test(const std::uint32_t* begin, const std::uint32_t* end, double x, double y, double z, bool& near,
+            bool& deep) const {
+    bool n = false, d = false;
+    for (const std::uint32_t* it = begin; it != end; ++it) {
+      const std::size_t k = *it;
+      const double dx = X[k] - x, dy = Y[k] - y, dz = Z[k] - z;
+      const double d2 = dx * dx + dy * dy + dz * dz;
+      n |= d2 < Reach2[k];
+      d |= d2 <= Deep2[k];
+    }
+    near = n;
+    deep = d;
+  }
+};
+
+// The spheres and how a point finds those near it. Without cells a sample tries every
+// sphere; with cells, each cell of a grid over the box lists the spheres whose reach
+// touches it, and a cell lying wholly in one sphere's deep part is settled without a
+// look. Both answer with the same arithmetic, so with the same hits.
 class TSphereSet {
  public:
-  TSphereSet(std::vector<TSphere> spheres, const TTest& test, const TBox& box,
+  TSphereSet(const std::vector<TSphere>& spheres, const TTest& test, const TBox& box,
              const TEstimateOptions& options)
-      : Spheres(std::move(spheres)), Test(test), UseCells(options.Lookup == TSphereLookup::Cells) {
+      : Test(test), UseCells(options.Lookup == TSphereLookup::Cells) {
     if (UseCells) {
-      BuildCells(box, options.Samples);
+      BuildCells(spheres, box, options.Samples);
     } else {
-      Every.resize(Spheres.size());
-      for (std::size_t k = 0; k < Every.size(); ++k) Every[k] = static_cast<int>(k);
+      for (const TSphere& s : spheres) Table.Add(s, Test);
+      for (std::uint32_t k = 0; k < spheres.size(); ++k) Members.push_back(k);
     }
   }
 
   bool Hit(double x, double y, double z) const {
-    if (!UseCells) return HitAmong(x, y, z, AllIndices());
-    const int cell = CellOf(x, y, z);
-    if (Deep[cell]) return !Test.SurfaceRule;
-    return HitAmong(x, y, z, {Members.data() + Start[cell], Members.data() + Start[cell + 1]});
+    const std::uint32_t* begin = Members.data();
+    const std::uint32_t* end = begin + Members.size();
+    if (UseCells) {
+      const std::size_t cell = CellOf(x, y, z);
+      if (Deep[cell]) return !Test.SurfaceRule;
+      end = begin + Start[cell + 1];
+      begin += Start[cell];
+    }
+    bool near = false, deep = false;
+    Table.Test(begin, end, x, y, z, near, deep);
+    return Test.SurfaceRule ? near && !deep : near;
   }
 
  private:
-  struct TRange {
-    const int* Begin;
-    const int* End;
-  };
-
-  TRange AllIndices() const { return {Every.data(), Every.data() + Every.size()}; }
-
-  bool HitAmong(double x, double y, double z, TRange range) const {
-    bool near = false;
-    for (const int* k = range.Begin; k != range.End; ++k) {
-      const TSphere& s = Spheres[static_cast<std::size_t>(*k)];
-      const double dx = s.X - x, dy = s.Y - y, dz = s.Z - z;
-      const double reach = s.R + Test.Outer;
-      if (std::abs(dx) >= reach || std::abs(dy) >= reach || std::abs(dz) >= reach) continue;
-      const double d2 = dx * dx + dy * dy + dz * dz;
-      if (d2 >= reach * reach) continue;
-      if (!Test.SurfaceRule) return true;
-      const double deep = s.R - Test.Inner;
-      if (deep > 0 && d2 <= deep * deep) return false;
-      near = true;
-    }
-    return near;
-  }
-
-  int CellOf(double x, double y, double z) const {
+  std::size_t CellOf(double x, double y, double z) const {
     const double p[3] = {x, y, z};
-    int cell = 0;
+    std::size_t cell = 0;
     for (int axis = 2; axis >= 0; --axis) {
       const int i = std::clamp(static_cast<int>((p[axis] - Origin[axis]) * InverseEdge), 0, Count[axis] - 1);
-      cell = cell * Count[axis] + i;
+      cell = cell * static_cast<std::size_t>(Count[axis]) + static_cast<std::size_t>(i);
     }
     return cell;
   }
 
-  void BuildCells(const TBox& box, int samples) {
+  void BuildCells(const std::vector<TSphere>& spheres, const TBox& box, int samples) {
     double widest = 0;
-    for (const TSphere& s : Spheres) widest = std::max(widest, s.R + Test.Outer);
+    for (const TSphere& s : spheres) widest = std::max(widest, s.R + Test.Outer);
     // Finer cells list fewer spheres a sample must try but cost more to build: worth it
     // only when there are many samples to each sphere.
-    Edge = std::max(0.5, samples >= 50 * static_cast<double>(Spheres.size()) ? widest / 2 : widest);
+    Edge = std::max(0.5, samples >= 50 * static_cast<double>(spheres.size()) ? widest / 2 : widest);
     auto cellsFor = [&](double edge) {
       double cells = 1;
       for (int axis = 0; axis < 3; ++axis) cells *= std::floor(std::max(box.Size(axis), 0.0) / edge) + 1;
@@ -147,25 +160,20 @@ class TSphereSet {
     }
     const std::size_t cells = static_cast<std::size_t>(Count[0]) * Count[1] * Count[2];
     Deep.assign(cells, 0);
-    std::vector<int> counts(cells + 1, 0), filled;
-    // Two passes over the cells each sphere touches: count, then fill.
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t k = 0; k < Spheres.size(); ++k)
-        ForCellsOf(Spheres[k], [&](int cell, bool wholly) {
-          if (pass == 0) {
-            ++counts[static_cast<std::size_t>(cell) + 1];
-            if (wholly) Deep[static_cast<std::size_t>(cell)] = 1;
-          } else {
-            Members[static_cast<std::size_t>(Start[cell] + filled[cell]++)] = static_cast<int>(k);
-          }
-        });
-      if (pass == 0) {
-        for (std::size_t c = 0; c < cells; ++c) counts[c + 1] += counts[c];
-        Start = counts;
-        filled.assign(cells, 0);
-        Members.resize(static_cast<std::size_t>(Start[cells]));
-      }
-    }
+    for (const TSphere& s : spheres) Table.Add(s, Test);
+    // Two passes over the cells each sphere reaches: count, then list, each cell's
+    // spheres in sphere order.
+    Start.assign(cells + 1, 0);
+    for (const TSphere& s : spheres)
+      ForCellsOf(s, [&](std::size_t cell, bool wholly) {
+        ++Start[cell + 1];
+        if (wholly) Deep[cell] = 1;
+      });
+    for (std::size_t c = 0; c < cells; ++c) Start[c + 1] += Start[c];
+    Members.resize(Start[cells]);
+    std::vector<std::uint32_t> filled(Start.begin(), Start.end() - 1);
+    for (std::uint32_t k = 0; k < spheres.size(); ++k)
+      ForCellsOf(spheres[k], [&](std::size_t cell, bool) { Members[filled[cell]++] = k; });
   }
 
   // Calls visit(cell, wholly) for each cell the sphere's reach touches; wholly tells that
@@ -196,18 +204,18 @@ class TSphereSet {
           // A cell's first and last rows take samples a rounding beyond their walls.
           if (nearest >= (reach + 1e-9) * (reach + 1e-9)) continue;
           const bool wholly = deep > 1e-6 && farthest < (deep - 1e-6) * (deep - 1e-6);
-          visit((k * Count[1] + j) * Count[0] + i, wholly);
+          visit((static_cast<std::size_t>(k) * Count[1] + j) * Count[0] + i, wholly);
         }
   }
 
-  std::vector<TSphere> Spheres;
   TTest Test;
   bool UseCells;
-  std::vector<int> Every;  // every sphere, without cells
+  TSphereTable Table;
+  std::vector<std::uint32_t> Members;  // the spheres of each cell, or every sphere
   double Origin[3] = {};
   double Edge = 1, InverseEdge = 1;
   int Count[3] = {1, 1, 1};
-  std::vector<int> Start, Members;  // cell c lists Members[Start[c]] to Members[Start[c + 1] - 1]
+  std::vector<std::uint32_t> Start;  // cell c lists Members[Start[c]] to Members[Start[c + 1] - 1]
   std::vector<char> Deep;
 };
 
@@ -239,6 +247,21 @@ TEstimate Finish(int hits, double scale) {
   return e;
 }
 
+// Throws the samples into the box (in the plane z = 0 for a slice) and counts the hits.
+int CountHits(const std::vector<TSphere>& spheres, const TTest& test, const TBox& box,
+              const TEstimateOptions& options, bool inPlane) {
+  const TSphereSet set(spheres, test, box, options);
+  TSampleSource random(options.Seed);
+  int hits = 0;
+  for (int n = 0; n < options.Samples; ++n) {
+    const double x = random.Next(box.Min[0], box.Size(0));
+    const double y = random.Next(box.Min[1], box.Size(1));
+    const double z = inPlane ? 0 : random.Next(box.Min[2], box.Size(2));
+    hits += set.Hit(x, y, z);
+  }
+  return hits;
+}
+
 }  // namespace
 
 std::uint32_t ClockSeed() {
@@ -246,52 +269,29 @@ std::uint32_t ClockSeed() {
 }
 
 TEstimate EstimateVolume(const TAtoms& m, std::uint8_t mask, const TEstimateOptions& options) {
-  std::vector<TSphere> spheres = SpheresOf(m, mask, 0);
+  const std::vector<TSphere> spheres = SpheresOf(m, mask, 0);
   if (spheres.empty() || options.Samples <= 0) return {};
   const TBox box = BoxAround(spheres, 100, 0, 0, 0);
-  const TSphereSet set(std::move(spheres), {0, 0, false}, box, options);
-  TSampleSource random(options.Seed);
-  int hits = 0;
-  for (int n = 0; n < options.Samples; ++n) {
-    const double x = random.Next(box.Min[0], box.Size(0));
-    const double y = random.Next(box.Min[1], box.Size(1));
-    const double z = random.Next(box.Min[2], box.Size(2));
-    hits += set.Hit(x, y, z);
-  }
+  const int hits = CountHits(spheres, {0, 0, false}, box, options, false);
   return Finish(hits, box.Size(0) * box.Size(1) * box.Size(2) / options.Samples);
 }
 
 TEstimate EstimateSurface(const TAtoms& m, std::uint8_t mask, const TEstimateOptions& options) {
-  std::vector<TSphere> spheres = SpheresOf(m, mask, options.Probe);
+  const std::vector<TSphere> spheres = SpheresOf(m, mask, options.Probe);
   if (spheres.empty() || options.Samples <= 0) return {};
   const TBox box = BoxAround(spheres, 100, -100, ShellHalfThickness + options.Probe, options.Probe);
-  const TSphereSet set(std::move(spheres), {ShellHalfThickness, ShellHalfThickness, true}, box, options);
-  TSampleSource random(options.Seed);
-  int hits = 0;
-  for (int n = 0; n < options.Samples; ++n) {
-    const double x = random.Next(box.Min[0], box.Size(0));
-    const double y = random.Next(box.Min[1], box.Size(1));
-    const double z = random.Next(box.Min[2], box.Size(2));
-    hits += set.Hit(x, y, z);
-  }
+  const int hits = CountHits(spheres, {ShellHalfThickness, ShellHalfThickness, true}, box, options, false);
   const double shellVolume = options.Samples * ShellHalfThickness * 2.0;
   return Finish(hits, box.Size(0) * box.Size(1) * box.Size(2) / shellVolume);
 }
 
 TEstimate EstimateSlice(const TAtoms& m, std::uint8_t mask, const TEstimateOptions& options) {
-  std::vector<TSphere> spheres = SpheresOf(m, mask, 0);
+  const std::vector<TSphere> spheres = SpheresOf(m, mask, 0);
   if (spheres.empty() || options.Samples <= 0) return {};
   // The samples lie in the plane z = 0, which the grid must hold; only x and y size the box.
   TBox box = BoxAround(spheres, 100, 0, 0, 0);
   box.Min[2] = std::min(box.Min[2], 0.0);
   box.Max[2] = std::max(box.Max[2], 0.0);
-  const TSphereSet set(std::move(spheres), {0, 0, false}, box, options);
-  TSampleSource random(options.Seed);
-  int hits = 0;
-  for (int n = 0; n < options.Samples; ++n) {
-    const double x = random.Next(box.Min[0], box.Size(0));
-    const double y = random.Next(box.Min[1], box.Size(1));
-    hits += set.Hit(x, y, 0);
-  }
+  const int hits = CountHits(spheres, {0, 0, false}, box, options, true);
   return Finish(hits, box.Size(0) * box.Size(1) / options.Samples);
 }
