@@ -123,6 +123,19 @@ expect 0 "Wrote 24 atoms and 25 bonds" -- charges "$examples/caffeine.mol" "$out
 grep -q ';C -0\.' "$out/charged.mol" || { echo "FAIL: charges wrote no charges"; fail=1; }
 expect 2 "connect takes IN and OUT" -- connect "$out/loose.mol"
 expect 2 "unknown option" -- connect "$out/loose.mol" "$out/x.mol" --no-bonds
+# Surface: area and volume with their errors; a fixed seed repeats the figures. The model
+# is centred as it opens, as in the desktop program.
+expect 0 "Surface area: [0-9.]* square angstroms, statistical error [0-9.]*%" -- surface "$examples/caffeine.mol"
+expect 0 "Volume: [0-9.]* cubic angstroms" -- surface "$examples/caffeine.mol" --probe 1.4 --samples 5000
+[[ "$("$cli" surface "$examples/caffeine.mol" --seed 3)" == "$("$cli" surface "$examples/caffeine.mol" --seed 3)" ]] ||
+  { echo "FAIL: the same seed gave different figures"; fail=1; }
+"$cli" surface "$out/two.pdb" --spheres "$out/spheres.pdb" >/dev/null
+grep -q '^HETATM    1 C    SPH A   1      -0.250   0.000   0.000  1.70' "$out/spheres.pdb" ||
+  { echo "FAIL: --spheres wrote no carbon of radius 1.70 where the model is centred"; fail=1; }
+expect 2 "probe takes" -- surface "$examples/caffeine.mol" --probe -1
+expect 2 "samples takes" -- surface "$examples/caffeine.mol" --samples 0
+expect 2 "surface takes one FILE" -- surface
+expect 1 "cannot read" -- surface /nonexistent/x.mol
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi
