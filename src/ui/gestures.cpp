@@ -35,18 +35,13 @@ class TDragGesture : public TGesture {
   }
 };
 
-// Pan, rotate, spin and zoom the view, or turn it about the selected atom.
+// Pan, rotate, spin and zoom the view, or turn it about the atom the frame's "about
+// selected atom" command picked (CentreAtom), whatever is selected since.
 class TViewDrag : public TDragGesture {
  public:
   using TDragGesture::TDragGesture;
   bool Begin(TVEXAScreen& w, QPoint) override {
-    TModel& m = w.Model;
-    BeginViewDrag(m);
-    if (Mode == tmRotateAboutAtom || Mode == tmSpinAboutAtom) {
-      m.CentreAtom = 0;
-      for (int i = 1; i <= m.AtomCount && m.CentreAtom == 0; ++i)
-        if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) m.CentreAtom = i;
-    }
+    BeginViewDrag(w.Model);
     return Start(w);
   }
 };

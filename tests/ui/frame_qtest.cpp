@@ -139,6 +139,20 @@ class TFrameTest : public QObject {
     QCOMPARE(F->Shared.ToolMode, tmSpinAboutAtom);
     QCOMPARE(w->Model.CentreAtom, 2);
     QVERIFY(Down("Spin about selected atom") && Down("Atoms"));
+
+    // A drag spins about that atom, whatever is selected since.
+    TModel& m = w->Model;
+    m.Atoms[2].Flags &= ~afSelected;
+    m.Atoms[1].Flags |= afSelected;
+    const TVec3 centre = m.Position(2), other = m.Position(1);
+    const QPoint from = w->rect().center();
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    QTest::mouseMove(w, from + QPoint(40, 10));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(40, 10));
+    QCOMPARE(m.CentreAtom, 2);
+    const TVec3 stayed = m.Position(2) - centre, moved = m.Position(1) - other;
+    QVERIFY(Dot(stayed, stayed) < 1e-18);
+    QVERIFY(Dot(moved, moved) > 1e-4);
   }
 
   void windowCommandsNeedAWindow() {
