@@ -1,4 +1,5 @@
-// The Window menu's commands: tile, cascade, and arrange the minimised windows.
+// The Window menu's commands: tile side by side, cascade, and arrange the minimised
+// windows.
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,8 +20,23 @@ void ArrangeIcons(TVEXAFront& f) {
     }
 }
 
+// The open windows side by side, each the area's full height, in window order. (Qt's own
+// tiling makes a grid: three windows became two columns.)
+void TileSideBySide(TVEXAFront& f) {
+  QList<QMdiSubWindow*> open;
+  for (QMdiSubWindow* w : f.Area()->subWindowList())
+    if (!w->isMinimized()) open.append(w);
+  const QSize area = f.Area()->viewport()->size();
+  const int n = static_cast<int>(open.size());
+  for (int k = 0; k < n; ++k) {
+    if (open[k]->isMaximized()) open[k]->showNormal();
+    const int left = area.width() * k / n, right = area.width() * (k + 1) / n;
+    open[k]->setGeometry(left, 0, right - left, area.height());
+  }
+}
+
 const TFrameCommands WindowCommands({
-    {"Tile", [](TVEXAFront& f) { f.Area()->tileSubWindows(); }},
+    {"Tile", TileSideBySide},
     {"Cascade", [](TVEXAFront& f) { f.CascadeWindows(); }},
     {"Arrange Icons", ArrangeIcons},
 });

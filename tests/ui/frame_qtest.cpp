@@ -462,8 +462,14 @@ class TFrameTest : public QObject {
     for (const char* name : {"w1.mol", "w2.mol", "w3.mol"}) QVERIFY(F->OpenModelFile(Molecule(name)));
     const QList<QMdiSubWindow*> subs = F->Area()->subWindowList();
     Click("&Window/Tile");
-    for (int a = 0; a < subs.size(); ++a)
-      for (int b = a + 1; b < subs.size(); ++b) QVERIFY(!subs[a]->geometry().intersects(subs[b]->geometry()));
+    // Side by side: each the full height, a third of the width, without overlap.
+    const QSize area = F->Area()->viewport()->size();
+    for (int a = 0; a < subs.size(); ++a) {
+      QCOMPARE(subs[a]->geometry().top(), 0);
+      QCOMPARE(subs[a]->height(), area.height());
+      QVERIFY(std::abs(subs[a]->width() - area.width() / 3) <= 1);
+      if (a > 0) QCOMPARE(subs[a]->x(), subs[a - 1]->geometry().right() + 1);
+    }
     subs[0]->showMinimized();
     subs[2]->showMinimized();
     subs[0]->move(200, 10);
