@@ -233,7 +233,9 @@ void TVEXAScreen::HydrogensDefault() {
   Model.ShowHydrogens();
 }
 
+// Hidden hydrogens keep their style through later Style choices until Default is chosen.
 void TVEXAScreen::HydrogensHidden() {
+  HydrogensDefaultOn = false;
   HydrogensShown = false;
   Model.HideHydrogens();
 }

@@ -470,7 +470,7 @@ class TScreenTest : public QObject {
   void hydrogensComeBackWithDefault_data() {
     QTest::addColumn<QStringList>("steps");  // "menu/caption" items between hiding and Default
     QTest::newRow("hidden") << QStringList{"&Hydrogens/&Hidden"};
-    QTest::newRow("hidden, then a style") << QStringList{"&Hydrogens/&Hidden", "&Style/Ball and Stic&k"};
+    QTest::newRow("hidden, then a style") << QStringList{"&Hydrogens/&Hidden", "&Style/S&hade fill"};
     QTest::newRow("view unticked") << QStringList{"&View/Show Hydrogens"};
     QTest::newRow("hydrogen style, then hidden")
         << QStringList{"&Hydrogens/&Bonds only", "&Hydrogens/&Hidden"};
@@ -488,8 +488,14 @@ class TScreenTest : public QObject {
              at < static_cast<int>(M().Buffer.ZBuffer.size()) && M().Buffer.ZBuffer[at] != 0;
     };
     QVERIFY(hydrogenDrawn());
+    const int style = M().ScreenAtoms[static_cast<std::size_t>(h)].DisplayStyle;
+    QVERIFY(style != 4);  // not shade fill, the style chosen after Hidden
     for (const QString& step : steps) Trigger(step.section('/', 0, 0), step.section('/', 1));
     QVERIFY(!hydrogenDrawn());
+    if (steps.size() == 2 && steps[0] == "&Hydrogens/&Hidden") {  // a style after Hidden leaves them alone
+      QVERIFY(!W->FindAction("&Hydrogens", "&Default")->isChecked());
+      QCOMPARE(static_cast<int>(M().ScreenAtoms[static_cast<std::size_t>(h)].DisplayStyle), style);
+    }
     Trigger("&Hydrogens", "&Default");
     QVERIFY(hydrogenDrawn());
     QVERIFY(W->FindAction("&View", "Show Hydrogens")->isChecked());
