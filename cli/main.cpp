@@ -25,6 +25,7 @@
 #include "options.h"
 #include "peptide.h"
 #include "render.h"
+#include "rigid.h"
 #include "surface.h"
 
 namespace {
@@ -85,6 +86,17 @@ const char* const Usage =
     "                 accessible surface); --spheres writes the atoms as PDB records\n"
     "                 with the radius in the occupancy column; --timing prints\n"
     "                 estimate_ms=X on stderr\n"
+    "  superpose IN OUT --pairs A:B[,C:D...] [--record N]\n"
+    "                 move the molecules of IN as rigid bodies until the paired atoms\n"
+    "                 (at most 20 pairs) come together, and write the model\n"
+    "  dock IN OUT [--along A:B] [--cycles N] [--charges] [--record N]\n"
+    "                 dock the molecules of IN into a low-energy arrangement by rigid\n"
+    "                 moves (van der Waals and charge energy between them); --along\n"
+    "                 moves only B's molecule, along the line from B to A; --charges\n"
+    "                 types the atoms and gives them bond-increment charges first;\n"
+    "                 each cycle's energy goes to stderr\n"
+    "  energy FILE [--charges] [--record N]\n"
+    "                 the intermolecular energy of each molecule of FILE with the rest\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -214,12 +226,15 @@ int main(int argc, char** argv) {
   if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest);
   if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest);
   if (command == "render" || command == "minimise" || command == "minimize" || command == "build-peptide" ||
-      command == "surface") {
+      command == "surface" || command == "superpose" || command == "dock" || command == "energy") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;
     if (command == "render") return RenderCommand(rest, fig);
     if (command == "build-peptide") return BuildPeptideCommand(rest, fig);
     if (command == "surface") return SurfaceCommand(rest, fig);
+    if (command == "superpose") return SuperposeCommand(rest, fig);
+    if (command == "dock") return DockCommand(rest, fig);
+    if (command == "energy") return EnergyCommand(rest, fig);
     return MinimiseCommand(rest, fig);
   }
   return UsageError("unknown command '" + command + "'");

@@ -116,6 +116,12 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
   connect(screen, &TVEXAScreen::NewModelRequested, this, &TVEXAFront::NewMolecule);
   connect(screen, &TVEXAScreen::OpenRequested, this, &TVEXAFront::AskOpen);
   connect(screen, &TVEXAScreen::ExitRequested, this, &QWidget::close);
+  // While a run moves a window's model, the frame's commands wait.
+  connect(screen, &TVEXAScreen::RigidRunStarted, this, [this] { SetCommandsEnabled(false); });
+  connect(screen, &TVEXAScreen::RigidRunEnded, this, [this] {
+    SetCommandsEnabled(true);
+    if (CloseWhenRunsEnd) QTimer::singleShot(0, this, &QWidget::close);
+  });
   connect(screen, &TVEXAScreen::FrameCommandRequested, this, [this](const QString& path) {
     if (QAction* action = FindAction(path)) action->trigger();
   });
@@ -150,6 +156,11 @@ TVEXAScreen* TVEXAFront::NewModelWindow(const QString& caption) {
   screen->setWindowTitle(caption);
   AddScreen(screen);
   return screen;
+}
+
+void TVEXAFront::SetCommandsEnabled(bool enabled) {
+  menuBar()->setEnabled(enabled);
+  for (QToolBar* bar : findChildren<QToolBar*>()) bar->setEnabled(enabled);
 }
 
 void TVEXAFront::NewMolecule() { NewModelWindow("New Model"); }
@@ -389,6 +400,14 @@ void TVEXAFront::showEvent(QShowEvent* event) {
 }
 
 void TVEXAFront::closeEvent(QCloseEvent* event) {
+  // A superposition or docking run holds its model: stop it first, then close.
+  bool running = false;
+  for (TVEXAScreen* w : Screens())
+    if (w->RigidRunning) running = w->RigidStopRequested = true;
+  if (running) {
+    CloseWhenRunsEnd = true;
+    return event->ignore();
+  }
   // Each changed model asks whether to save it; Cancel keeps the program running.
   for (QMdiSubWindow* sub : Mdi->subWindowList()) {
     Mdi->setActiveSubWindow(sub);

@@ -107,6 +107,7 @@ class TVEXAFront : public QMainWindow {
   void UpdateActionStates();
   void UpdateRecentMenus();
   void AddScreen(TVEXAScreen* screen);
+  void SetCommandsEnabled(bool enabled);
   // Where the k-th window of a cascade goes in the area.
   QRect CascadeSlot(int k) const;
   // A new window "New Peptide" with the chain built in it.
@@ -122,6 +123,7 @@ class TVEXAFront : public QMainWindow {
   THistory RecentFiles;
   QStringList CommandLineFiles;
   bool Shown = false;
+  bool CloseWhenRunsEnd = false;  // Exit was asked for while a run was moving a model
   QMap<QString, QAction*> ActionsByText;
   QList<QAction*> FrameActions;    // in table order
   QList<QAction*> ModeActions;     // checked by SyncToolButtons

@@ -103,6 +103,18 @@ class TVEXAScreen : public QWidget {
   TSettingsStore* Settings = nullptr;  // where "&Preferences..." saves; none in tests
   int QuickMinimiseMs = 10000;         // how long Quick Minimise runs (tests shorten it)
 
+  // Runs a superposition or docking run, which moves the model on this thread and lets
+  // events through between moves: meanwhile the window takes no input and the frame's
+  // menus and tool bars are off (RigidRunStarted, RigidRunEnded), and a close asks the run
+  // to stop and closes the window when it has.
+  void RunRigid(const std::function<void()>& run);
+  bool RigidRunning = false;
+  bool RigidStopRequested = false;
+  bool CloseWhenRunEnds = false;
+  // "Calculate all charges?": the question commands that need charges ask first; Yes
+  // calculates them for every atom (turning automatic typing on when the user agrees).
+  void OfferAllCharges();
+
   // Reads the view preferences into the model, as a window does when it is first shown:
   // clears monitors and annotations, resets the axes, builds the palette.
   void PrepareModel(const TSettingsStore& store);
@@ -224,6 +236,8 @@ class TVEXAScreen : public QWidget {
   void ExitRequested();
   // A frame command that the window's menus offer too, by its menu path and caption.
   void FrameCommandRequested(const QString& path);
+  void RigidRunStarted();
+  void RigidRunEnded();
   // A file was opened into or saved from this window (for the recent list).
   void FileUsed(const QString& fileName);
 

@@ -1,6 +1,8 @@
 // Charges from bond increments: the Calculate menu's for the whole model, the fragment
 // menu's and the frame's for molecules.
 
+#include <QAction>
+
 #include "base/homedir.h"
 #include "base/host.h"
 #include "energy/charges.h"
@@ -50,7 +52,17 @@ void MoleculeCharges(TVEXAScreen& w) {
   Calculate(w);
 }
 
+// The potential styles colour by charge: charges are offered first, then the scale.
+template <int Style>
+void PotentialStyle(TVEXAScreen& w) {
+  w.OfferAllCharges();
+  w.ApplyStyle(Style);
+  if (QAction* scale = w.FindAction("&View", "Charge distribution scale...")) scale->trigger();
+}
+
 const TScreenCommands ChargeCommands({
+    {"&Style", "Charge &distribution", PotentialStyle<5>},
+    {"&Style", "&Electrostatic", PotentialStyle<6>},
     {"&Calculate", "Charges", AllCharges},
     {"@Fragment/Calculate", "Charges", MoleculeCharges},
 });
@@ -69,3 +81,15 @@ const TFrameCommands ChargeFrameCommands({
 });
 
 }  // namespace
+
+void TVEXAScreen::OfferAllCharges() {
+  if (Host->Ask("Charge distribution", "Calculate all charges?", false) != TAnswer::Yes) return;
+  if (!Model.Autotype &&
+      Host->Ask("Charge calculation", "Charges will not be calculated for unknown types\rTurn autotyping ON?",
+                false) == TAnswer::Yes) {
+    Model.Autotype = true;
+    AssignAtomTypes(Model);
+  }
+  Model.SetFlags(afMark);
+  Calculate(*this);
+}

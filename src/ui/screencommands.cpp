@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <cmath>
 
 #include <fmt/core.h>
@@ -130,7 +131,24 @@ void TVEXAScreen::CloseWindow() {
     close();
 }
 
+void TVEXAScreen::RunRigid(const std::function<void()>& run) {
+  RigidRunning = true;
+  RigidStopRequested = false;
+  setEnabled(false);
+  emit RigidRunStarted();
+  run();
+  RigidRunning = false;
+  setEnabled(true);
+  emit RigidRunEnded();
+  if (CloseWhenRunEnds)
+    QTimer::singleShot(0, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
+}
+
 void TVEXAScreen::closeEvent(QCloseEvent* event) {
+  if (RigidRunning) {  // the run has the model on the stack: it closes the window once stopped
+    RigidStopRequested = CloseWhenRunEnds = true;
+    return event->ignore();
+  }
   if (Modified) {
     const QString name = FileName.isEmpty() ? windowTitle() : QFileInfo(FileName).fileName();
     switch (Host->Ask("Vexa", ("Save the changes to \"" + name + "\"?").toStdString(), true)) {

@@ -1,0 +1,198 @@
+#include "rigid.h"
+
+#include <fmt/core.h>
+
+#include <cmath>
+
+#include "base/homedir.h"
+#include "consolehost.h"
+#include "edit/openmodel.h"
+#include "energy/charges.h"
+#include "energy/rigidsearch.h"
+#include "energy/typing.h"
+#include "loadmodel.h"
+#include "model/molecule.h"
+#include "options.h"
+
+namespace {
+
+constexpr int ExitOK = 0, ExitFileError = 1, ExitUsage = 2;
+
+int Usage(const std::string& message) {
+  fmt::print(stderr, "vexa-cli: {}\nTry 'vexa-cli --help'.\n", message);
+  return ExitUsage;
+}
+
+// "A:B" of two atom numbers from 1.
+bool ParsePair(const std::string& text, std::pair<int, int>& pair) {
+  const std::size_t colon = text.find(':');
+  return colon != std::string::npos && ParseWholeNumber(text.substr(0, colon), 1, 100000000, pair.first) &&
+         ParseWholeNumber(text.substr(colon + 1), 1, 100000000, pair.second);
+}
+
+// The van der Waals table of ENERGY.FIG; false after a message when it cannot be read.
+bool ReadVdwTable(TForceField& table) {
+  const std::string file = HomeFile("ENERGY.FIG");
+  if (ReadEnergyFile(file, esVdw, table) != efOK) {
+    fmt::print(stderr, "vexa-cli: cannot read the van der Waals table of {}\n", file);
+    return false;
+  }
+  return true;
+}
+
+// Reads IN (and checks the atom numbers of pairs against it), the options done.
+struct TRigidJob {
+  std::string Input, Output;
+  int Record = 1;
+  bool Charges = false;
+};
+
+bool Load(const TRigidJob& job, TMolecule& model, TConsoleHost& host) {
+  TOpenOptions how;
+  how.WriteRemarks = false;
+  how.Record = job.Record;
+  if (!LoadCommandModel(job.Input, model, host, how)) return false;
+  if (job.Charges) {
+    AssignAtomTypes(model);
+    model.SetFlags(afMark);
+    TSilentHost quiet;
+    CalculateCharges(model, HomeFile("ENERGY.FIG"), quiet);
+  }
+  return true;
+}
+
+bool Save(const TMolecule& model, const std::string& output, TConsoleHost& host) {
+  if (SaveMolecule(model, output, host)) return true;
+  fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
+  return false;
+}
+
+bool AtomsExist(const TMolecule& model, std::initializer_list<int> atoms, std::string& error) {
+  for (int a : atoms)
+    if (a > model.AtomCount) {
+      error = fmt::format("there is no atom {}: the model has {} atoms", a, model.AtomCount);
+      return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) {
+  TRigidJob job;
+  std::vector<std::pair<int, int>> pairs;
+  std::string error;
+  TOptionReader reader("superpose");
+  reader.Value({"--pairs"}, [&pairs](const std::string& v, std::string& why) {
+    std::size_t start = 0;
+    while (start <= v.size()) {
+      const std::size_t comma = std::min(v.find(',', start), v.size());
+      std::pair<int, int> pair;
+      if (!ParsePair(v.substr(start, comma - start), pair)) {
+        why = "--pairs takes atom pairs A:B separated by commas, atoms numbered from 1";
+        return false;
+      }
+      pairs.push_back(pair);
+      start = comma + 1;
+    }
+    return true;
+  });
+  reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  std::vector<std::string> files;
+  if (!reader.Read(args, files, error)) return Usage(error);
+  if (files.size() != 2 || pairs.empty()) return Usage("superpose takes IN, OUT and --pairs A:B,...");
+  job.Input = files[0], job.Output = files[1];
+  TConsoleHost host;
+  TMolecule model(fig);
+  if (!Load(job, model, host)) return ExitFileError;
+  for (const auto& [a, b] : pairs)
+    if (!AtomsExist(model, {a, b}, error)) return Usage(error);
+  TSuperposer fit(model);
+  fit.Pairs = pairs;
+  if (fit.Pairs.size() > TSuperposer::MaxPairs) {
+    fmt::print(stderr, "vexa-cli: only the first {} pairs are used\n", TSuperposer::MaxPairs);
+    fit.Pairs.resize(TSuperposer::MaxPairs);
+  }
+  fit.SetupFragments();
+  const double before = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
+  const int cycles = fit.FragmentCount >= 2 ? fit.Fit() : 0;
+  const double after = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
+  fmt::print("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n", fit.FragmentCount,
+             fit.Pairs.size(), after, before, cycles);
+  return Save(model, job.Output, host) ? ExitOK : ExitFileError;
+}
+
+int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
+  TRigidJob job;
+  std::pair<int, int> along{0, 0};
+  int cycles = 40;
+  std::string error;
+  TOptionReader reader("dock");
+  reader.Value({"--along"}, [&along](const std::string& v, std::string& why) {
+    if (ParsePair(v, along)) return true;
+    why = "--along takes A:B, two atoms numbered from 1";
+    return false;
+  });
+  reader.WholeNumber({"--cycles"}, 1, 100000, cycles, "--cycles takes a number of cycles from 1");
+  reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  reader.Flag({"--charges"}, job.Charges);
+  std::vector<std::string> files;
+  if (!reader.Read(args, files, error)) return Usage(error);
+  if (files.size() != 2) return Usage("dock takes IN and OUT");
+  job.Input = files[0], job.Output = files[1];
+  TConsoleHost host;
+  TMolecule model(fig);
+  TForceField table;
+  if (!Load(job, model, host) || !ReadVdwTable(table)) return ExitFileError;
+  TDock dock(model, table);
+  dock.MaxCycles = cycles;
+  if (along.first != 0) {
+    if (!AtomsExist(model, {along.first, along.second}, error)) return Usage(error);
+    dock.Mode = TDock::dmAlongVector;
+    dock.AtomA = along.first, dock.AtomB = along.second;
+  }
+  dock.OnProgress = [](const TDock& d) {
+    if (d.Cycle > 0)
+      fmt::print(stderr, "cycle {:3d}  vdw {:12.4f}  charge {:12.4f}  cohesion {:10.4f}  sum {:12.4f}\n",
+                 d.Cycle, d.Best.Vdw, d.Best.Charge, d.Best.Cohesion, d.Best.Sum);
+    return false;
+  };
+  if (!dock.Run()) {
+    fmt::print(stderr, "vexa-cli: docking needs at least two molecules\n");
+    return ExitFileError;
+  }
+  if (along.first != 0 && dock.FragmentOf[static_cast<std::size_t>(along.first)] ==
+                              dock.FragmentOf[static_cast<std::size_t>(along.second)])
+    fmt::print(stderr, "vexa-cli: atoms {} and {} are in one molecule\n", along.first, along.second);
+  fmt::print(
+      "Docked {} molecules in {} cycles: van der Waals {:.4f}, charge {:.4f}, cohesion {:.4f} kcal/mol\n",
+      dock.FragmentCount, dock.Cycle, dock.Best.Vdw, dock.Best.Charge, dock.Best.Cohesion);
+  if (dock.PairsCut)
+    fmt::print(stderr, "vexa-cli: the pair list was full; the most distant pairs were left out\n");
+  return Save(model, job.Output, host) ? ExitOK : ExitFileError;
+}
+
+int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig) {
+  TRigidJob job;
+  std::string error;
+  TOptionReader reader("energy");
+  reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  reader.Flag({"--charges"}, job.Charges);
+  std::vector<std::string> files;
+  if (!reader.Read(args, files, error)) return Usage(error);
+  if (files.size() != 1) return Usage("energy takes one FILE");
+  job.Input = files[0];
+  TConsoleHost host;
+  TMolecule model(fig);
+  TForceField table;
+  if (!Load(job, model, host) || !ReadVdwTable(table)) return ExitFileError;
+  TDock dock(model, table);
+  dock.SetupFragments();
+  for (int f = 1; f <= dock.FragmentCount; ++f) {
+    TDockEnergy e;
+    dock.Energy(f, &e);
+    fmt::print("Molecule {} ({} atoms): {:.4f} kcal/mol (van der Waals {:.4f}, charge {:.4f})\n", f,
+               dock.Fragments[static_cast<std::size_t>(f)].Count, e.Sum, e.Vdw, e.Charge);
+  }
+  return ExitOK;
+}

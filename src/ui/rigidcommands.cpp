@@ -1,0 +1,132 @@
+// Superposition, docking and the intermolecular energy: the Calculate menu's commands, the
+// fragment menu's energy and the frame's energy button. A run moves the model's molecules
+// on the window thread and lets events through between moves, so the picture follows and
+// the Docking window's Stop works; meanwhile the window takes no edits (see RunRigid).
+
+#include <fmt/core.h>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "base/homedir.h"
+#include "base/host.h"
+#include "base/msgconst.h"
+#include "base/textreader.h"
+#include "energy/rigidsearch.h"
+#include "ui/VEXAMain.h"
+#include "ui/VEXAWnd.h"
+#include "ui/commands.h"
+#include "ui/dockwnd.h"
+
+namespace {
+
+// The van der Waals table of ENERGY.FIG; message 501 or 525 when it cannot be had, and the
+// caller goes on with what the table holds.
+TForceField ReadVdwTable(THost& host) {
+  TForceField table;
+  TTextReader reader;
+  if (reader.Open(HomeFile("ENERGY.FIG")))
+    ShowMessageNumber(host, 501);
+  else if (ReadEnergyFile(reader, esVdw, table) != efOK)
+    ShowMessageNumber(host, 525);
+  return table;
+}
+
+void Superpose(TVEXAScreen& w) {
+  TModel& m = w.Model;
+  if (m.MonitorCount == 0) {
+    w.Host->ShowMessage("VEXA Message", "No monitor lines have been set!", TMsgIcon::Information);
+    return;
+  }
+  m.DeselectAll();
+  TSuperposer fit(m);
+  for (int k = 1; k <= m.MonitorCount && k <= TSuperposer::MaxPairs; ++k)
+    fit.Pairs.emplace_back(m.Monitors[static_cast<std::size_t>(k)].Atom1,
+                           m.Monitors[static_cast<std::size_t>(k)].Atom2);
+  m.MarkFragment(fit.Pairs.front().first, afSelected);
+  fit.SetupFragments();
+  ReadVdwTable(*w.Host);  // the fit needs no table, but a damaged file is worth knowing
+  if (fit.FragmentCount >= 2) {
+    w.RunRigid([&] {
+      fit.Fit([&w] {
+        w.Redraw();
+        QCoreApplication::processEvents();
+      });
+    });
+    w.Changed(chGeometry);
+    ShowMessageNumber(*w.Host, 551);
+  }
+  w.Changed(chSelection);
+}
+
+void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
+  if (!w.Model.ImportCharges) w.OfferAllCharges();
+  const TForceField table = ReadVdwTable(*w.Host);
+  TDock dock(w.Model, table);
+  dock.Mode = mode;
+  dock.AtomA = atomA, dock.AtomB = atomB;
+  const TAppPreferences& app = w.Shared->Preferences;
+  QPointer<TDockWindow> window;
+  if (app.ShowGraph) {
+    window = new TDockWindow(QString::fromStdString(app.EnergyUnits), app.ScaleFactor, true, w.window());
+    window->show();
+  }
+  dock.OnProgress = [&](const TDock& d) {
+    w.Redraw();
+    if (window) return window->Report(d.Best, d.Done);
+    QCoreApplication::processEvents();
+    return w.RigidStopRequested || (app.ShowGraph && !window);  // the Docking window was closed
+  };
+  w.RunRigid([&] { dock.Run(); });
+  w.Changed(chGeometry);
+  if (dock.PairsCut) ShowMessageNumber(*w.Host, 502);
+  ShowMessageNumber(*w.Host, 550);
+}
+
+void DockAlongVector(TVEXAScreen& w) {
+  const TModel& m = w.Model;
+  if (m.MonitorCount == 1) {
+    const int a = m.Monitors[1].Atom1, b = m.Monitors[1].Atom2;
+    TSuperposer fragments(w.Model);  // only for the molecules' numbering
+    fragments.SetupFragments();
+    const int fa = fragments.FragmentOf[static_cast<std::size_t>(a)],
+              fb = fragments.FragmentOf[static_cast<std::size_t>(b)];
+    if (fa != fb || fa == 0) return RunDock(w, TDock::dmAlongVector, a, b);
+  }
+  w.Host->ShowMessage("VEXA Message",
+                      "Vector docking requires exactly one monitor defined between two separate fragments",
+                      TMsgIcon::Information);
+}
+
+void IntermolecularEnergyOf(TVEXAScreen& w) {
+  TModel& m = w.Model;
+  if (w.HoverAtom == 0)
+    for (int i = 1; i <= m.AtomCount && w.HoverAtom == 0; ++i)
+      if (m.Atoms[i].Flags & afSelected) w.HoverAtom = i;
+  if (!m.ImportCharges) w.OfferAllCharges();
+  const TForceField table = ReadVdwTable(*w.Host);
+  const TAppPreferences& app = w.Shared->Preferences;
+  const double e = IntermolecularEnergy(m, w.HoverAtom, table) * app.ScaleFactor;
+  w.Host->ShowMessage("Intermolecular energy", fmt::format("{:7.3f} {}", e, app.EnergyUnits),
+                      TMsgIcon::Information);
+}
+
+const TScreenCommands RigidCommands({
+    {"&Calculate", "&Superpose", Superpose},
+    {"&Calculate", "&Dock", [](TVEXAScreen& w) { RunDock(w, TDock::dmDock); }},
+    {"&Calculate", "Dock along &vector", DockAlongVector},
+    {"&Calculate", "&Intermolecular energy", IntermolecularEnergyOf},
+    {"@Fragment/Calculate", "Intermolecular energy", IntermolecularEnergyOf},
+});
+
+const TFrameCommands RigidFrameCommands({
+    {"Calculate intermolecular energy",
+     [](TVEXAFront& f) {
+       if (TVEXAScreen* w = f.ActiveScreen()) {
+         w->HoverAtom = 0;  // the button takes the selection
+         IntermolecularEnergyOf(*w);
+       }
+     },
+     true},
+});
+
+}  // namespace
