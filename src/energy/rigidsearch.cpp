@@ -156,7 +156,7 @@ int TSuperposer::Fit(const std::function<void()>& betweenFragments) {
       MoveFragment(f, true);
       if (betweenFragments) betweenFragments();
     }
-    if (cycle == 40 || (cycle >= 6 && before - Objective < 0.01)) return cycle;
+    if (cycle == 40 || (cycle >= 6 && before - Objective < MinFall)) return cycle;
   }
 }
 

@@ -75,9 +75,12 @@ class TSuperposer : public TRigidSearch {
   static constexpr int MaxPairs = 20;
   using TRigidSearch::TRigidSearch;
   std::vector<std::pair<int, int>> Pairs;  // at most MaxPairs are used
+  double MinFall = 1.0e-4;
   // Moves every fragment in turn for at most 40 cycles, stopping from cycle 6 on when the
-  // objective fell by less than 0.01 in a cycle; betweenFragments runs after each
+  // objective fell by less than MinFall in a cycle; betweenFragments runs after each
   // fragment's moves (the window redraws and takes its messages there). The cycles used.
+  // MinFall is in square angstroms: a fall of 0.01 would end fits of three pairs while
+  // they were still 0.05 A apart, and the molecules' far atoms several times that.
   int Fit(const std::function<void()>& betweenFragments = {});
   double PairDistanceSum() const;
 

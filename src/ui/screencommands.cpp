@@ -88,7 +88,10 @@ void TVEXAScreen::AddMolecule() {
     added = true;
   }
   if (!added) return;
+  // The window keeps its caption and file: saving must not overwrite the added file. The
+  // view is sized afresh so that both molecules are in sight.
   Changed(chModel);
+  FitView();
   emit FileUsed(name);
 }
 

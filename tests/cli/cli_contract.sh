@@ -136,6 +136,33 @@ expect 2 "probe takes" -- surface "$examples/caffeine.mol" --probe -1
 expect 2 "samples takes" -- surface "$examples/caffeine.mol" --samples 0
 expect 2 "surface takes one FILE" -- surface
 expect 1 "cannot read" -- surface /nonexistent/x.mol
+# Superposition, docking and the intermolecular energy on two waters 6 A apart.
+cat >"$out/dimer.mol" <<'MDL'
+dimer
+  vexa test fixture
+
+  6  4  0  0  0  0  0  0  0  0999 V2000
+    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    0.9572    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+   -0.2400    0.9266    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+    6.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
+    6.0000    0.9572    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+    5.0734   -0.2400    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
+  1  2  1  0
+  1  3  1  0
+  4  5  1  0
+  4  6  1  0
+M  END
+MDL
+expect 0 "2 molecules, 3 pairs: pair RMS 0.0[0-4]" -- superpose "$out/dimer.mol" "$out/s.mol" --pairs 1:4,2:5,3:6
+expect 0 "Docked 2 molecules in [0-9]* cycles" -- dock "$out/dimer.mol" "$out/d.mol" --charges
+expect 0 "Molecule 2 (3 atoms): -[0-9.]* kcal/mol" -- energy "$out/d.mol" --charges
+expect 0 "Molecule 1 (3 atoms): 0.0000 kcal/mol" -- energy "$testdata/mol/water.mol"
+expect 2 "there is no atom 7" -- superpose "$out/dimer.mol" "$out/s.mol" --pairs 1:7
+expect 2 "--pairs takes atom pairs" -- superpose "$out/dimer.mol" "$out/s.mol" --pairs 1-4
+expect 2 "superpose takes IN, OUT and --pairs" -- superpose "$out/dimer.mol" "$out/s.mol"
+expect 2 "--along takes A:B" -- dock "$out/dimer.mol" "$out/d.mol" --along 1
+expect 1 "docking needs at least two molecules" -- dock "$testdata/mol/water.mol" "$out/d.mol"
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi

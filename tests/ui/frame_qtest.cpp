@@ -8,10 +8,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
+#include <cmath>
 
 #include "edit/openmodel.h"
 #include "edit/peptide.h"
@@ -22,6 +25,7 @@
 #include "support/testdata.h"
 #include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
+#include "ui/dockwnd.h"
 #include "ui/periodictable.h"
 
 class TFrameTest : public QObject {
@@ -322,6 +326,96 @@ class TFrameTest : public QObject {
     QVERIFY(figure("Area of slice through selected atoms at z=0 is ", " square angstroms") >= 0);
   }
 
+  void superposeTwoCopies() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/caffeine.mmff.mol"), Host), 0);
+    const int n = m.AtomCount;
+    QCOMPARE(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), Host), 0);  // placed beside
+    for (int i = n + 1; i <= 2 * n; ++i) m.SetPosition(i, {m.Atoms[i].Y, -m.Atoms[i].X, m.Atoms[i].Z + 3});
+    w->History.Reset();
+    auto rmsd = [&] {
+      double sum = 0;
+      for (int i = 1; i <= n; ++i) {
+        const TVec3 d = m.Position(i) - m.Position(i + n);
+        sum += Dot(d, d);
+      }
+      return std::sqrt(sum / n);
+    };
+    const double before = rmsd();
+    QAction* superpose = w->FindAction("&Calculate", "&Superpose");
+    superpose->trigger();
+    QCOMPARE(Host.Messages.back().Text, std::string("No monitor lines have been set!"));
+    for (int a : {1, 5, 9}) m.AddMonitor(a, a + n);
+    superpose->trigger();
+    QVERIFY(Host.Messages.back().Text.find("superposition has been fitted") != std::string::npos);
+    QVERIFY2(rmsd() < 0.05, std::to_string(rmsd()).c_str());
+    // The first pair's molecule is left selected.
+    QCOMPARE(m.CountFlagged(afSelected), n);
+    QVERIFY(m.Atoms[1].Flags & afSelected);
+    w->UndoStep();
+    QCOMPARE(rmsd(), before);
+  }
+
+  void superposeOneMoleculeOnlySelects() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/water.mol"), Host), 0);
+    m.AddMonitor(2, 3);
+    const TVec3 h = m.Position(2);
+    w->FindAction("&Calculate", "&Superpose")->trigger();
+    QCOMPARE(m.Position(2).X, h.X);
+    QCOMPARE(m.CountFlagged(afSelected), 3);
+  }
+
+  void dockTheWaterDimer() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/water.mol"), Host), 0);
+    QCOMPARE(LoadMolecule(m, TestDataFile("mol/water.mol"), Host), 0);
+    w->History.Reset();
+    m.Autotype = false;
+    Host.Answers = {TAnswer::Yes, TAnswer::Yes};  // calculate all charges, with autotyping
+    w->FindAction("&Calculate", "&Dock")->trigger();
+    QCOMPARE(Host.Messages.back().Text.rfind("Docking has finished.", 0), 0u);
+    QVERIFY(m.Atoms[1].Charge < -0.1);
+    auto closestOH = [&m] {
+      double best = 1e30;
+      for (int o : {1, 4})
+        for (int h : {2, 3, 5, 6})
+          if ((o < 4) != (h < 4))
+            best =
+                std::min(best, std::sqrt(Dot(m.Position(o) - m.Position(h), m.Position(o) - m.Position(h))));
+      return best;
+    };
+    QVERIFY2(closestOH() > 1.7 && closestOH() < 2.2, std::to_string(closestOH()).c_str());
+    const auto windows = w->window()->findChildren<TDockWindow*>();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.front()->Length > 1);
+    QVERIFY(windows.front()->StopRequested);  // a finished run leaves the window showing its graph
+
+    // Closing the model window during a run stops the run and then closes the window.
+    QPointer<TVEXAScreen> closing = w;
+    w->Modified = false;
+    QTimer::singleShot(0, w, [w] { w->CloseWindow(); });
+    Host.Answers = {TAnswer::No, TAnswer::No};
+    w->FindAction("&Calculate", "&Dock")->trigger();
+    QTRY_VERIFY(closing.isNull());
+  }
+
+  void dockingWindowHalvesItsHistory() {
+    TDockWindow window("kcal/mol", 1.0, true);
+    for (int k = 1; k <= TDockWindow::HistorySlots; ++k)
+      QVERIFY(!window.Report({-1.0 * k, 0, 0, -1.0 * k}, false));
+    QCOMPARE(window.Length, 26);
+    QCOMPARE(window.Halvings, 1);
+    QCOMPARE(window.History[0][0], -1.0);  // every other report kept, the oldest first
+    QCOMPARE(window.History[0][1], -3.0);
+    QCOMPARE(window.History[0][25], -51.0);
+    window.Stop();
+    QVERIFY(window.Report({-52, 0, 0, -52}, false));
+  }
+
   void fuseRingsFromTheSelection() {
     TVEXAScreen* w = F->NewModelWindow("New Model");
     TModel& m = w->Model;
@@ -456,6 +550,28 @@ class TFrameTest : public QObject {
     QCOMPARE(LoadMolecule(original, (Folder + "ethane.mol").toStdString(), Host), 0);
     const bool changedOnDisk = std::abs(back.Atoms[1].X - original.Atoms[1].X) > 0.5;
     QCOMPARE(changedOnDisk, saved);
+  }
+
+  void addMoleculeKeepsTheFileAndShowsBoth() {
+    TVEXAScreen* w = F->OpenModelFile(Molecule("first.mol"));
+    QVERIFY(w);
+    TModel& m = w->Model;
+    const QString title = w->windowTitle();
+    m.ZoomBy(6);
+    w->Dialogs.FileName = [](QWidget*, const QString&, const QString&, bool) {
+      return QString::fromStdString(TestDataFile("mol/caffeine.mmff.mol"));
+    };
+    w->AddMolecule();
+    QCOMPARE(m.AtomCount, 8 + 24);
+    QCOMPARE(w->FileName, Folder + "first.mol");
+    QCOMPARE(w->windowTitle(), title);
+    m.Project();
+    for (int i = 1; i <= m.AtomCount; ++i) {
+      const TScreenAtom& s = m.ScreenAtoms[static_cast<std::size_t>(i)];
+      QVERIFY2(s.SX >= m.Viewport.Left && s.SX < m.Viewport.Right && s.SY >= m.Viewport.Top &&
+                   s.SY < m.Viewport.Bottom,
+               std::to_string(i).c_str());
+    }
   }
 
   void windowArrangement() {

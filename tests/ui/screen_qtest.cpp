@@ -455,8 +455,6 @@ class TScreenTest : public QObject {
     Select({1});
     for (const char* caption : {"Cu&t", "&Copy", "&Delete", "&Unselect"}) QVERIFY(enabled("&Edit", caption));
     // Features still to come are present but disabled.
-    QVERIFY(!enabled("&Calculate", "&Superpose"));
-    QVERIFY(!enabled("&Calculate", "&Dock"));
     QVERIFY(!enabled("&File", "&Print..."));
     // Check marks follow the model.
     Trigger("&View", "&Side by side stereo");
