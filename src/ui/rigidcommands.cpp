@@ -6,6 +6,8 @@
 #include <fmt/core.h>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScreen>
+#include <algorithm>
 
 #include "base/homedir.h"
 #include "base/host.h"
@@ -58,6 +60,16 @@ void Superpose(TVEXAScreen& w) {
   w.Changed(chSelection);
 }
 
+// Puts the Docking window to the right of the model window, or as far right as the
+// screen allows, so that the model and the graph are both in sight.
+void PlaceBeside(QWidget& window, const QWidget& model) {
+  const QRect screen = model.screen()->availableGeometry();
+  const QPoint topRight = model.mapToGlobal(QPoint(model.width() + 8, 0));
+  window.move(
+      std::clamp(topRight.x(), screen.left(), std::max(screen.left(), screen.right() - window.width())),
+      std::clamp(topRight.y(), screen.top(), std::max(screen.top(), screen.bottom() - window.height())));
+}
+
 void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
   if (!w.Model.ImportCharges) w.OfferAllCharges();
   const TForceField table = ReadVdwTable(*w.Host);
@@ -68,6 +80,7 @@ void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
   QPointer<TDockWindow> window;
   if (app.ShowGraph) {
     window = new TDockWindow(QString::fromStdString(app.EnergyUnits), app.ScaleFactor, true, w.window());
+    PlaceBeside(*window, w);
     window->show();
   }
   dock.OnProgress = [&](const TDock& d) {
