@@ -335,7 +335,10 @@ TEST_F(RigidFixture, TheFirstMoleculeOnlyTurnsAndAFarNeutralPairComesTogether) {
   EXPECT_EQ(reports, dock.Cycle + 1);
   const TVec3 moved = Centre(m, 1, n) - centre1;
   EXPECT_LT(std::sqrt(Dot(moved, moved)), 1e-6);
-  EXPECT_LT(Closest(m, 1, n, 6, n + 1, 2 * n, 6), 4.5);
+  // In contact, and stopped there: no closer than the carbons' van der Waals contact.
+  const double cc = Closest(m, 1, n, 6, n + 1, 2 * n, 6);
+  EXPECT_LT(cc, 4.5);
+  EXPECT_GT(cc, 3.4);
   EXPECT_LT(dock.Best.Vdw, -1.0);
 }
 
