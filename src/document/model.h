@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,28 @@ class TModel : public TMolecule {
   // Shows only the backbone of the peptide holding atom 1, or everything again.
   void ShowMainChain(bool show);
   void RestoreDefaultColours();
+
+  // Pictures larger than the window, for printing and export (src/document/tiles.cpp).
+  struct TSavedView {
+    TViewRect Viewport;
+    int OriginX, OriginY, AxesOriginX, AxesOriginY, StereoOffset;
+    double ScaleX, ScaleY;
+  };
+  TSavedView SaveView() const;
+  // Puts the view back, sizes the renderer to its viewport and projects the atoms again.
+  void RestoreView(const TSavedView& view);
+  // Sets the view for a picture of width x height showing what the window shows: the
+  // scales, the origins and the stereo offset grow by height / the viewport's height. The
+  // renderer keeps its size; RenderTiles draws the picture.
+  void SetPictureSize(int width, int height);
+  // Draws the picture of the present viewport in square tiles of edge tile, top to bottom
+  // and left to right: for each, the image is filled with background (0xRRGGBB), the scene
+  // drawn with the picture's origins moved to the tile, and sink called with the tile's
+  // place and size while Buffer holds it. Only one tile's buffers exist at a time. The
+  // view is as before afterwards (the renderer sized to the viewport again).
+  // In palette mode the background is the palette entry backgroundIndex.
+  void RenderTiles(int tile, std::uint32_t background, std::uint8_t backgroundIndex,
+                   const std::function<void(int x, int y, int width, int height)>& sink);
 
   // 2-D overlays on the picture (src/render/overlays.cpp): labels, axes, monitors with the
   // RMS readout, annotations, the calculations readout and the surface legends.

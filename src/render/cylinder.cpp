@@ -105,23 +105,25 @@ void T3Dbuffer::DrawStick(const TCylinder& c, int offsetX, int offsetY, int n) {
   const bool twoColours = a.Colour != b.Colour || a.CueLevel != b.CueLevel;
   const int diameters = a.Diameter + b.Diameter;
   const double splitAt = !twoColours ? 2.0 : diameters < 1 ? 0.5 : double(a.Diameter) / diameters;
-  // Only the part of the axis near the buffer is walked, however long the bond.
-  int ax1 = x1, ay1 = y1, az1 = a.Z, ax2 = x2, ay2 = y2, az2 = b.Z;
+  // Only the part of the axis near the buffer is walked, however long the bond; the walk's
+  // steps are those of the whole axis, so a bond cut by the buffer's edge keeps its pixels.
   const int margin = span + 2;
   double t0 = 0, t1 = 1;
   if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, BufferWidth + margin, BufferHeight + margin, t0, t1))
     return;
-  if (t0 > 0 || t1 < 1) CutSegment(ax1, ay1, az1, ax2, ay2, az2, t0, t1);
-  const int steps = std::max(std::abs(ax2 - ax1), std::abs(ay2 - ay1));
-  const int split = splitAt <= t0   ? 0
-                    : splitAt >= t1 ? steps + 1
-                                    : static_cast<int>(std::lround((splitAt - t0) / (t1 - t0) * steps));
+  const long long steps =
+      std::max(std::abs(static_cast<long long>(x2) - x1), std::abs(static_cast<long long>(y2) - y1));
+  const auto [first, last] = StepsWithin(x1, y1, x2, y2, t0, t1);
+  const long long split = splitAt <= 0   ? 0
+                          : splitAt >= 1 ? steps + 1
+                                         : static_cast<long long>(std::lround(splitAt * steps));
+  const bool secondColour = split == 0 || std::max(first, 0LL) > split;
   const TRampSet* ramp =
-      &Ramp(splitAt <= t0 ? b.Colour : a.Colour, splitAt <= t0 ? b.CueLevel : a.CueLevel, c.Shaded, false, n);
-  const bool clip = std::min(ax1, ax2) - margin < 0 || std::max(ax1, ax2) + margin >= BufferWidth ||
-                    std::min(ay1, ay2) - margin < 0 || std::max(ay1, ay2) + margin >= BufferHeight;
-  int step = 0;
-  WalkLine(ax1, ay1, az1, ax2, ay2, az2, [&](int x, int y, int z) {
+      &Ramp(secondColour ? b.Colour : a.Colour, secondColour ? b.CueLevel : a.CueLevel, c.Shaded, false, n);
+  const bool clip = std::min(x1, x2) - margin < 0 || std::max(x1, x2) + margin >= BufferWidth ||
+                    std::min(y1, y2) - margin < 0 || std::max(y1, y2) + margin >= BufferHeight;
+  long long step = std::max(first, 0LL);
+  WalkLineSteps(x1, y1, a.Z, x2, y2, b.Z, first, last, [&](int x, int y, int z) {
     if (step++ == split && split > 0) ramp = &Ramp(b.Colour, b.CueLevel, c.Shaded, false, n);
     for (const TProfilePoint& p : profile) {
       if (!p.Shade) continue;

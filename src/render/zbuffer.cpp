@@ -208,15 +208,14 @@ void T3Dbuffer::DrawLine(int x1, int y1, int z1, int x2, int y2, int z2, int col
   if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= BufferWidth && x2 >= BufferWidth) ||
       (y1 >= BufferHeight && y2 >= BufferHeight))
     return;
-  if (!InBounds(x1, y1) || !InBounds(x2, y2)) {
-    // A line that leaves the buffer is cut to it first, so that its walk stays short
-    // whatever the coordinates.
-    double t0, t1;
-    if (!ClipSegment(x1, y1, x2, y2, -1, -1, BufferWidth, BufferHeight, t0, t1)) return;
-    CutSegment(x1, y1, z1, x2, y2, z2, t0, t1);
-  }
-  WalkLine(x1, y1, z1, x2, y2, z2,
-           [this, colourIndex](int x, int y, int z) { PlotFlat(x, y, colourIndex, z); });
+  const auto plot = [this, colourIndex](int x, int y, int z) { PlotFlat(x, y, colourIndex, z); };
+  if (InBounds(x1, y1) && InBounds(x2, y2)) return WalkLine(x1, y1, z1, x2, y2, z2, plot);
+  // Only the steps inside the buffer are walked, so the walk stays short whatever the
+  // coordinates.
+  double t0, t1;
+  if (!ClipSegment(x1, y1, x2, y2, -1, -1, BufferWidth, BufferHeight, t0, t1)) return;
+  const auto [first, last] = StepsWithin(x1, y1, x2, y2, t0, t1);
+  WalkLineSteps(x1, y1, z1, x2, y2, z2, first, last, plot);
 }
 
 void T3Dbuffer::DrawBondLine(const TBondEnd& a, const TBondEnd& b) {

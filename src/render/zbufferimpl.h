@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "render/spheretemplates.h"
@@ -41,18 +42,6 @@ inline bool ClipSegment(double x1, double y1, double x2, double y2, double xmin,
     if (t0 > t1) return false;
   }
   return true;
-}
-
-// Replaces the ends of a 3-D segment by its points at t0 and t1, rounded.
-inline void CutSegment(int& x1, int& y1, int& z1, int& x2, int& y2, int& z2, double t0, double t1) {
-  auto at = [](int a, int b, double t) { return static_cast<int>(std::lround(a + (double(b) - a) * t)); };
-  const int nx1 = at(x1, x2, t0), ny1 = at(y1, y2, t0), nz1 = at(z1, z2, t0);
-  x2 = at(x1, x2, t1);
-  y2 = at(y1, y2, t1);
-  z2 = at(z1, z2, t1);
-  x1 = nx1;
-  y1 = ny1;
-  z1 = nz1;
 }
 
 // Spheres up to this diameter keep their resampled templates for the next frame.
@@ -98,26 +87,41 @@ inline void PutShaded(TPixelFormat f, std::uint8_t* p, const std::uint8_t* const
 
 inline std::uint16_t ClampDepth(int z) { return static_cast<std::uint16_t>(std::clamp(z, 0, 65535)); }
 
-// Calls plot(x, y, z) for every point of a 3-D Bresenham line, both ends included; the
-// depth has its own error term along the major axis.
+// Calls plot(x, y, z) for the points of a 3-D Bresenham line from step first to step last
+// (0 is the first end, max(|dx|, |dy|) the second), each exactly where the walk of the whole
+// line puts it: a line cut to a picture's part gives the same pixels as the whole line, so
+// pictures drawn in tiles meet without seams. The depth has its own error term along the
+// major axis.
 template <typename Plot>
-void WalkLine(int x1, int y1, int z1, int x2, int y2, int z2, Plot plot) {
-  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+void WalkLineSteps(int x1, int y1, int z1, int x2, int y2, int z2, long long first, long long last,
+                   Plot plot) {
+  const long long dx = std::llabs(static_cast<long long>(x2) - x1),
+                  dy = std::llabs(static_cast<long long>(y2) - y1);
   const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  const int steps = std::max(dx, dy);
+  const long long steps = std::max(dx, dy);
   if (steps == 0) {
-    plot(x1, y1, std::max(z1, z2));
+    if (first <= 0 && last >= 0) plot(x1, y1, std::max(z1, z2));
     return;
   }
+  first = std::max(first, 0LL);
+  last = std::min(last, steps);
+  if (first > last) return;
+  // The walk's state after first steps: the minor axis has stepped as often as the closed
+  // form of the error term says.
+  long long xs = first, ys = first;
+  if (dx > dy)
+    ys = (first * dy + dx - 1 - dx / 2) / dx;
+  else
+    xs = (first * dx + dy - 1 - dy / 2) / dy;
+  long long error = (dx > dy ? dx / 2 : -(dy / 2)) - xs * dy + ys * dx;
   const long long dz = static_cast<long long>(z2) - z1;
   const long long zStep = dz / steps, zRest = std::llabs(dz % steps);
   const int zSign = dz < 0 ? -1 : 1;
-  long long z = z1, zError = 0;
-  int x = x1, y = y1;
-  int error = (dx > dy ? dx : -dy) / 2;
-  for (int i = 0; i <= steps; ++i) {
-    plot(x, y, static_cast<int>(z));
-    const int e = error;
+  long long z = z1 + first * zStep + zSign * (first * zRest / steps), zError = first * zRest % steps;
+  long long x = x1 + sx * xs, y = y1 + sy * ys;
+  for (long long i = first; i <= last; ++i) {
+    plot(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z));
+    const long long e = error;
     if (e > -dx) {
       error -= dy;
       x += sx;
@@ -133,4 +137,18 @@ void WalkLine(int x1, int y1, int z1, int x2, int y2, int z2, Plot plot) {
       z += zSign;
     }
   }
+}
+
+// Every point of the line, both ends included.
+template <typename Plot>
+void WalkLine(int x1, int y1, int z1, int x2, int y2, int z2, Plot plot) {
+  WalkLineSteps(x1, y1, z1, x2, y2, z2, 0, std::numeric_limits<long long>::max(), plot);
+}
+
+// The steps of a walk of the line that lie within its part t0..t1, with one step to spare
+// at each end.
+inline std::pair<long long, long long> StepsWithin(int x1, int y1, int x2, int y2, double t0, double t1) {
+  const double steps = std::max(std::abs(double(x2) - x1), std::abs(double(y2) - y1));
+  return {static_cast<long long>(std::floor(t0 * steps)) - 1,
+          static_cast<long long>(std::ceil(t1 * steps)) + 1};
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/core.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "base/host.h"
@@ -84,5 +85,71 @@ INSTANTIATE_TEST_SUITE_P(Caffeine, GoldenPictures,
                                          TGolden{4, 0x769f84a269045915ull},
                                          TGolden{7, 0x287d4185300184dcull}),
                          [](const auto& info) { return "style" + std::to_string(info.param.Style); });
+
+// A picture drawn in tiles equals the picture drawn whole, pixel for pixel: spheres, sticks,
+// lines and the grid cross the tiles' edges (tiles of 37 do not divide 160 x 120).
+TEST(Tiles, MeetWithoutSeams) {
+  struct TCase {
+    int Style;
+    bool Perspective, Grid;
+  };
+  for (const TCase& c : {TCase{1, false, false}, TCase{2, true, false}, TCase{3, false, true},
+                         TCase{4, true, false}, TCase{7, false, false}}) {
+    SCOPED_TRACE("style " + std::to_string(c.Style));
+    TModel m{ShippedFig()};
+    TMemorySettings factory;
+    TAppPreferences app;
+    ASSERT_EQ(LoadViewSettings(m, app, HomeDataFile("VEXAVIEW.FIG"), factory), 0);
+    TSilentHost host;
+    ASSERT_EQ(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), host), 0);
+    const int w = 160, h = 120;
+    m.SetViewport({0, 0, w, h});
+    m.FitToWindow(afHidden);
+    m.ZoomBy(1.3);  // atoms cut by the picture's edges too
+    m.SetStyle(c.Style, true);
+    m.Perspective = c.Perspective;
+    m.FixedGrid = c.Grid;
+    auto rows = [&m](std::vector<std::uint8_t>& out, int x, int y, int tw, int th) {
+      for (int r = 0; r < th; ++r)
+        std::copy_n(&m.Buffer.Pixels[static_cast<std::size_t>(r * m.Buffer.Stride)], tw * 3,
+                    &out[static_cast<std::size_t>(((y + r) * w + x) * 3)]);
+    };
+    std::vector<std::uint8_t> whole(w * h * 3), tiled(w * h * 3, 0xAB);
+    m.Buffer.FillImage(0x203040);
+    m.DrawScene();
+    rows(whole, 0, 0, w, h);
+    const double scale = m.ScaleX;
+    int tiles = 0;
+    m.RenderTiles(37, 0x203040, 0, [&](int x, int y, int tw, int th) {
+      ++tiles;
+      rows(tiled, x, y, tw, th);
+    });
+    EXPECT_EQ(tiles, 5 * 4);
+    const auto differ = std::mismatch(whole.begin(), whole.end(), tiled.begin());
+    EXPECT_TRUE(differ.first == whole.end())
+        << "first difference at pixel " << (differ.first - whole.begin()) / 3;
+    // The view is the window's again.
+    EXPECT_EQ(m.Viewport.Width(), w);
+    EXPECT_EQ(m.ScaleX, scale);
+    EXPECT_EQ(m.Buffer.BufferWidth, (w / 4 + 1) * 4);
+  }
+}
+
+TEST(Tiles, APictureSizeScalesTheViewAndTheStereoOffset) {
+  TModel m{ShippedFig()};
+  m.SetViewport({0, 0, 200, 100});
+  m.ScaleX = m.ScaleY = 10;
+  m.StereoOffset = 80;
+  const TModel::TSavedView window = m.SaveView();
+  m.SetPictureSize(2000, 1000);
+  EXPECT_EQ(m.ScaleX, 100);
+  EXPECT_EQ(m.StereoOffset, 800);  // the two images as far apart, for the picture's width
+  EXPECT_EQ(m.OriginX, 1000);
+  EXPECT_EQ(m.OriginY, 500);
+  m.RestoreView(window);
+  EXPECT_EQ(m.ScaleX, 10);
+  EXPECT_EQ(m.StereoOffset, 80);
+  EXPECT_EQ(m.OriginX, 100);
+}
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "render/spheretemplates.h"
+#include "render/zbufferimpl.h"
 
 namespace {
 
@@ -280,3 +284,29 @@ TEST(Cylinders, SolidStickBetweenItsEnds) {
 }
 
 }  // namespace
+
+// A walk started part-way along a line visits exactly the points of the whole walk from
+// that step on, in every direction, slope and depth change.
+TEST(Lines, PartOfAWalkIsPartOfTheWholeWalk) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> coordinate(-300, 300), depth(-40000, 40000);
+  for (int run = 0; run < 2000; ++run) {
+    const int x1 = coordinate(random), y1 = coordinate(random), x2 = coordinate(random),
+              y2 = coordinate(random);
+    const int z1 = depth(random), z2 = depth(random);
+    std::vector<std::array<int, 3>> whole, part;
+    WalkLine(x1, y1, z1, x2, y2, z2, [&](int x, int y, int z) { whole.push_back({x, y, z}); });
+    const long long steps = static_cast<long long>(whole.size()) - 1;
+    std::uniform_int_distribution<long long> step(-2, steps + 2);
+    long long first = step(random), last = step(random);
+    if (first > last) std::swap(first, last);
+    WalkLineSteps(x1, y1, z1, x2, y2, z2, first, last, [&](int x, int y, int z) {
+      part.push_back({x, y, z});
+    });
+    const long long from = std::max(first, 0LL), to = std::min(last, steps);
+    ASSERT_EQ(static_cast<long long>(part.size()), std::max(to - from + 1, 0LL));
+    for (std::size_t k = 0; k < part.size(); ++k)
+      ASSERT_EQ(part[k], whole[static_cast<std::size_t>(from) + k])
+          << "line " << x1 << "," << y1 << " to " << x2 << "," << y2 << " from step " << first;
+  }
+}

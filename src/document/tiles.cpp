@@ -1,0 +1,53 @@
+// Pictures of any size from one small renderer: the picture's view is set up as a whole,
+// then drawn a square at a time with its origins moved, so that each tile shows its own
+// part of one picture and the tiles meet without seams.
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/model.h"
+
+TModel::TSavedView TModel::SaveView() const {
+  return {Viewport, OriginX, OriginY, AxesOriginX, AxesOriginY, StereoOffset, ScaleX, ScaleY};
+}
+
+void TModel::RestoreView(const TSavedView& view) {
+  Viewport = view.Viewport;
+  OriginX = view.OriginX, OriginY = view.OriginY;
+  AxesOriginX = view.AxesOriginX, AxesOriginY = view.AxesOriginY;
+  StereoOffset = view.StereoOffset;
+  ScaleX = view.ScaleX, ScaleY = view.ScaleY;
+  Buffer.Resize(std::max(Viewport.Width(), 0), std::max(Viewport.Height(), 0), PixelFormat);
+  Project();
+}
+
+void TModel::SetPictureSize(int width, int height) {
+  const int windowHeight = Viewport.Height();
+  const double k = windowHeight > 0 ? double(height) / windowHeight : 1.0;
+  Viewport = {0, 0, width, height};
+  OriginX = width / 2;
+  OriginY = height / 2;
+  AxesOriginX = width / 8;
+  AxesOriginY = (height / 8) * 6;
+  ScaleX *= k;
+  ScaleY *= k;
+  StereoOffset = static_cast<int>(std::lround(StereoOffset * k));
+}
+
+void TModel::RenderTiles(int tile, std::uint32_t background, std::uint8_t backgroundIndex,
+                         const std::function<void(int x, int y, int width, int height)>& sink) {
+  const TSavedView whole = SaveView();
+  const int width = Viewport.Width(), height = Viewport.Height();
+  Buffer.Resize(tile, tile, PixelFormat);
+  for (int y = 0; y < height; y += tile)
+    for (int x = 0; x < width; x += tile) {
+      // The tile's own viewport keeps the grids and clipping inside it.
+      Viewport = {0, 0, std::min(tile, width - x), std::min(tile, height - y)};
+      OriginX = whole.OriginX - x;
+      OriginY = whole.OriginY - y;
+      Buffer.FillImage(background, backgroundIndex);
+      if (AtomCount > 0) DrawScene();
+      sink(x, y, Viewport.Width(), Viewport.Height());
+    }
+  RestoreView(whole);
+}
