@@ -197,11 +197,15 @@ class TModel : public TMolecule {
   // Draws the picture of the present viewport in square tiles of edge tile, top to bottom
   // and left to right: for each, the image is filled with background (0xRRGGBB), the scene
   // drawn with the picture's origins moved to the tile, and sink called with the tile's
-  // place and size while Buffer holds it. Only one tile's buffers exist at a time. The
-  // view is as before afterwards (the renderer sized to the viewport again).
+  // place and size while Buffer holds it. Only one tile's buffers exist at a time: the
+  // view is as before afterwards, but the renderer stays tile-sized until RestoreView.
   // In palette mode the background is the palette entry backgroundIndex.
   void RenderTiles(int tile, std::uint32_t background, std::uint8_t backgroundIndex,
                    const std::function<void(int x, int y, int width, int height)>& sink);
+
+  // The window's picture (clientWidth x clientHeight) scaled to fill a page as far as its
+  // shape allows, at the page's top left.
+  static TViewRect PrintRect(int clientWidth, int clientHeight, int pageWidth, int pageHeight);
 
   // 2-D overlays on the picture (src/render/overlays.cpp): labels, axes, monitors with the
   // RMS readout, annotations, the calculations readout and the surface legends.

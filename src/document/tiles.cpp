@@ -49,5 +49,16 @@ void TModel::RenderTiles(int tile, std::uint32_t background, std::uint8_t backgr
       if (AtomCount > 0) DrawScene();
       sink(x, y, Viewport.Width(), Viewport.Height());
     }
-  RestoreView(whole);
+  // The picture's view again, for its overlays; the renderer stays small.
+  Viewport = whole.Viewport;
+  OriginX = whole.OriginX, OriginY = whole.OriginY;
+  Project();
+}
+
+TViewRect TModel::PrintRect(int clientWidth, int clientHeight, int pageWidth, int pageHeight) {
+  if (clientWidth <= 0 || clientHeight <= 0) return {0, 0, pageWidth, pageHeight};
+  const double rW = double(pageWidth) / clientWidth, rH = double(pageHeight) / clientHeight;
+  if (rH <= rW)
+    return {0, 0, static_cast<int>(std::lround(double(clientWidth) * pageHeight / clientHeight)), pageHeight};
+  return {0, 0, pageWidth, static_cast<int>(std::lround(double(clientHeight) * pageWidth / clientWidth))};
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,7 @@
 
 class QAction;
 class QMenu;
+class QPrinter;
 class THost;
 class TGesture;
 class TSettingsStore;
@@ -76,8 +78,14 @@ struct TScreenDialogs {
   std::function<bool(QWidget* parent, const QStringList& first, const QStringList& second, int& firstChoice,
                      int& secondChoice)>
       FuseRing;
+  // The print dialog: sets up printer; false when cancelled.
+  std::function<bool(QWidget* parent, QPrinter& printer)> PrintSetup;
+  // The size of an exported picture, from the window's; false when cancelled.
+  std::function<bool(QWidget* parent, QSize& size)> PictureSize;
 };
 TScreenDialogs StandardDialogs();
+bool AskPrintSetup(QWidget* parent, QPrinter& printer);
+bool AskPictureSize(QWidget* parent, QSize& size);
 
 class TVEXAScreen : public QWidget {
   Q_OBJECT
@@ -143,6 +151,13 @@ class TVEXAScreen : public QWidget {
   QPoint ToWidget(const QPoint& picturePoint) const;
   // Renders the scene now if it is due (the paint event does this; benchmarks call it).
   void RenderIfDue();
+  // The picture as the window shows it, without the tool's marks.
+  QImage Picture();
+  // Prints the picture, the overlays drawn on the page: the window's view scaled to the
+  // page's printable area, rendered afresh at the printer's resolution in tiles.
+  void PrintTo(QPrinter& printer);
+  // The picture at size, rendered afresh in tiles with the window's view scaled to it.
+  QImage PictureAtSize(QSize size);
   int FramesRendered = 0;  // scenes rendered so far
   // True when the window's model has changed since it was opened or saved.
   bool Modified = false;

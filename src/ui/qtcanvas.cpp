@@ -36,7 +36,9 @@ QImage WrapPicture(TModel& model) {
   return image;
 }
 
-TQtCanvas::TQtCanvas(QImage& image) : Painter(&image) {}
+TQtCanvas::TQtCanvas(QImage& image) : Own(std::make_unique<QPainter>(&image)), Painter(*Own) {}
+
+TQtCanvas::TQtCanvas(QPainter& painter) : Painter(painter) {}
 
 void TQtCanvas::SetFont(const std::string& name, int pointSize) {
   QFont font(QString::fromStdString(name));

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <memory>
 
 #include "render/canvas.h"
 
@@ -19,6 +20,8 @@ QImage WrapPicture(TModel& model);
 class TQtCanvas : public TCanvas {
  public:
   explicit TQtCanvas(QImage& image);
+  // Draws through a painter that is already at work (a printer's).
+  explicit TQtCanvas(QPainter& painter);
   void SetFont(const std::string& name, int pointSize) override;
   TTextExtent MeasureText(const std::string& text) override;
   void DrawText(int x, int y, const std::string& text, std::uint32_t colour, bool transparent,
@@ -27,7 +30,8 @@ class TQtCanvas : public TCanvas {
   void FillRect(int left, int top, int right, int bottom, std::uint32_t colour) override;
 
  private:
-  QPainter Painter;
+  std::unique_ptr<QPainter> Own;
+  QPainter& Painter;
 };
 
 // A picture and its overlays, as the window shows it: background, atom typing when the

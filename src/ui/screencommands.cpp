@@ -67,7 +67,8 @@ bool AskFont(QWidget* parent, QFont& font) {
 }  // namespace
 
 TScreenDialogs StandardDialogs() {
-  return {AskAnnotationText, AskColour, AskFont, EditPreferencesDialog, AskFileName, AskElement, AskFuseRing};
+  return {AskAnnotationText, AskColour,   AskFont,       EditPreferencesDialog, AskFileName,
+          AskElement,        AskFuseRing, AskPrintSetup, AskPictureSize};
 }
 
 void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }

@@ -62,7 +62,9 @@ const TMenuEntry MenuTable[] = {
     {"&File", "&Close", "Ctrl+W", [](TVEXAScreen& w) { w.CloseWindow(); }, nullptr, nullptr},
     {"&File", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"&File", "&Print...", "Ctrl+P", nullptr, nullptr, nullptr},
+    {"&File", "Print pre&view...", nullptr, nullptr, nullptr, nullptr},
     {"&File", "&Export...", nullptr, nullptr, nullptr, nullptr},
+    {"&File", "Export at &size...", nullptr, nullptr, nullptr, nullptr},
     {"&File", nullptr, nullptr, nullptr, nullptr, nullptr},
     {"&File", "E&xit", "Ctrl+Q", [](TVEXAScreen& w) { emit w.ExitRequested(); }, nullptr, nullptr},
 

@@ -128,10 +128,10 @@ TEST(Tiles, MeetWithoutSeams) {
     const auto differ = std::mismatch(whole.begin(), whole.end(), tiled.begin());
     EXPECT_TRUE(differ.first == whole.end())
         << "first difference at pixel " << (differ.first - whole.begin()) / 3;
-    // The view is the window's again.
+    // The view is the picture's again, the renderer a tile's until the view is restored.
     EXPECT_EQ(m.Viewport.Width(), w);
     EXPECT_EQ(m.ScaleX, scale);
-    EXPECT_EQ(m.Buffer.BufferWidth, (w / 4 + 1) * 4);
+    EXPECT_EQ(m.Buffer.BufferWidth, (37 / 4 + 1) * 4);
   }
 }
 
@@ -150,6 +150,22 @@ TEST(Tiles, APictureSizeScalesTheViewAndTheStereoOffset) {
   EXPECT_EQ(m.ScaleX, 10);
   EXPECT_EQ(m.StereoOffset, 80);
   EXPECT_EQ(m.OriginX, 100);
+  EXPECT_EQ(m.Buffer.BufferWidth, (200 / 4 + 1) * 4);
+}
+
+TEST(Tiles, PrintRectKeepsTheWindowsShape) {
+  struct TCase {
+    int ClientW, ClientH, PageW, PageH;
+    TViewRect Expected;
+  };
+  for (const TCase& c : {TCase{100, 400, 1000, 800, {0, 0, 200, 800}},   // tall and narrow: full height
+                         TCase{400, 100, 1000, 800, {0, 0, 1000, 250}},  // wide: full width
+                         TCase{500, 400, 1000, 800, {0, 0, 1000, 800}},  // the page's shape
+                         TCase{0, 0, 1000, 800, {0, 0, 1000, 800}}}) {   // no window size yet
+    const TViewRect r = TModel::PrintRect(c.ClientW, c.ClientH, c.PageW, c.PageH);
+    EXPECT_EQ(r.Right, c.Expected.Right) << c.ClientW << "x" << c.ClientH;
+    EXPECT_EQ(r.Bottom, c.Expected.Bottom) << c.ClientW << "x" << c.ClientH;
+  }
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPrinter>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 
 #include "edit/edit.h"
 #include "edit/openmodel.h"
@@ -445,6 +450,109 @@ class TScreenTest : public QObject {
     }
   }
 
+  // Export writes the window's picture: a bitmap and a PNG equal to it pixel for pixel, a
+  // JPEG within compression error; the clipboard gets the same picture.
+  void exportAndClipboard() {
+    M().ShowLabels = true;  // the overlays are part of the picture
+    W->Redraw();
+    const QImage picture = W->Picture().convertToFormat(QImage::Format_RGB888);
+    QVERIFY(picture.width() > 100);
+    const QString folder = QString::fromStdString(MakeTempFolder());
+    auto exportAs = [this, &folder](const QString& name) {
+      W->Dialogs.FileName = [&](QWidget*, const QString& caption, const QString& filter, bool save) {
+        [&] {
+          QCOMPARE(caption, QString("Save Molecule"));
+          QVERIFY(filter.startsWith("Bitmap Files (*.bmp);;JPEG Files (*.jpg)"));
+          QVERIFY(save);
+        }();
+        return folder + name;
+      };
+      Trigger("&File", "&Export...");
+      return QImage(folder + (QFileInfo(name).suffix().isEmpty() ? name + ".bmp" : name))
+          .convertToFormat(QImage::Format_RGB888);
+    };
+    QCOMPARE(exportAs("plain"), picture);  // no extension: a bitmap
+    QCOMPARE(exportAs("p.png"), picture);
+    const QImage jpeg = exportAs("p.jpg");
+    QCOMPARE(jpeg.size(), picture.size());
+    double difference = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb a = picture.pixel(x, y), b = jpeg.pixel(x, y);
+        difference +=
+            std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      }
+    difference /= 3.0 * picture.width() * picture.height();
+    QVERIFY2(difference < 4, qPrintable(QString::number(difference)));
+
+    W->Dialogs.FileName = [](QWidget*, const QString&, const QString&, bool) {
+      return QString("/nonexistent-vexa/p.bmp");
+    };
+    Trigger("&File", "&Export...");
+    QVERIFY(Host.Messages.back().Text.find("could not be written") != std::string::npos);
+
+    Trigger("&Edit", "Copy to clipboard");
+    QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), picture);
+    std::filesystem::remove_all(folder.toStdString());
+  }
+
+  // A picture rendered afresh in tiles at the window's size is the window's picture; at
+  // twice the size it shows the same view, and the window's view is untouched.
+  void pictureAtSize() {
+    M().ShowLabels = true;
+    M().ZoomBy(1.7);
+    W->Redraw();
+    const QImage picture = W->Picture().convertToFormat(QImage::Format_RGB888);
+    const double scale = M().ScaleX;
+    QCOMPARE(W->PictureAtSize(picture.size()).convertToFormat(QImage::Format_RGB888), picture);
+    const QImage twice = W->PictureAtSize(picture.size() * 2);
+    QCOMPARE(twice.size(), picture.size() * 2);
+    QCOMPARE(M().ScaleX, scale);
+    QCOMPARE(M().Buffer.BufferWidth, (picture.width() / 4 + 1) * 4);
+    // Atom 5 is at the same place relative to the picture.
+    const TScreenAtom& a = M().ScreenAtoms[5];
+    QCOMPARE(twice.pixel(2 * a.SX, 2 * a.SY), picture.pixel(a.SX, a.SY));
+  }
+
+  // Printing to a PDF file, headless: the page holds the picture and the window's view is
+  // as before; an empty model prints too.
+  void printToPdf() {
+    const QString folder = QString::fromStdString(MakeTempFolder());
+    int pages = 0;
+    W->Dialogs.PrintSetup = [&](QWidget*, QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(folder + QString("page%1.pdf").arg(++pages));
+      printer.setResolution(300);
+      return true;
+    };
+    const double scale = M().ScaleX;
+    const int width = M().Viewport.Width();
+    Trigger("&File", "&Print...");
+    const std::string pdf = ReadWholeFile((folder + "page1.pdf").toStdString());
+    QVERIFY(pdf.rfind("%PDF", 0) == 0);
+    QVERIFY2(pdf.size() > 5000, std::to_string(pdf.size()).c_str());  // an image, not an empty page
+    QCOMPARE(M().ScaleX, scale);
+    QCOMPARE(M().Viewport.Width(), width);
+    QCOMPARE(M().Buffer.BufferWidth, (width / 4 + 1) * 4);
+
+    W->Dialogs.PrintSetup = [](QWidget*, QPrinter&) { return false; };  // cancelled
+    Trigger("&File", "&Print...");
+    QCOMPARE(pages, 1);
+
+    TSharedState shared(ShippedFig());
+    TVEXAScreen empty(shared);
+    empty.Host = &Host;
+    empty.resize(200, 300);
+    empty.Dialogs.PrintSetup = [&](QWidget*, QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(folder + "empty.pdf");
+      return true;
+    };
+    empty.FindAction("&File", "&Print...")->trigger();
+    QVERIFY(ReadWholeFile((folder + "empty.pdf").toStdString()).rfind("%PDF", 0) == 0);
+    std::filesystem::remove_all(folder.toStdString());
+  }
+
   void menuEnabling() {
     auto enabled = [this](const char* where, const char* caption) {
       W->UpdateActions();
@@ -455,7 +563,7 @@ class TScreenTest : public QObject {
     Select({1});
     for (const char* caption : {"Cu&t", "&Copy", "&Delete", "&Unselect"}) QVERIFY(enabled("&Edit", caption));
     // Features still to come are present but disabled.
-    QVERIFY(!enabled("&File", "&Print..."));
+    QVERIFY(!enabled("&View", "Show Ribbons"));
     // Check marks follow the model.
     Trigger("&View", "&Side by side stereo");
     W->UpdateActions();
