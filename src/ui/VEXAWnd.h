@@ -23,6 +23,7 @@ class QAction;
 class QMenu;
 class THost;
 class TGesture;
+class TProtin;
 class TSettingsStore;
 
 // What a change touched, for TVEXAScreen::Changed.
@@ -76,6 +77,8 @@ struct TScreenDialogs {
   std::function<bool(QWidget* parent, const QStringList& first, const QStringList& second, int& firstChoice,
                      int& secondChoice)>
       FuseRing;
+  // The PDB import's options dialog over a scanned import (see TPdbOptionsDialog).
+  std::function<bool(QWidget* parent, THost& host, TProtin& import)> PdbOptions;
 };
 TScreenDialogs StandardDialogs();
 
