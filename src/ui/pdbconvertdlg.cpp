@@ -60,9 +60,11 @@ void TRangeCheckList::mouseReleaseEvent(QMouseEvent* event) {
   QListWidget::mouseReleaseEvent(event);
   const int current = currentRow();
   if (current < 0) return;
-  if (event->modifiers() == Qt::ShiftModifier && Anchor >= 0 && Anchor < count())
-    for (int k = std::min(Anchor, current); k <= std::max(Anchor, current); ++k)
+  if (event->modifiers() == Qt::ShiftModifier) {
+    const int anchor = Anchor >= 0 && Anchor < count() ? Anchor : current;
+    for (int k = std::min(anchor, current); k <= std::max(anchor, current); ++k)
       item(k)->setCheckState(Qt::Checked);
+  }
   Anchor = current;
 }
 
@@ -354,9 +356,11 @@ void TPdbConvertDialog::ChooseOutputFile() {
     const QString name = AskOutputFile(this, start);
     if (name.isEmpty()) return;
     const QFileInfo info(name);
-    const bool readOnly = info.exists() && (!info.isWritable() ||
-                                            !(info.permissions() & (QFile::WriteOwner | QFile::WriteUser |
-                                                                    QFile::WriteGroup | QFile::WriteOther)));
+    // Read-only for this user, or for everyone (which the administrator could still write).
+    const bool readOnly =
+        info.exists() &&
+        (!info.isWritable() ||
+         !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)));
     const bool isInput =
         info.exists() &&
         info.canonicalFilePath() == QFileInfo(QString::fromStdString(InputFile)).canonicalFilePath();

@@ -35,7 +35,7 @@ class TRangeCheckList : public QListWidget {
   void SetItems(const std::vector<std::string>& captions);
   std::vector<bool> Ticks() const;
   void SetTicks(const std::vector<bool>& ticks);
-  int Anchor = -1;  // the row clicked last; -1 none yet
+  int Anchor = -1;  // the row clicked last; -1 none yet (a Shift+click then ticks its own item)
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
