@@ -142,9 +142,10 @@ TPdbConvertDialog::TPdbConvertDialog(THost& host, QWidget* parent)
   sgchaindetails->setSelectionMode(QAbstractItemView::NoSelection);
   sgchaindetails->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   sgchaindetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sgchaindetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgchaindetails->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-  sgchaindetails->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  layout->addWidget(sgchaindetails);
+  sgchaindetails->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  layout->addWidget(sgchaindetails, 0, Qt::AlignLeft);
 
   mainpages = new QTabWidget(this);
   ChainsTab = ChainsPage();
@@ -204,7 +205,7 @@ QWidget* TPdbConvertDialog::ChainsPage() {
   clbSheets = ListBox(page, lists, "Select sheets", 1);
   clbSSBonds = ListBox(page, lists, "Select SS bonds", 2);
   clbHelices = ListBox(page, lists, "Select helices", 3);
-  lists->setColumnStretch(0, 2);
+  for (int column = 0; column < 4; ++column) lists->setColumnStretch(column, column == 0 ? 3 : 2);
   layout->addLayout(lists, 1);
   auto* hint = new QLabel(
       "Shift+click ticks every item from the one clicked before. An included chain with nothing ticked "

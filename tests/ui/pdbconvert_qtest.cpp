@@ -105,7 +105,8 @@ class TPdbConvertTest : public QObject {
   TScriptedHost Host;
   std::unique_ptr<TPdbConvertDialog> D;
   TProtin Import;
-  std::string Pdb;  // the text of the file scanned
+  std::string Pdb;                // the text of the file scanned
+  std::vector<std::string> Made;  // the private files Load made
 
   // Scans a fixture (copied to a folder of its own: the import writes beside it) and
   // fills the dialog from it, with a private output file as the import makes one.
@@ -116,6 +117,7 @@ class TPdbConvertTest : public QObject {
     QVERIFY(Import.Scan(Pdb));
     Import.OutputName = MakePrivateTempFile("import", ".mol");
     Import.TemporaryOutput = true;
+    Made.push_back(Import.OutputName);
     D->Fill(Import);
   }
 
@@ -127,7 +129,8 @@ class TPdbConvertTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(D.get()));
   }
   void cleanup() {
-    if (!Import.OutputName.empty()) std::filesystem::remove(Import.OutputName);
+    for (const std::string& f : Made) std::filesystem::remove(f);
+    Made.clear();
     D.reset();
   }
 
@@ -277,7 +280,7 @@ class TPdbConvertTest : public QObject {
       Import = TProtin();
       Import.PdbFileName = "1a0q.pdb";
       QVERIFY(Import.Scan(Pdb));
-      Import.OutputName = "chosen-before.mol";
+      Import.OutputName = "chosen-before.mol";  // written by nobody: the dialog only names it
       const int hapten = HetRow(Import.Tables, "HEP");
       QTimer::singleShot(0, D.get(), [&] {
         D->cbthischain->setChecked(true);
@@ -288,8 +291,8 @@ class TPdbConvertTest : public QObject {
       QCOMPARE(Import.Tables.Chains[0].Segments.Count(), ok ? 1u : 0u);
       QCOMPARE(Import.Tables.HetGroups.Items[static_cast<std::size_t>(hapten)].Selected, ok);
       QCOMPARE(Import.Tables.AnyHetSelected, ok);
+      QCOMPARE(Import.OutputName, std::string("chosen-before.mol"));
     }
-    Import.OutputName.clear();
   }
 
   // The output button: a save dialog that starts beside the PDB file (not in the private
@@ -297,7 +300,6 @@ class TPdbConvertTest : public QObject {
   // Cancel.
   void outputFileButton() {
     Load("pdb/1a0q-noseqres.pdb");
-    const std::string privateFile = Import.OutputName;
     const QString folder = QFileInfo(Q(Import.PdbFileName)).absolutePath();
     const QString readOnly = folder + "/locked.mol";
     {
@@ -322,8 +324,6 @@ class TPdbConvertTest : public QObject {
     QCOMPARE(D->efileout->text(), folder + "/mine.mol");
     D->Store(Import);
     QCOMPARE(Import.OutputName, (folder + "/mine.mol").toStdString());
-    std::filesystem::remove(privateFile);
-    Import.OutputName.clear();
   }
 };
 
