@@ -429,6 +429,27 @@ class TPdbImportFrameTest : public QObject {
     QVERIFY(!std::filesystem::exists(Output));
   }
 
+  // File > Add molecule imports a PDB file into the window's model the same way.
+  void addMoleculeAsksToo() {
+    Settings.WriteInteger("Preferences", "Brookhaven files", 2);
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    w->Dialogs.FileName = [this](QWidget*, const QString&, const QString&, bool) { return Path; };
+    int shown = 0;
+    w->Dialogs.PdbOptions = [&](QWidget*, THost&, TProtin& import) {
+      ++shown;
+      import.SelectAllChains();  // the chains, no hetero group
+      return shown == 1;         // then Cancel
+    };
+    w->AddMolecule();
+    const TPdbFacts facts(Pdb);
+    QCOMPARE(shown, 1);
+    QCOMPARE(w->Model.AtomCount, facts.AtomCounts[0] + facts.AtomCounts[1]);
+    w->AddMolecule();
+    QCOMPARE(shown, 2);
+    QCOMPARE(w->Model.AtomCount, facts.AtomCounts[0] + facts.AtomCounts[1]);
+    QVERIFY(Host.Messages.size() <= 1);  // at most the warning about the sheet
+  }
+
   // A model file of the user's choosing: written, opened as that file's model.
   void chosenOutputBecomesTheModelFile() {
     Settings.WriteInteger("Preferences", "Brookhaven files", 2);
