@@ -43,8 +43,8 @@ void TRangeCheckList::SetItems(const std::vector<std::string>& captions) {
 }
 
 std::vector<bool> TRangeCheckList::Ticks() const {
-  std::vector<bool> ticks;
-  for (int k = 0; k < count(); ++k) ticks.push_back(item(k)->checkState() == Qt::Checked);
+  std::vector<bool> ticks(static_cast<std::size_t>(count()));
+  for (int k = 0; k < count(); ++k) ticks[static_cast<std::size_t>(k)] = item(k)->checkState() == Qt::Checked;
   return ticks;
 }
 
