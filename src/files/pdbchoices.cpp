@@ -135,30 +135,30 @@ std::vector<std::string> SegmentCaptions(const TPdbChain& chain) {
   return captions;
 }
 
-std::vector<std::string> HelixCaptions(const TPdbChain& chain) {
+namespace {
+
+std::string RangeCaption(const TResidueId& start, const TResidueId& end) {
+  return fmt::format("{} - {}", Id(start), Id(end));
+}
+
+std::vector<std::string> RangeCaptions(const std::vector<TResidueRange>& ranges) {
   std::vector<std::string> captions;
-  for (const TResidueRange& h : chain.Helices.Items)
-    captions.push_back(fmt::format("{} - {}", Id(h.Start), Id(h.End)));
+  for (const TResidueRange& r : ranges) captions.push_back(RangeCaption(r.Start, r.End));
   return captions;
 }
+
+}  // namespace
+
+std::vector<std::string> HelixCaptions(const TPdbChain& chain) { return RangeCaptions(chain.Helices.Items); }
+
+std::vector<std::string> SSBondCaptions(const TPdbChain& chain) { return RangeCaptions(chain.SSBonds.Items); }
 
 std::vector<std::string> SheetCaptions(const TPdbChain& chain) {
   std::vector<std::string> captions;
   for (const TSheet& sheet : chain.ChainSheets.Items) {
-    if (sheet.Strands.Count() == 0) {
-      captions.emplace_back();
-      continue;
-    }
-    const TStrand& first = sheet.Strands.Items.front();
-    captions.push_back(fmt::format("{} - {}", Id(first.Start), Id(first.End)));
+    const auto& strands = sheet.Strands.Items;
+    captions.push_back(strands.empty() ? std::string() : RangeCaption(strands[0].Start, strands[0].End));
   }
-  return captions;
-}
-
-std::vector<std::string> SSBondCaptions(const TPdbChain& chain) {
-  std::vector<std::string> captions;
-  for (const TResidueRange& b : chain.SSBonds.Items)
-    captions.push_back(fmt::format("{} - {}", Id(b.Start), Id(b.End)));
   return captions;
 }
 
