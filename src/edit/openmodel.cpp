@@ -70,12 +70,16 @@ int HiddenAtomCount(const TMolecule& model) {
 TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, const TOpenOptions& options,
                           TOpenOutcome* outcome) {
   std::string molFile = file;
+  bool temporary = false;
   if (IsPdbFileName(file)) {
     TProtin import;
     import.PdbFileName = file;
     import.WriteRemarks = options.WriteRemarks;
-    if (!import.ImportPdb(host)) return orImportFailed;
+    const bool dialog = options.PdbOptions && PdbDialogWanted(options.BrookhavenFiles, host);
+    if (!import.ImportPdb(host, dialog ? options.PdbOptions : TPdbOptionsDialog{}))
+      return import.Cancelled ? orCancelled : orImportFailed;
     molFile = import.OutputName;
+    temporary = import.TemporaryOutput;
   }
   TLoadDetails details;
   details.Record = options.Record;
@@ -86,11 +90,12 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
     TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
     FindBonds(model, true, quiet, before + 1);
   }
-  if (molFile != file) std::remove(molFile.c_str());
+  if (temporary) std::remove(molFile.c_str());
   if (outcome) {
     outcome->IOError = error;
-    outcome->ForeignFormat = molFile != file || details.ImportedMdl;
+    outcome->ForeignFormat = temporary || details.ImportedMdl;
     outcome->RecordCount = details.RecordCount;
+    outcome->ConvertedFile = molFile != file && !temporary ? molFile : std::string();
   }
   return error ? orReadError : orOpened;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/molfile.h"
+#include "files/protinfunc.h"
 
 class THost;
 class TMolecule;
@@ -26,7 +27,7 @@ bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, 
 // The atoms a save would leave out only for being hidden.
 int HiddenAtomCount(const TMolecule& model);
 
-enum TOpenResult { orOpened, orReadError, orImportFailed };
+enum TOpenResult { orOpened, orReadError, orImportFailed, orCancelled };
 
 struct TOpenOptions {
   // A new model is centred and a merged one set beside the atoms already there
@@ -39,16 +40,23 @@ struct TOpenOptions {
   // A PDB file, which has no bonds, gets them from its coordinates (Connectivity without
   // questions).
   bool FindBonds = true;
+  // A PDB import's options dialog, and the "Brookhaven files" preference that says when it
+  // is shown (see PdbDialogWanted); without a dialog the import takes everything.
+  TPdbOptionsDialog PdbOptions;
+  int BrookhavenFiles = 1;
 };
 
 struct TOpenOutcome {
   int IOError = 0;             // of a read error
   bool ForeignFormat = false;  // imported from PDB or MDL: saving must not overwrite it
   int RecordCount = 1;         // molecules in the file (SD files hold several)
+  // The model file a PDB import wrote where the user chose: the model is that file's.
+  std::string ConvertedFile;
 };
 
-// Loads file into model. Errors have been reported through host when this returns. A
-// Record beyond the file's RecordCount reads nothing.
+// Loads file into model. Errors have been reported through host when this returns; a
+// cancelled PDB options dialog opens nothing and reports nothing. A Record beyond the
+// file's RecordCount reads nothing.
 TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host,
                           const TOpenOptions& options = {}, TOpenOutcome* outcome = nullptr);
 

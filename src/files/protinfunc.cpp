@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
 
 #include <fmt/core.h>
 
@@ -19,6 +21,9 @@ constexpr std::size_t MaxLineLength = 80;
 const char* const ConvertError = "Error converting pdb file";
 const char* const ImportCaption = "PDB import";
 const char* const NoUsableData = "Sorry, this file contains no data which is useable by VEXA.";
+const char* const NucleicNote =
+    "This file contains data for a nucleic acid. With the exception of heteroatoms, the following dialog is "
+    "presented for information only. All atoms will be loaded.";
 
 constexpr std::array<const char*, 21> ResidueNames = {"ASP", "GLU", "LYS", "ARG", "HIS", "MET", "CYS",
                                                       "PHE", "TRP", "TYR", "ALA", "VAL", "LEU", "ILE",
@@ -113,6 +118,26 @@ void AddHetGroup(TPdbTables& t, const std::string& id, const std::string& descri
 void NoteHetGroup(TPdbTables& t, std::string_view line) {
   std::string name = Field(line, 18, 3);
   if (name != "HOH" && name != "DOD") AddHetGroup(t, name, "(no HET record)");
+}
+
+// Most entries leave the description of a HET record blank and name the group in its
+// HETNAM records (columns 12-14 the group, 16-70 the name, continued on lines numbered in
+// columns 9-10): that name describes a group without a description of its own.
+void NameHetGroup(TPdbTables& t, std::string_view line, std::string& namedGroup) {
+  const std::string id = Field(line, 12, 3);
+  const std::string text(Trim(Field(line, 16, 55)));
+  const bool continued = !Trim(Field(line, 9, 2)).empty();
+  for (THetGroup& g : t.HetGroups.Items) {
+    if (g.Id != id) continue;
+    if (continued && namedGroup == id) {
+      if (!g.Description.empty() && g.Description.back() != '-') g.Description += ' ';
+      g.Description += text;
+    } else if (!continued && Trim(g.Description).empty()) {
+      g.Description = text;
+      namedGroup = id;
+    }
+    return;
+  }
 }
 
 }  // namespace
@@ -285,6 +310,7 @@ bool TProtin::Scan(std::string_view text) {
   int atomChain = 1;            // chains of ATOM records, delimited by TER
   int previousSeqId = -1;       // chain identifier of the previous SEQRES line; -1 before any
   bool firstModelDone = false;  // only the first model of a multi-model entry is imported
+  std::string namedGroup;       // the hetero group the last HETNAM record named
 
   TFirstModel model;
   while (lines.Next(line)) {
@@ -304,7 +330,10 @@ bool TProtin::Scan(std::string_view text) {
           std::string id = Field(line, 24, 4);
           if (chain) {
             ++chain->ChainAtomCount;
-            if (first || id != previousId) AddCounted(chain->AtomResidueIds, id, t.Overflow.AtomResidueIds);
+            if (first || id != previousId) {
+              AddCounted(chain->AtomResidueIds, id, t.Overflow.AtomResidueIds);
+              chain->AtomResidueNames.Add(Field(line, 18, 3));
+            }
           }
           if (IsNucleicResidue(Field(line, 18, 3))) t.IsNucleic = true;
           previousId = id;
@@ -380,6 +409,8 @@ bool TProtin::Scan(std::string_view text) {
                         [&](TPdbChain& c) { AddCounted(c.ChainSheets, sheet, t.Overflow.Sheets); });
     } else if (type == "HET   ") {
       AddHetGroup(t, Field(line, 8, 3), Field(line, 31, 40));
+    } else if (type == "HETNAM") {
+      NameHetGroup(t, line, namedGroup);
     } else if (type == "HETATM") {
       if (!IsWaterOrCap(Field(line, 18, 3))) ++t.HetAtomCount;
       NoteHetGroup(t, line);
@@ -388,13 +419,17 @@ bool TProtin::Scan(std::string_view text) {
   return true;
 }
 
-void TProtin::SelectEverything() {
+void TProtin::SelectAllChains() {
   for (int k = 1; k <= std::min(Tables.SeqChainCount, MaxPdbChains); ++k) {
     TPdbChain& c = Tables.Chains[k - 1];
     c.ChainMode = cmAllAtoms;
     c.Segments = {};
     c.Segments.Add({1, static_cast<int>(c.SeqResidues.Count())});
   }
+}
+
+void TProtin::SelectEverything() {
+  SelectAllChains();
   for (THetGroup& g : Tables.HetGroups.Items) g.Selected = true;
   Tables.AnyHetSelected = Tables.HetGroups.Count() > 0;
 }
@@ -576,8 +611,48 @@ bool HasAtomRecords(std::string_view text) {
 
 }  // namespace
 
-bool TProtin::ImportPdb(THost& host) {
-  Failed = false;
+bool PdbDialogWanted(int brookhavenFiles, THost& host) {
+  if (brookhavenFiles == 2) return true;
+  return brookhavenFiles == 3 &&
+         host.Ask(ImportCaption, "Load entire contents of PDB file?", false) == TAnswer::No;
+}
+
+bool TProtin::ImportPdb(THost& host, const TPdbOptionsDialog& dialog) {
+  Failed = Cancelled = false;
+  TemporaryOutput = false;
+  if (Import(host, dialog)) return true;
+  // Nothing half-done stays behind in the private folder.
+  if (TemporaryOutput) {
+    std::remove(OutputName.c_str());
+    OutputName.clear();
+    TemporaryOutput = false;
+  }
+  return false;
+}
+
+// Shows the options dialog over the scanned tables. Its output name starts as a new
+// private temporary file, never a fixed name in a shared folder.
+bool TProtin::Choose(THost& host, const TPdbOptionsDialog& dialog) {
+  if (Tables.IsNucleic) host.ShowMessage(ImportCaption, NucleicNote, TMsgIcon::Information);
+  if (OutputName.empty()) {
+    OutputName = MakePrivateTempFile("import", ".mol");
+    TemporaryOutput = !OutputName.empty();
+  }
+  const std::string temporary = TemporaryOutput ? OutputName : std::string();
+  if (!dialog(*this)) {
+    Cancelled = true;
+    return false;
+  }
+  if (!temporary.empty() && OutputName != temporary) {
+    std::remove(temporary.c_str());
+    TemporaryOutput = false;
+  }
+  // A nucleic acid comes in whole; the dialog chose its hetero groups and output only.
+  if (Tables.IsNucleic) SelectAllChains();
+  return true;
+}
+
+bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
   auto fail = [&](const std::string& why) {
     Failed = true;
     host.ShowMessage(ImportCaption, fmt::format("{}\r{}", ConvertError, why), TMsgIcon::Error);
@@ -590,7 +665,10 @@ bool TProtin::ImportPdb(THost& host) {
   if (!Scan(text))
     return fail(fmt::format("{}: a SEQRES or SHEET record has no readable count.", PdbFileName));
 
-  SelectEverything();
+  if (!dialog)
+    SelectEverything();
+  else if (!Choose(host, dialog))
+    return false;
   std::string molText;
   int atoms = 0;
   Convert(text, molText, atoms);
@@ -605,8 +683,15 @@ bool TProtin::ImportPdb(THost& host) {
     host.ShowMessage(ImportCaption, why, TMsgIcon::Error);
     return false;
   }
-  if (OutputName.empty()) OutputName = MakePrivateTempFile("import", ".mol");
+  if (OutputName.empty()) {
+    OutputName = MakePrivateTempFile("import", ".mol");
+    TemporaryOutput = !OutputName.empty();
+  }
   if (OutputName.empty()) return fail("No private folder for the converted model could be had.");
+  // A name chosen in the dialog must not put the model over the PDB file it came from.
+  std::error_code same;
+  if (std::filesystem::equivalent(OutputName, PdbFileName, same))
+    return fail(fmt::format("{} is the PDB file itself: the model needs a file of its own.", OutputName));
   if (int error = WriteFileSafely(OutputName, molText))
     return fail(fmt::format("{} could not be written: {}.", OutputName, IOErrorText(error)));
 

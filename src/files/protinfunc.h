@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,7 @@ struct TPdbChain {
   int ChainAtomCount = 0;
   TBoundedList<std::string, MaxChainResidues> SeqResidues;  // three-letter names from SEQRES
   TBoundedList<TResidueId, MaxChainResidues> AtomResidueIds;
+  TBoundedList<std::string, MaxChainResidues> AtomResidueNames;  // the name of each of those
   TBoundedList<TResidueRange, MaxHelices> Helices;
   TBoundedList<TSheet, MaxSheets> ChainSheets;
   TBoundedList<TResidueRange, MaxSSBonds> SSBonds;
@@ -114,11 +116,25 @@ TPdbAtomName SplitAtomName(std::string_view record);
 // The atom-type record ("T 9;") for a protein or nucleic-acid atom, "" when no rule fits.
 std::string AtomTypeRecord(std::string_view atomName4, char code, bool nucleic);
 
+class TProtin;
+
+// The import's options dialog: shown over the scanned tables, it stores the user's choices
+// in them (chains, hetero groups) and may change OutputName; false when the user cancels.
+using TPdbOptionsDialog = std::function<bool(TProtin& import)>;
+
+// Whether the options dialog is shown, by the "Brookhaven files" preference: 1 never,
+// 2 always, 3 when the user answers No to "Load entire contents of PDB file?".
+bool PdbDialogWanted(int brookhavenFiles, THost& host);
+
 class TProtin {
  public:
   std::string PdbFileName;
-  std::string OutputName;  // the .mol file to write
+  // The .mol file to write; when empty at the start, a new private temporary file, which
+  // TemporaryOutput then marks for the caller to remove once it has read it.
+  std::string OutputName;
+  bool TemporaryOutput = false;
   bool Failed = false;
+  bool Cancelled = false;  // the options dialog was cancelled: nothing was written
   // Whether the header text goes to the remarks file; commands that only report leave
   // the folder of the PDB file alone.
   bool WriteRemarks = true;
@@ -126,14 +142,17 @@ class TProtin {
   int SkippedRecords = 0;
   TPdbTables Tables;
 
-  // Scans, takes everything, and converts. Failures end with "Error converting pdb file"
-  // and the reason (or a message that the file holds no atoms) through host; the remarks
-  // file is written only after a conversion that succeeded. Returns success.
-  bool ImportPdb(THost& host);
+  // Scans, takes everything (or what the user chooses in dialog, when one is given), and
+  // converts. Failures end with "Error converting pdb file" and the reason (or a message
+  // that the file holds no atoms) through host; the remarks file is written only after a
+  // conversion that succeeded. Cancel in the dialog ends the import without a message.
+  // Returns success.
+  bool ImportPdb(THost& host, const TPdbOptionsDialog& dialog = {});
 
   // The steps, for tests and the options dialog.
   bool Scan(std::string_view text);  // false on a broken SHEET strand count
   void SelectEverything();
+  void SelectAllChains();  // every chain whole, all atoms
   // The .mol text of the chosen atoms; records with an unreadable coordinate are left out
   // and counted in SkippedRecords.
   void Convert(std::string_view text, std::string& molText, int& atomCount);
@@ -141,6 +160,8 @@ class TProtin {
   const std::string& Remarks() const { return RemarksText; }
 
  private:
+  bool Import(THost& host, const TPdbOptionsDialog& dialog);
+  bool Choose(THost& host, const TPdbOptionsDialog& dialog);
   std::string RemarksText;
 };
 

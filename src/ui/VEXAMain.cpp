@@ -232,6 +232,11 @@ void TVEXAFront::CascadeWindows() {
   if (QMdiSubWindow* active = Mdi->activeSubWindow()) active->raise();
 }
 
+TPdbConvertDialog& TVEXAFront::PdbConvertDialog() {
+  if (!PdbDialog) PdbDialog = new TPdbConvertDialog(*Host, this);
+  return *PdbDialog;
+}
+
 void TVEXAFront::AskOpen() {
   const QString name = QFileDialog::getOpenFileName(this, "Load Molecule", QString(), LoadFilter);
   if (name.isEmpty()) return;
@@ -287,11 +292,16 @@ TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, in
   TOpenOptions how;
   how.Record = record;
   how.FindBonds = Shared.Preferences.FindBondsInPdbFiles;
+  how.PdbOptions = RunPdbDialog;
+  how.BrookhavenFiles = Shared.Preferences.BrookhavenFiles;
   TOpenOutcome outcome;
   if (::OpenModelFile(model, fileName.toStdString(), host, how, &outcome) != orOpened) return nullptr;
-  screen->FileName = fileName;
+  // A PDB entry converted into a model file of the user's choosing is that file's model.
+  const QString modelFile =
+      outcome.ConvertedFile.empty() ? fileName : QString::fromStdString(outcome.ConvertedFile);
+  screen->FileName = modelFile;
   screen->setWindowTitle(count > 1 ? QString("%1 (molecule %2 of %3)").arg(fileName).arg(record).arg(count)
-                                   : fileName);
+                                   : modelFile);
   // A PDB entry or an MDL molfile is saved under a new name, never over the original.
   screen->IsNew = outcome.ForeignFormat;
   screen->Modified = false;

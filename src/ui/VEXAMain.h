@@ -14,6 +14,7 @@
 
 #include "document/viewsettings.h"
 #include "ui/VEXAWnd.h"
+#include "ui/pdbconvertdlg.h"
 #include "ui/peptidebuilder.h"
 #include "ui/peptidedlg.h"
 
@@ -85,6 +86,12 @@ class TVEXAFront : public QMainWindow {
   // the residue chosen through AskResidue ("Select residue type" unless a test replaces it).
   void ReplaceSelectedResidue();
   std::function<bool(QWidget* parent, int& code)> AskResidue = AskResidueType;
+  // The PDB import's options dialog, shown as the "Brookhaven files" preference says: the
+  // frame's dialog (PdbConvertDialog), modally, unless a test replaces it.
+  std::function<bool(TProtin& import)> RunPdbDialog = [this](TProtin& import) {
+    return PdbConvertDialog().Run(import);
+  };
+  TPdbConvertDialog& PdbConvertDialog();
   void AskOpen();
   void RotateAboutSelectedAtom(bool spin);
   void ProjectOnPlane();
@@ -117,6 +124,7 @@ class TVEXAFront : public QMainWindow {
   TSettingsStore& Settings;
   TPeptideRequest LastPeptide;                // the last answer, offered again
   TPeptideBuilder* PeptideBuilder = nullptr;  // made when first asked for; keeps its chain
+  TPdbConvertDialog* PdbDialog = nullptr;     // made when first asked for, then reused
   THost* Host;
   std::unique_ptr<THost> OwnHost;
   QMdiArea* Mdi;

@@ -25,6 +25,7 @@ class QMenu;
 class QPrinter;
 class THost;
 class TGesture;
+class TProtin;
 class TSettingsStore;
 
 // What a change touched, for TVEXAScreen::Changed.
@@ -78,6 +79,8 @@ struct TScreenDialogs {
   std::function<bool(QWidget* parent, const QStringList& first, const QStringList& second, int& firstChoice,
                      int& secondChoice)>
       FuseRing;
+  // The PDB import's options dialog over a scanned import (see TPdbOptionsDialog).
+  std::function<bool(QWidget* parent, THost& host, TProtin& import)> PdbOptions;
   // The print dialog: sets up printer; false when cancelled.
   std::function<bool(QWidget* parent, QPrinter& printer)> PrintSetup;
   // The size of an exported picture, from the window's; false when cancelled.

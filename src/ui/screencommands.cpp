@@ -21,6 +21,7 @@
 #include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "ui/VEXAWnd.h"
+#include "ui/pdbconvertdlg.h"
 #include "ui/periodictable.h"
 #include "ui/prefsdlg.h"
 #include "ui/qtcanvas.h"
@@ -67,8 +68,9 @@ bool AskFont(QWidget* parent, QFont& font) {
 }  // namespace
 
 TScreenDialogs StandardDialogs() {
-  return {AskAnnotationText, AskColour,   AskFont,       EditPreferencesDialog, AskFileName,
-          AskElement,        AskFuseRing, AskPrintSetup, AskPictureSize};
+  return {AskAnnotationText, AskColour,     AskFont,     EditPreferencesDialog,
+          AskFileName,       AskElement,    AskFuseRing, RunPdbConvertDialog,
+          AskPrintSetup,     AskPictureSize};
 }
 
 void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }
@@ -85,6 +87,9 @@ void TVEXAScreen::AddMolecule() {
     TOpenOptions how;
     how.Record = record;
     how.FindBonds = Shared->Preferences.FindBondsInPdbFiles;
+    how.BrookhavenFiles = Shared->Preferences.BrookhavenFiles;
+    if (Dialogs.PdbOptions)
+      how.PdbOptions = [this](TProtin& import) { return Dialogs.PdbOptions(this, *Host, import); };
     if (::OpenModelFile(Model, file, *Host, how) != orOpened) break;
     added = true;
   }
