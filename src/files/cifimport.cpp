@@ -1,0 +1,261 @@
+#include "files/cifimport.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <new>
+#include <sstream>
+
+#include <fmt/format.h>
+
+// gemmi's PDB writer is compiled here, in its only user, on the C library's snprintf:
+// Debian's gemmi headers come without the stb_sprintf they otherwise use.
+#define GEMMI_WRITE_IMPLEMENTATION
+#define USE_STD_SNPRINTF
+#include <gemmi/assembly.hpp>  // shorten_chain_names
+#include <gemmi/cif.hpp>
+#include <gemmi/mmcif.hpp>
+#include <gemmi/to_pdb.hpp>
+
+#include "base/ioerror.h"
+#include "base/textreader.h"
+
+namespace {
+
+bool EndsWithNoCase(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() &&
+         std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+// The name without a trailing ".gz".
+std::string Inner(const std::string& fileName) {
+  return IsGzipFileName(fileName) ? fileName.substr(0, fileName.size() - 3) : fileName;
+}
+
+// No more text than the text reader holds for a plain file.
+constexpr std::size_t MaxTextSize = std::size_t(1) << 30;
+
+// The uncompressed content of gzip data (members one after another make one text). Data
+// that is not gzip passes as it is, so a ".gz" name on plain text still reads.
+bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, std::string& why) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
+  auto gzipAt = [&](std::size_t p) { return p + 2 <= in.size() && bytes[p] == 0x1f && bytes[p + 1] == 0x8b; };
+  if (!gzipAt(0)) {
+    out.assign(in);
+    return true;
+  }
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
+    why = fmt::format("{} could not be uncompressed: zlib could not start.", fileName);
+    return false;
+  }
+  constexpr std::size_t Chunk = std::size_t(1) << 30;  // zlib counts in 32 bits
+  std::size_t inPos = 0, outPos = 0;
+  out.resize(std::max<std::size_t>(in.size() * 4, 1 << 16));
+  int ret = Z_OK;
+  for (;;) {
+    if (outPos == out.size()) {
+      if (out.size() >= MaxTextSize) break;
+      out.resize(std::min(out.size() * 2, MaxTextSize));
+    }
+    const std::size_t inChunk = std::min(in.size() - inPos, Chunk),
+                      outChunk = std::min(out.size() - outPos, Chunk);
+    z.next_in = const_cast<Bytef*>(bytes + inPos);
+    z.avail_in = static_cast<uInt>(inChunk);
+    z.next_out = reinterpret_cast<Bytef*>(out.data() + outPos);
+    z.avail_out = static_cast<uInt>(outChunk);
+    ret = inflate(&z, Z_NO_FLUSH);
+    inPos += inChunk - z.avail_in;
+    outPos += outChunk - z.avail_out;
+    if (ret == Z_STREAM_END && gzipAt(inPos)) {
+      inflateReset(&z);
+      continue;
+    }
+    if (ret == Z_OK || (ret == Z_BUF_ERROR && outPos == out.size())) continue;
+    break;
+  }
+  const std::string message = z.msg ? z.msg : "";
+  inflateEnd(&z);
+  if (ret == Z_STREAM_END) {
+    out.resize(outPos);
+    return true;
+  }
+  if (outPos == out.size() && out.size() >= MaxTextSize)
+    why =
+        fmt::format("{} uncompresses to more than {} MB, more than Vexa reads.", fileName, MaxTextSize >> 20);
+  else if (ret == Z_BUF_ERROR)
+    why = fmt::format("{} could not be uncompressed: the file is cut short.", fileName);
+  else
+    why = fmt::format("{} could not be uncompressed: {}.", fileName,
+                      message.empty() ? "damaged data" : message);
+  return false;
+}
+
+// Text from an mmCIF value for a fixed-column record: one line, no quotes.
+std::string OneLine(std::string s) {
+  std::replace_if(
+      s.begin(), s.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+  return s;
+}
+
+// PDB lines are at most 80 characters; the scan reads no further.
+void AddLine(std::string& out, std::string line) {
+  line.resize(std::min<std::size_t>(line.size(), 80));
+  out += line;
+  out += '\n';
+}
+
+// COMPND records for the polymer entities (molecule name and chains), as a PDB entry
+// has them: the import keeps them in its remarks and shows the last in its dialog.
+void AddCompound(gemmi::cif::Block& block, const gemmi::Structure& st, std::string& out) {
+  std::map<std::string, std::string> descriptions;
+  for (auto row : block.find("_entity.", {"id", "?pdbx_description"}))
+    if (row.has2(1)) descriptions[row.str(0)] = OneLine(row.str(1));
+  int line = 0, molecule = 0;
+  auto add = [&](const std::string& text) {
+    ++line;
+    AddLine(out, line == 1 ? fmt::format("COMPND    {}", text) : fmt::format("COMPND {:>3} {}", line, text));
+  };
+  for (const gemmi::Entity& entity : st.entities) {
+    if (entity.entity_type != gemmi::EntityType::Polymer) continue;
+    std::vector<std::string> chains;
+    for (const gemmi::Chain& chain : st.models[0].chains)
+      if (!chain.residues.empty() &&
+          std::find(entity.subchains.begin(), entity.subchains.end(), chain.residues[0].subchain) !=
+              entity.subchains.end() &&
+          std::find(chains.begin(), chains.end(), chain.name) == chains.end())
+        chains.push_back(chain.name);
+    add(fmt::format("MOL_ID: {};", ++molecule));
+    auto d = descriptions.find(entity.name);
+    if (d != descriptions.end()) add(fmt::format("MOLECULE: {};", d->second));
+    if (!chains.empty()) add(fmt::format("CHAIN: {};", fmt::join(chains, ", ")));
+  }
+}
+
+// HET records for the hetero groups (HETATM residues other than water), with the
+// chemical component's name as the description the options dialog lists.
+void AddHetGroups(gemmi::cif::Block& block, const gemmi::Model& model, std::string& out) {
+  std::map<std::string, std::string> names;
+  for (auto row : block.find("_chem_comp.", {"id", "?name"}))
+    if (row.has2(1)) names[row.str(0)] = OneLine(row.str(1));
+  for (const gemmi::Chain& chain : model.chains)
+    for (const gemmi::Residue& res : chain.residues) {
+      if (res.het_flag != 'H' || res.is_water()) continue;
+      auto n = names.find(res.name);
+      AddLine(out, fmt::format("HET    {:>3}  {}{:>4}{}  {:>5}     {}", res.name,
+                               chain.name.empty() ? ' ' : chain.name.back(), res.seqid.num.value,
+                               res.seqid.icode == ' ' ? ' ' : res.seqid.icode, res.atoms.size(),
+                               n != names.end() ? n->second : ""));
+    }
+}
+
+// The header gemmi writes (HEADER, SEQRES, HELIX, SHEET, SSBOND, ...) with the COMPND and
+// HET records after its HEADER line. Its CRYST1 and MTRIX lines are left to the atom part,
+// which writes them again.
+std::string HeaderText(gemmi::cif::Block& block, const gemmi::Structure& st) {
+  std::string extra;
+  AddCompound(block, st, extra);
+  AddHetGroups(block, st.models[0], extra);
+  const std::string header = gemmi::make_pdb_headers(st);
+  std::string out;
+  out.reserve(header.size() + extra.size());
+  std::size_t pos = 0;
+  if (header.compare(0, 6, "HEADER") == 0) {
+    pos = header.find('\n') + 1;
+    out.append(header, 0, pos);
+  }
+  out += extra;
+  while (pos < header.size()) {
+    std::size_t end = header.find('\n', pos);
+    end = end == std::string::npos ? header.size() : end + 1;
+    if (header.compare(pos, 6, "CRYST1") != 0 && header.compare(pos, 5, "MTRIX") != 0)
+      out.append(header, pos, end - pos);
+    pos = end;
+  }
+  return out;
+}
+
+// Names the PDB columns cannot hold are cut to fit, so that no record loses its columns:
+// chain names longer than two characters (gemmi renames them uniquely) and residue names
+// longer than three (new chemical components have five).
+void FitNamesToColumns(gemmi::Structure& st) {
+  gemmi::Model& model = st.models[0];
+  if (std::any_of(model.chains.begin(), model.chains.end(),
+                  [](const gemmi::Chain& c) { return c.name.size() > 2; }))
+    gemmi::shorten_chain_names(st);
+  for (gemmi::Chain& chain : model.chains)
+    for (gemmi::Residue& res : chain.residues)
+      if (res.name.size() > 3) res.name.resize(3);
+}
+
+}  // namespace
+
+bool IsMmcifFileName(const std::string& fileName) {
+  const std::string inner = Inner(fileName);
+  return EndsWithNoCase(inner, ".cif") || EndsWithNoCase(inner, ".mmcif");
+}
+
+bool IsGzipFileName(const std::string& fileName) { return EndsWithNoCase(fileName, ".gz"); }
+
+bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::string& pdbText,
+                    std::string& why) {
+  try {
+    gemmi::cif::Document doc = gemmi::cif::read_memory(cifText.data(), cifText.size(), name.c_str());
+    if (doc.blocks.empty()) {
+      why = fmt::format("{} holds no data block: it is not an mmCIF file.", name);
+      return false;
+    }
+    gemmi::Structure st = gemmi::make_structure(doc);
+    if (st.models.empty() || st.models[0].chains.empty()) {
+      why = fmt::format(
+          "{} holds no atom coordinates (no _atom_site records): it may not be an mmCIF file of a "
+          "macromolecule.",
+          name);
+      return false;
+    }
+    // The import takes the first model only; the others need not be written.
+    st.models.erase(st.models.begin() + 1, st.models.end());
+    FitNamesToColumns(st);
+    std::ostringstream atoms;
+    gemmi::write_minimal_pdb(st, atoms);
+    pdbText = HeaderText(doc.blocks[0], st);
+    pdbText += atoms.view();
+    pdbText += "END\n";
+    return true;
+  } catch (const std::bad_alloc&) {
+    why = fmt::format("{} is too large to read into memory.", name);
+  } catch (const std::exception& e) {
+    // gemmi's messages name the file and the line of a syntax error.
+    why = fmt::format("{} could not be read as mmCIF: {}", name, OneLine(e.what()));
+  }
+  return false;
+}
+
+bool ReadPdbText(const std::string& fileName, TTextReader& reader, std::string& why) {
+  if (int error = reader.Open(fileName)) {
+    why = fmt::format("{} could not be read: {}.", fileName, IOErrorText(error));
+    return false;
+  }
+  std::string text;
+  try {
+    if (IsGzipFileName(fileName) && !Gunzip(reader.Text(), fileName, text, why)) return false;
+    if (IsMmcifFileName(fileName)) {
+      std::string pdb;
+      if (!MmcifToPdbText(IsGzipFileName(fileName) ? text : reader.Text(), fileName, pdb, why)) return false;
+      text = std::move(pdb);
+    } else if (!IsGzipFileName(fileName)) {
+      return true;  // PDB text as it is
+    }
+  } catch (const std::bad_alloc&) {
+    why = fmt::format("{} is too large to read into memory.", fileName);
+    return false;
+  }
+  reader = TTextReader(std::move(text));
+  return true;
+}
