@@ -14,10 +14,14 @@
 // Debian's gemmi headers come without the stb_sprintf they otherwise use.
 #define GEMMI_WRITE_IMPLEMENTATION
 #define USE_STD_SNPRINTF
+// The writer cuts its fixed-width fields on purpose, which GCC warns of.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
 #include <gemmi/assembly.hpp>  // shorten_chain_names
 #include <gemmi/cif.hpp>
 #include <gemmi/mmcif.hpp>
 #include <gemmi/to_pdb.hpp>
+#pragma GCC diagnostic pop
 
 #include "base/ioerror.h"
 #include "base/textreader.h"
@@ -148,20 +152,56 @@ void AddHetGroups(gemmi::cif::Block& block, const gemmi::Model& model, std::stri
     for (const gemmi::Residue& res : chain.residues) {
       if (res.het_flag != 'H' || res.is_water()) continue;
       auto n = names.find(res.name);
-      AddLine(out, fmt::format("HET    {:>3}  {}{:>4}{}  {:>5}     {}", res.name,
+      AddLine(out, fmt::format("HET    {:>3}  {}{:>4}{}  {:>5}     {}", res.name.substr(0, 3),
                                chain.name.empty() ? ' ' : chain.name.back(), res.seqid.num.value,
                                res.seqid.icode == ' ' ? ' ' : res.seqid.icode, res.atoms.size(),
                                n != names.end() ? n->second : ""));
     }
 }
 
+// Chain names longer than the two PDB columns are renamed (uniquely, by gemmi), so that
+// no record loses its columns.
+void ShortenChainNames(gemmi::Structure& st) {
+  const auto& chains = st.models[0].chains;
+  if (std::any_of(chains.begin(), chains.end(), [](const gemmi::Chain& c) { return c.name.size() > 2; }))
+    gemmi::shorten_chain_names(st);
+}
+
+// Residue names longer than the three PDB columns (new chemical components have five
+// characters) are cut to three, everywhere they are written, so that the columns after
+// them stay in place. Done after the HET records, which look the full names up.
+void CutResidueNames(gemmi::Structure& st) {
+  auto cut = [](std::string& name) {
+    if (name.size() > 3) name.resize(3);
+  };
+  for (gemmi::Chain& chain : st.models[0].chains)
+    for (gemmi::Residue& res : chain.residues) cut(res.name);
+  for (gemmi::Entity& entity : st.entities)
+    for (std::string& names : entity.full_sequence) {
+      names = gemmi::Entity::first_mon(names);
+      cut(names);
+    }
+  for (gemmi::Helix& h : st.helices) {
+    cut(h.start.res_id.name);
+    cut(h.end.res_id.name);
+  }
+  for (gemmi::Sheet& sheet : st.sheets)
+    for (gemmi::Sheet::Strand& s : sheet.strands)
+      for (gemmi::AtomAddress* a : {&s.start, &s.end, &s.hbond_atom1, &s.hbond_atom2}) cut(a->res_id.name);
+  for (gemmi::Connection& c : st.connections) {
+    cut(c.partner1.res_id.name);
+    cut(c.partner2.res_id.name);
+  }
+}
+
 // The header gemmi writes (HEADER, SEQRES, HELIX, SHEET, SSBOND, ...) with the COMPND and
 // HET records after its HEADER line. Its CRYST1 and MTRIX lines are left to the atom part,
 // which writes them again.
-std::string HeaderText(gemmi::cif::Block& block, const gemmi::Structure& st) {
+std::string HeaderText(gemmi::cif::Block& block, gemmi::Structure& st) {
   std::string extra;
   AddCompound(block, st, extra);
   AddHetGroups(block, st.models[0], extra);
+  CutResidueNames(st);
   const std::string header = gemmi::make_pdb_headers(st);
   std::string out;
   out.reserve(header.size() + extra.size());
@@ -179,19 +219,6 @@ std::string HeaderText(gemmi::cif::Block& block, const gemmi::Structure& st) {
     pos = end;
   }
   return out;
-}
-
-// Names the PDB columns cannot hold are cut to fit, so that no record loses its columns:
-// chain names longer than two characters (gemmi renames them uniquely) and residue names
-// longer than three (new chemical components have five).
-void FitNamesToColumns(gemmi::Structure& st) {
-  gemmi::Model& model = st.models[0];
-  if (std::any_of(model.chains.begin(), model.chains.end(),
-                  [](const gemmi::Chain& c) { return c.name.size() > 2; }))
-    gemmi::shorten_chain_names(st);
-  for (gemmi::Chain& chain : model.chains)
-    for (gemmi::Residue& res : chain.residues)
-      if (res.name.size() > 3) res.name.resize(3);
 }
 
 }  // namespace
@@ -221,10 +248,10 @@ bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::stri
     }
     // The import takes the first model only; the others need not be written.
     st.models.erase(st.models.begin() + 1, st.models.end());
-    FitNamesToColumns(st);
+    ShortenChainNames(st);
+    pdbText = HeaderText(doc.blocks[0], st);
     std::ostringstream atoms;
     gemmi::write_minimal_pdb(st, atoms);
-    pdbText = HeaderText(doc.blocks[0], st);
     pdbText += atoms.view();
     pdbText += "END\n";
     return true;

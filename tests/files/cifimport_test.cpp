@@ -215,7 +215,7 @@ HETATM 15 ZN ZN . ZN B 2 . ? 10.000 10.000 10.000 1 10 ? 101 LONG 1
 HETATM 16 C C1 . A1AAA C 3 . ? 12.000 10.000 10.000 1 10 ? 102 LONG 1
 HETATM 17 N N1 . A1AAA C 3 . ? 13.400 10.000 10.000 1 10 ? 102 LONG 1
 HETATM 18 O O . HOH D 4 . ? -5.000 -5.000 -5.000 1 10 ? 201 LONG 1
-ATOM 19 N N . CYS A 1 1 ? 90.000 90.000 90.000 1 10 ? 1 LONG 2
+ATOM 19 N N . CYS A 1 1 ? 77.000 77.000 77.000 1 10 ? 1 LONG 2
 )";
 
 TEST(CifTranslation, AnArchiveEntryFillsTheImportTables) {
@@ -226,7 +226,7 @@ TEST(CifTranslation, AnArchiveEntryFillsTheImportTables) {
   const TPdbTables& t = p.Tables;
   ASSERT_EQ(t.SeqChainCount, 1);
   const TPdbChain& chain = t.Chains[0];
-  EXPECT_EQ(chain.ChainId, 'A');  // "LONG" does not fit the columns
+  EXPECT_EQ(chain.ChainId, 'L');  // "LONG" does not fit the columns
   EXPECT_EQ(chain.SeqResidues.Items, (std::vector<std::string>{"CYS", "GLY", "CYS"}));
   EXPECT_EQ(chain.AtomResidueIds.Count(), 3u);
   EXPECT_EQ(chain.ChainAtomCount, 14);
@@ -243,7 +243,7 @@ TEST(CifTranslation, AnArchiveEntryFillsTheImportTables) {
   EXPECT_EQ(Trim(t.HetGroups.Items[1].Description), "A ligand with a long name");
   EXPECT_NE(p.Remarks().find("MOLECULE: Test peptide;"), std::string::npos) << p.Remarks();
   EXPECT_NE(p.Remarks().find("TEST PROTEIN"), std::string::npos) << p.Remarks();
-  EXPECT_NE(t.CompoundLine.find("CHAIN: A"), std::string::npos) << t.CompoundLine;
+  EXPECT_NE(t.CompoundLine.find("CHAIN: L;"), std::string::npos) << t.CompoundLine;
 
   // The first model only, every coordinate read, the ligands after the chain.
   p.SelectEverything();
@@ -252,7 +252,7 @@ TEST(CifTranslation, AnArchiveEntryFillsTheImportTables) {
   p.Convert(pdb, mol, atoms);
   EXPECT_EQ(atoms, 17);
   EXPECT_EQ(p.SkippedRecords, 0);
-  EXPECT_EQ(mol.find("90.000"), std::string::npos);
+  EXPECT_EQ(mol.find("77.000"), std::string::npos) << mol;
   EXPECT_NE(mol.find("13.40000"), std::string::npos) << mol;
 }
 
