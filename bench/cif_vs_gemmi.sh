@@ -66,7 +66,7 @@ printf '%-15s %10s %8s %14s %14s %7s\n' file bytes atoms vexa_ms gemmi_ms ratio
 for f in big big-noseq 1d3z; do
   in="$work/$f.cif"
   "$cli" convert "$in" "$work/out.mol" >"$work/vexa.log" 2>&1 || { cat "$work/vexa.log" >&2; exit 1; }
-  atoms=$(awk '{ print $2; exit }' "$work/vexa.log")
+  atoms=$(grep -o 'Wrote [0-9]* atoms' "$work/vexa.log" | awk '{ print $2 }')
   vexa=$(median_ms "$cli" convert "$in" "$work/out.mol")
   gem=$(median_ms gemmi convert "$in" "$work/out.pdb")
   printf '%-15s %10s %8s %14s %14s %7s\n' "$f.cif" "$(wc -c <"$in")" "$atoms" "$vexa" "$gem" \

@@ -249,11 +249,19 @@ bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::stri
     // The import takes the first model only; the others need not be written.
     st.models.erase(st.models.begin() + 1, st.models.end());
     ShortenChainNames(st);
-    pdbText = HeaderText(doc.blocks[0], st);
-    std::ostringstream atoms;
-    gemmi::write_minimal_pdb(st, atoms);
-    pdbText += atoms.view();
-    pdbText += "END\n";
+    // One buffer, made large enough for the atom records up front: growing it, and
+    // copying the atoms into the header after, cost more than reading the file.
+    std::string buffer = HeaderText(doc.blocks[0], st);
+    std::size_t records = 16;  // END, CRYST1 and the like
+    for (const gemmi::Chain& chain : st.models[0].chains) {
+      records += chain.residues.size();  // room for TER records
+      for (const gemmi::Residue& res : chain.residues) records += res.atoms.size();
+    }
+    buffer.reserve(buffer.size() + 81 * records);
+    std::ostringstream out(std::move(buffer), std::ios::out | std::ios::ate);
+    gemmi::write_minimal_pdb(st, out);
+    out << "END\n";
+    pdbText = std::move(out).str();
     return true;
   } catch (const std::bad_alloc&) {
     why = fmt::format("{} is too large to read into memory.", name);
