@@ -49,26 +49,31 @@ gemmi convert "$work/big.pdb" "$work/big.cif"
 gemmi convert "$work/big-noseq.pdb" "$work/big-noseq.cif"
 gemmi convert "$data/1d3z.pdb" "$work/1d3z.cif"
 
-median_ms() {  # median wall time in ms of running "$@" n times
-  local times=()
+# "WALL CPU": medians in ms over n runs of "$@" of the wall time and of the CPU time
+# (user + system), which other work on the machine disturbs less.
+medians() {
+  local log
+  log=$(mktemp)
+  local TIMEFORMAT='%R %U %S'
   for ((i = 0; i < n; i++)); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
+    { time "$@" >/dev/null 2>&1; } 2>>"$log"
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.1f", $1 / 1000 }'
+  local wall cpu
+  wall=$(awk '{ print $1 * 1000 }' "$log" | sort -n | awk -v n="$n" 'NR == int((n + 1) / 2)')
+  cpu=$(awk '{ print ($2 + $3) * 1000 }' "$log" | sort -n | awk -v n="$n" 'NR == int((n + 1) / 2)')
+  rm -f "$log"
+  echo "$wall $cpu"
 }
 
 echo "median of $n runs each, whole process; vexa-cli convert IN out.mol beside gemmi convert IN out.pdb"
-printf '%-15s %10s %8s %14s %14s %7s\n' file bytes atoms vexa_ms gemmi_ms ratio
+printf '%-14s %9s %7s | %9s %9s %6s | %9s %9s %6s\n' file bytes atoms vexa_wall gemmi_wall ratio \
+  vexa_cpu gemmi_cpu ratio
 for f in big big-noseq 1d3z; do
   in="$work/$f.cif"
   "$cli" convert "$in" "$work/out.mol" >"$work/vexa.log" 2>&1 || { cat "$work/vexa.log" >&2; exit 1; }
   atoms=$(grep -o 'Wrote [0-9]* atoms' "$work/vexa.log" | awk '{ print $2 }')
-  vexa=$(median_ms "$cli" convert "$in" "$work/out.mol")
-  gem=$(median_ms gemmi convert "$in" "$work/out.pdb")
-  printf '%-15s %10s %8s %14s %14s %7s\n' "$f.cif" "$(wc -c <"$in")" "$atoms" "$vexa" "$gem" \
-    "$(awk -v v="$vexa" -v g="$gem" 'BEGIN { printf "%.2f", v / g }')"
+  read -r vw vc < <(medians "$cli" convert "$in" "$work/out.mol")
+  read -r gw gc < <(medians gemmi convert "$in" "$work/out.pdb")
+  awk -v f="$f.cif" -v b="$(wc -c <"$in")" -v a="$atoms" -v vw="$vw" -v gw="$gw" -v vc="$vc" -v gc="$gc" \
+    'BEGIN { printf "%-14s %9d %7d | %9.0f %9.0f %6.2f | %9.0f %9.0f %6.2f\n", f, b, a, vw, gw, vw / gw, vc, gc, vc / gc }'
 done

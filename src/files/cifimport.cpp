@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <map>
 #include <new>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -24,6 +24,7 @@
 #pragma GCC diagnostic pop
 
 #include "base/ioerror.h"
+#include "base/textbuilder.h"
 #include "base/textreader.h"
 
 namespace {
@@ -194,31 +195,73 @@ void CutResidueNames(gemmi::Structure& st) {
   }
 }
 
+// The ATOM, HETATM and TER records of a model in the columns of gemmi's PDB writer, by
+// its rules for HETATM, TER and the hybrid-36 numbers of large entries, written with the
+// text builder: the C library's printf, which gemmi's writer runs on here, took a third
+// of the whole translation of a large entry. No ANISOU records: the import reads none.
+void WriteAtoms(const gemmi::Model& model, TTextBuilder& out) {
+  char number[8];
+  int serial = 0;
+  auto writeSerial = [&] {
+    if (++serial < 100000)
+      out.Int(serial, 5);
+    else
+      out.Text(gemmi::impl::encode_serial_in_hybrid36(number, serial));
+  };
+  for (const gemmi::Chain& chain : model.chains) {
+    for (const gemmi::Residue& res : chain.residues) {
+      const bool het = gemmi::impl::use_hetatm(res);
+      std::string residue;  // columns 18-27: name, chain, number and insertion code
+      residue.reserve(10);
+      residue.append(3 - std::min<std::size_t>(res.name.size(), 3), ' ').append(res.name, 0, 3);
+      residue.append(2 - std::min<std::size_t>(chain.name.size(), 2), ' ').append(chain.name, 0, 2);
+      residue += gemmi::impl::write_seq_id(number, res.seqid);
+      for (const gemmi::Atom& a : res.atoms) {
+        out.Text(het ? "HETATM" : "ATOM  ");
+        writeSerial();
+        out.Char(' ');
+        const std::string name = a.padded_name();
+        out.Text(std::string_view(name).substr(0, 4));
+        out.Blanks(4 - static_cast<int>(std::min<std::size_t>(name.size(), 4)));
+        out.Char(a.altloc ? static_cast<char>(std::toupper(static_cast<unsigned char>(a.altloc))) : ' ');
+        out.Text(residue);
+        out.Blanks(3);
+        for (double v : {a.pos.x, a.pos.y, a.pos.z}) out.Fixed(v, 3, 8);
+        out.Fixed(a.occ, 2, 6);
+        out.Fixed(std::min(a.b_iso, 999.99f), 2, 6);
+        out.Blanks(6);
+        out.Text(std::string_view(res.segment).substr(0, 4));
+        out.Blanks(4 - static_cast<int>(std::min<std::size_t>(res.segment.size(), 4)));
+        out.Right(a.element.uname(), 2);
+        if (a.charge) {
+          out.Char(static_cast<char>('0' + std::abs(a.charge)));
+          out.Char(a.charge > 0 ? '+' : '-');
+        }
+        out.Char('\n');
+      }
+      // TER ends a chain's polymer, before its ligands and water.
+      if (!res.atoms.empty() && res.entity_type == gemmi::EntityType::Polymer &&
+          (&res == &chain.residues.back() || (&res + 1)->entity_type != gemmi::EntityType::Polymer)) {
+        out.Text("TER   ");
+        writeSerial();
+        out.Blanks(6);
+        out.Text(residue);
+        out.Char('\n');
+      }
+    }
+  }
+}
+
 // The header gemmi writes (HEADER, SEQRES, HELIX, SHEET, SSBOND, ...) with the COMPND and
-// HET records after its HEADER line. Its CRYST1 and MTRIX lines are left to the atom part,
-// which writes them again.
+// HET records after its HEADER line.
 std::string HeaderText(gemmi::cif::Block& block, gemmi::Structure& st) {
   std::string extra;
   AddCompound(block, st, extra);
   AddHetGroups(block, st.models[0], extra);
   CutResidueNames(st);
-  const std::string header = gemmi::make_pdb_headers(st);
-  std::string out;
-  out.reserve(header.size() + extra.size());
-  std::size_t pos = 0;
-  if (header.compare(0, 6, "HEADER") == 0) {
-    pos = header.find('\n') + 1;
-    out.append(header, 0, pos);
-  }
-  out += extra;
-  while (pos < header.size()) {
-    std::size_t end = header.find('\n', pos);
-    end = end == std::string::npos ? header.size() : end + 1;
-    if (header.compare(pos, 6, "CRYST1") != 0 && header.compare(pos, 5, "MTRIX") != 0)
-      out.append(header, pos, end - pos);
-    pos = end;
-  }
-  return out;
+  std::string header = gemmi::make_pdb_headers(st);
+  const std::size_t pos = header.compare(0, 6, "HEADER") == 0 ? header.find('\n') + 1 : 0;
+  return header.insert(pos, extra);
 }
 
 }  // namespace
@@ -249,19 +292,19 @@ bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::stri
     // The import takes the first model only; the others need not be written.
     st.models.erase(st.models.begin() + 1, st.models.end());
     ShortenChainNames(st);
-    // One buffer, made large enough for the atom records up front: growing it, and
-    // copying the atoms into the header after, cost more than reading the file.
-    std::string buffer = HeaderText(doc.blocks[0], st);
-    std::size_t records = 16;  // END, CRYST1 and the like
+    // One buffer, made large enough for the atom records up front.
+    TTextBuilder out;
+    std::size_t records = 16;
     for (const gemmi::Chain& chain : st.models[0].chains) {
       records += chain.residues.size();  // room for TER records
       for (const gemmi::Residue& res : chain.residues) records += res.atoms.size();
     }
-    buffer.reserve(buffer.size() + 81 * records);
-    std::ostringstream out(std::move(buffer), std::ios::out | std::ios::ate);
-    gemmi::write_minimal_pdb(st, out);
-    out << "END\n";
-    pdbText = std::move(out).str();
+    const std::string header = HeaderText(doc.blocks[0], st);
+    out.Reserve(header.size() + 81 * records);
+    out.Text(header);
+    WriteAtoms(st.models[0], out);
+    out.Text("END\n");
+    pdbText = std::move(out.Str());
     return true;
   } catch (const std::bad_alloc&) {
     why = fmt::format("{} is too large to read into memory.", name);
