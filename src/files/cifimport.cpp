@@ -16,7 +16,9 @@
 #define USE_STD_SNPRINTF
 // The writer cuts its fixed-width fields on purpose, which GCC warns of.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wformat-truncation"
+#endif
 #include <gemmi/assembly.hpp>  // shorten_chain_names
 #include <gemmi/cif.hpp>
 #include <gemmi/mmcif.hpp>
