@@ -64,7 +64,7 @@ bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, 
   }
   constexpr std::size_t Chunk = std::size_t(1) << 30;  // zlib counts in 32 bits
   std::size_t inPos = 0, outPos = 0;
-  out.resize(std::max<std::size_t>(in.size() * 4, 1 << 16));
+  out.resize(std::min(std::max<std::size_t>(in.size() * 4, 1 << 16), MaxTextSize));
   int ret = Z_OK;
   for (;;) {
     if (outPos == out.size()) {
