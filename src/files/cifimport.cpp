@@ -151,13 +151,14 @@ void AddHetGroups(gemmi::cif::Block& block, const gemmi::Model& model, std::stri
   std::map<std::string, std::string> names;
   for (auto row : block.find("_chem_comp.", {"id", "?name"}))
     if (row.has2(1)) names[row.str(0)] = OneLine(row.str(1));
+  char number[8];
   for (const gemmi::Chain& chain : model.chains)
     for (const gemmi::Residue& res : chain.residues) {
-      if (res.het_flag != 'H' || res.is_water()) continue;
+      if (!gemmi::impl::use_hetatm(res) || res.is_water()) continue;
       auto n = names.find(res.name);
-      AddLine(out, fmt::format("HET    {:>3}  {}{:>4}{}  {:>5}     {}", res.name.substr(0, 3),
-                               chain.name.empty() ? ' ' : chain.name.back(), res.seqid.num.value,
-                               res.seqid.icode == ' ' ? ' ' : res.seqid.icode, res.atoms.size(),
+      AddLine(out, fmt::format("HET    {:>3}  {}{}  {:>5}     {}", res.name.substr(0, 3),
+                               chain.name.empty() ? ' ' : chain.name.back(),
+                               gemmi::impl::write_seq_id(number, res.seqid), res.atoms.size() % 100000,
                                n != names.end() ? n->second : ""));
     }
 }
