@@ -13,6 +13,7 @@
 #include "base/safewrite.h"
 #include "base/textbuilder.h"
 #include "base/textreader.h"
+#include "files/cifimport.h"
 #include "files/molfile.h"
 
 namespace {
@@ -269,13 +270,18 @@ std::string AtomTypeRecord(std::string_view name, char code, bool nucleic) {
 }
 
 bool IsPdbFileName(const std::string& fileName) {
-  if (fileName.size() < 4) return false;
-  std::string ext = fileName.substr(fileName.size() - 4);
+  const std::string name = IsGzipFileName(fileName) ? fileName.substr(0, fileName.size() - 3) : fileName;
+  if (IsMmcifFileName(name)) return true;
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".pdb";
 }
 
-std::string RemarksFileName(const std::string& pdbFileName) {
+std::string RemarksFileName(const std::string& fileName) {
+  // "1abc.cif.gz" has its remarks in "1abc.rem", as "1abc.pdb" has.
+  const std::string pdbFileName =
+      IsGzipFileName(fileName) ? fileName.substr(0, fileName.size() - 3) : fileName;
   std::size_t slash = pdbFileName.find_last_of('/');
   std::size_t dot = pdbFileName.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return pdbFileName + ".rem";
@@ -659,8 +665,8 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     return false;
   };
   TTextReader reader;
-  if (int error = reader.Open(PdbFileName))
-    return fail(fmt::format("{} could not be read: {}.", PdbFileName, IOErrorText(error)));
+  std::string why;
+  if (!ReadPdbText(PdbFileName, reader, why)) return fail(why);  // PDB text, also of mmCIF files
   const std::string_view text = reader.Text();
   if (!Scan(text))
     return fail(fmt::format("{}: a SEQRES or SHEET record has no readable count.", PdbFileName));

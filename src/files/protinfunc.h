@@ -165,10 +165,12 @@ class TProtin {
   std::string RemarksText;
 };
 
-// True for a name ending in ".pdb" (in any case): such files go through the import.
+// True for a name ending in ".pdb", ".cif" or ".mmcif", each also with ".gz" (in any
+// case): such files go through the import (mmCIF files by way of cifimport.h).
 bool IsPdbFileName(const std::string& fileName);
 // The caption of a model window showing a fresh import.
 inline const char* const PdbTempCaption = "$temp.mol";
 
-// The remarks file of a PDB file: its path with the extension replaced by ".rem".
+// The remarks file of a PDB file: its path with the extension (after any ".gz")
+// replaced by ".rem".
 std::string RemarksFileName(const std::string& pdbFileName);

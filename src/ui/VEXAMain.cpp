@@ -32,7 +32,8 @@ static void RegisterIcons() { Q_INIT_RESOURCE(icons); }
 namespace {
 
 const char* const LoadFilter =
-    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;All files (*)";
+    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;"
+    "PDBx/mmCIF files (*.cif *.mmcif *.cif.gz *.mmcif.gz *.pdb.gz);;All files (*)";
 
 }  // namespace
 

@@ -29,7 +29,8 @@
 namespace {
 
 const char* const LoadFilter =
-    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;All files (*)";
+    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;"
+    "PDBx/mmCIF files (*.cif *.mmcif *.cif.gz *.mmcif.gz *.pdb.gz);;All files (*)";
 const char* const SaveFilter = "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;All files (*)";
 
 QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, bool save) {

@@ -109,6 +109,28 @@ expect 0 "Atoms:   12" -- info "$testdata/mol/three.sdf" --record 2
 expect 0 "Wrote 24 atoms" -- convert "$testdata/mol/three.sdf" "$out/third.mol" --record 3
 expect 1 "holds 3 molecule(s): there is no record 4" -- convert "$testdata/mol/three.sdf" "$out/x.mol" --record 4
 expect 2 "record takes" -- info "$testdata/mol/three.sdf" --record 0
+# mmCIF and gzipped files go through the PDB import: the same model as the entry's PDB
+# file (copies, so that the remarks files land in the scratch folder).
+cp "$testdata/pdb/1ubq.pdb" "$testdata/cif/1ubq.cif" "$testdata/cif/1ubq.cif.gz" "$out/"
+gzip -c "$out/1ubq.pdb" >"$out/ubq.pdb.gz"
+expect 0 "Wrote 602 atoms" -- convert "$out/1ubq.pdb" "$out/from-pdb.mol"
+for f in 1ubq.cif 1ubq.cif.gz ubq.pdb.gz; do
+  expect 0 "Wrote 602 atoms" -- convert "$out/$f" "$out/from-$f.mol"
+  cmp -s "$out/from-pdb.mol" "$out/from-$f.mol" || { echo "FAIL: $f converts unlike 1ubq.pdb"; fail=1; }
+done
+[[ -s "$out/1ubq.rem" ]] || { echo "FAIL: no remarks file for 1ubq.cif.gz"; fail=1; }
+expect 0 "Atoms:   602" -- info "$out/1ubq.cif.gz"
+expect 0 "" -- render "$out/1ubq.cif" -o "$out/ubq.png" --size 64x48 --style space-filling
+[[ -s "$out/ubq.png" ]] || { echo "FAIL: render of an mmCIF file wrote no picture"; fail=1; }
+: >"$out/empty.cif"
+printf 'data_x\n_cell.length_a 10.0\n' >"$out/noatoms.cif"
+printf 'data_x\n_cell.length_a "unfinished\n' >"$out/broken.cif"
+head -c 3000 "$out/1ubq.cif.gz" >"$out/cut.cif.gz"
+expect 1 "holds no data block" -- info "$out/empty.cif"
+expect 1 "holds no atom coordinates" -- convert "$out/noatoms.cif" "$out/x.mol"
+expect 1 "could not be read as mmCIF" -- render "$out/broken.cif" -o "$out/x.png"
+expect 1 "cut short" -- info "$out/cut.cif.gz"
+expect 1 "cannot import /nonexistent/x.cif.gz" -- info /nonexistent/x.cif.gz
 # Bonds: a PDB file gets them as it is read unless --no-bonds; connect and fill-valencies.
 printf 'ATOM      1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00           C\nATOM      2  C   GLY A   1       2.500   2.000   3.000  1.00  0.00           C\n' >"$out/two.pdb"
 expect 0 "Wrote 2 atoms and 1 bonds" -- convert "$out/two.pdb" "$out/two.mol"

@@ -1,0 +1,77 @@
+// Opening an entry's mmCIF file (plain or gzipped) or its gzipped PDB file gives the model
+// of its PDB file, atom for atom and bond for bond.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "edit/openmodel.h"
+#include "model/molecule.h"
+#include "support/modeldata.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
+
+namespace {
+
+std::string Path(const char* name) { return name[0] == '/' ? std::string(name) : TestDataFile(name); }
+
+struct TPair {
+  const char* pdb;
+  const char* other;
+};
+
+class OpenLikeThePdbFile : public testing::TestWithParam<TPair> {};
+
+TEST_P(OpenLikeThePdbFile, AtomForAtom) {
+  TOpenOptions how;
+  how.Place = false;
+  how.WriteRemarks = false;
+  TScriptedHost host;
+  TMolecule a{ShippedFig()}, b{ShippedFig()};
+  TOpenOutcome outcome;
+  ASSERT_EQ(OpenModelFile(a, Path(GetParam().pdb), host, how), orOpened);
+  ASSERT_EQ(OpenModelFile(b, Path(GetParam().other), host, how, &outcome), orOpened);
+  for (const auto& m : host.Messages) EXPECT_NE(m.Icon, TMsgIcon::Error) << m.Text;
+  EXPECT_TRUE(outcome.ForeignFormat);  // saving asks for a name
+  ASSERT_GT(a.AtomCount, 0);
+  ASSERT_EQ(a.AtomCount, b.AtomCount);
+  for (int i = 1; i <= a.AtomCount; ++i) {
+    const TAtomRec &x = a.Atoms[i], &y = b.Atoms[i];
+    EXPECT_EQ(x.Element, y.Element) << i;
+    EXPECT_EQ(x.AtomName, y.AtomName) << i;
+    EXPECT_EQ(x.AtomType, y.AtomType) << i;
+    EXPECT_EQ(x.ResidueCode, y.ResidueCode) << i;
+    EXPECT_EQ(x.ResidueNumber, y.ResidueNumber) << i;
+    EXPECT_EQ(x.X, y.X) << i;
+    EXPECT_EQ(x.Y, y.Y) << i;
+    EXPECT_EQ(x.Z, y.Z) << i;
+  }
+  ASSERT_GT(a.BondCount, 0);
+  ASSERT_EQ(a.BondCount, b.BondCount);
+  for (int k = 1; k <= a.BondCount; ++k) {
+    EXPECT_EQ(a.Bonds[k].Atom1, b.Bonds[k].Atom1) << k;
+    EXPECT_EQ(a.Bonds[k].Atom2, b.Bonds[k].Atom2) << k;
+    EXPECT_EQ(a.Bonds[k].Order, b.Bonds[k].Order) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, OpenLikeThePdbFile,
+                         testing::Values(TPair{"pdb/1ubq.pdb", "cif/1ubq.cif"},
+                                         TPair{"pdb/1ubq.pdb", "cif/1ubq.cif.gz"},
+                                         TPair{"/usr/share/freesasa/test-data/1a0q.pdb", "cif/1a0q.cif.gz"},
+                                         TPair{"pdb/tiny.pdb", "pdb/tiny.pdb.gz"}));
+
+// A broken mmCIF file is an import failure, reported once; the model stays empty.
+TEST(OpenCif, ABrokenFileLeavesTheModelEmpty) {
+  const std::string file = WriteTempFile("broken.cif", "data_x\nloop_\n_atom_site.id\n'unfinished");
+  TScriptedHost host;
+  TMolecule m{ShippedFig()};
+  EXPECT_EQ(OpenModelFile(m, file, host), orImportFailed);
+  EXPECT_EQ(m.AtomCount, 0);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_NE(host.Messages[0].Text.find("could not be read as mmCIF"), std::string::npos)
+      << host.Messages[0].Text;
+  EXPECT_EQ(CountModelRecords(file), 1);
+}
+
+}  // namespace

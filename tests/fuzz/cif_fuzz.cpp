@@ -1,0 +1,48 @@
+// libFuzzer target for mmCIF files: any bytes are read as mmCIF and, when that succeeds,
+// the PDB text made of them goes through the import as the PDB target's does. gemmi's
+// parser may refuse the bytes with a message, never crash; the converted .mol text must
+// read back with exactly the atoms it announces.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/host.h"
+#include "files/cifimport.h"
+#include "files/molfile.h"
+#include "files/protinfunc.h"
+#include "model/atoms.h"
+#include "model/elemdata.h"
+
+namespace {
+TFigData Fig;  // read once before the first input
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (ReadFigFile(std::string(VEXA_DATA_DIR) + "VEXA.FIG", Fig) != 0) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string cif(reinterpret_cast<const char*>(data), size);
+  std::string text, why;
+  if (!MmcifToPdbText(cif, "fuzz.cif", text, why)) {
+    if (why.empty()) std::abort();  // a refusal always says why
+    return 0;
+  }
+  TProtin import;
+  if (!import.Scan(text)) return 0;
+  import.SelectEverything();
+  std::string mol;
+  int atoms = 0;
+  import.Convert(text, mol, atoms);
+  TSilentHost host;
+  TAtoms back{Fig};
+  if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {
+    std::fprintf(stderr, "converted text does not read back: %d atoms announced, %d read\n", atoms,
+                 back.AtomCount);
+    std::abort();
+  }
+  return 0;
+}
