@@ -76,18 +76,42 @@ std::string Extension(const std::string& name) {
   return ext;
 }
 
-int WritePicture(TModel& model, const std::string& name) {
+// Writes a picture in 24-bit BGR rows (view), or image for PNG.
+int WritePicture(const TPictureView& view, const QImage& image, const std::string& name) {
   const std::string ext = Extension(name);
-  const TPictureView view{model.Buffer.Pixels.data(), model.Viewport.Width(), model.Viewport.Height(),
-                          model.Buffer.Stride};
   if (ext == "bmp") return WriteBmp(name, view);
   if (ext == "jpg" || ext == "jpeg") return WriteJpeg(name, view);
   // Encoded in memory and written through the safe writer, so that a failed write
   // leaves an old picture whole.
   QByteArray png;
   QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !WrapPicture(model).save(&buffer, "PNG")) return ioWriteFailed;
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return ioWriteFailed;
   return WriteFileSafely(name, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
+
+// Pictures larger than this on a side are drawn in tiles: the view is fitted to a picture
+// of at most this size and scaled up, so no picture-sized depth buffer is ever held.
+constexpr int TiledFrom = 2048;
+
+// Draws the model's picture of width x height: into the model's own image, or when tiled
+// into the image returned.
+QImage Draw(TModel& model, int width, int height, bool tiled) {
+  // Text keeps its size in pixels, as in a picture drawn whole.
+  if (tiled) return PaintPictureAtSize(model, width, height, double(model.Viewport.Height()) / height);
+  PaintModel(model);
+  return {};
+}
+
+// Writes the picture just drawn.
+int WriteDrawn(TModel& model, const QImage& tiledImage, bool tiled, const std::string& name) {
+  if (!tiled)
+    return WritePicture(
+        {model.Buffer.Pixels.data(), model.Viewport.Width(), model.Viewport.Height(), model.Buffer.Stride},
+        WrapPicture(model), name);
+  if (tiledImage.isNull()) return ioWriteFailed;  // no memory for the picture
+  return WritePicture({tiledImage.constBits(), tiledImage.width(), tiledImage.height(),
+                       static_cast<int>(tiledImage.bytesPerLine())},
+                      tiledImage, name);
 }
 
 bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::string& error) {
@@ -168,7 +192,9 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   how.Record = o.Record;
   how.FindBonds = o.Bonds.FindBonds();
   if (!LoadCommandModel(o.Input, model, host, how)) return 1;
-  model.SetViewport({0, 0, o.Width, o.Height});
+  const bool tiled = o.Width > TiledFrom || o.Height > TiledFrom;
+  const int shrink = tiled ? (std::max(o.Width, o.Height) + TiledFrom - 1) / TiledFrom : 1;
+  model.SetViewport({0, 0, std::max(o.Width / shrink, 1), std::max(o.Height / shrink, 1)});
   if (o.Style >= 0) model.SetStyle(o.Style, true);
   if (o.HideHydrogens) model.HideHydrogens();
   if (o.BestView && model.AtomCount > 0)
@@ -184,13 +210,13 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   std::vector<double> times;
   for (int k = 0; k < frames; ++k) {
     const auto start = std::chrono::steady_clock::now();
-    PaintModel(model);
+    const QImage tiledImage = Draw(model, o.Width, o.Height, tiled);
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (k < pictures) {
       std::string file = o.Output;
       if (o.Turntable > 0) NumberedName(o.Output, k, file);
-      if (int err = WritePicture(model, file)) {
+      if (int err = WriteDrawn(model, tiledImage, tiled, file)) {
         fmt::print(stderr, "vexa-cli: cannot write {}: {}\n", file, IOErrorText(err));
         return 1;
       }

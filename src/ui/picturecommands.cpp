@@ -24,28 +24,9 @@
 
 namespace {
 
-// Tiles of this edge keep a tile's image and depth buffer near a megabyte.
-constexpr int TileEdge = 504;
-constexpr std::uint8_t PaletteWhite = 225, PaletteBackground = 226;
+constexpr std::uint8_t PaletteWhite = 225;
 
 const char* const ExportFilter = "Bitmap Files (*.bmp);;JPEG Files (*.jpg);;PNG Files (*.png)";
-
-// The model's background, 0xBBGGRR, as the renderer's 0xRRGGBB.
-std::uint32_t BackgroundRgb(const TModel& m) {
-  const std::uint32_t bg = m.BackgroundColour;
-  return (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF);
-}
-
-// Renders the model's picture at the size of its viewport through painter, in tiles, then
-// its overlays; the caller has set the view for the picture and restores it afterwards.
-void PaintInTiles(TModel& m, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex) {
-  m.Painting = true;
-  m.RenderTiles(TileEdge, background, backgroundIndex,
-                [&](int x, int y, int, int) { painter.drawImage(x, y, WrapPicture(m)); });
-  TQtCanvas canvas(painter);
-  m.DrawOverlays(canvas, m.Viewport);
-  m.Painting = false;
-}
 
 // Writes picture to name by its extension: JPEG, PNG, or else a Windows bitmap. Returns 0
 // or an I/O error code; an old file is replaced only by a complete new one.
@@ -140,21 +121,8 @@ QImage TVEXAScreen::Picture() {
 
 QImage TVEXAScreen::PictureAtSize(QSize size) {
   RenderIfDue();  // the window's view is up to date
-  TModel& m = Model;
-  if (m.Painting || size.isEmpty()) return {};
-  QImage picture(size, QImage::Format_RGB888);
-  // Text grows with the picture, so labels keep their size relative to the model.
-  const double k = m.Viewport.Height() > 0 ? double(size.height()) / m.Viewport.Height() : 1.0;
-  const int dotsPerMeter = static_cast<int>(std::lround(96 / 0.0254 * devicePixelRatioF() * k));
-  picture.setDotsPerMeterX(dotsPerMeter);
-  picture.setDotsPerMeterY(dotsPerMeter);
-  const TModel::TSavedView window = m.SaveView();
-  m.SetPictureSize(size.width(), size.height());
-  {
-    QPainter painter(&picture);
-    PaintInTiles(m, painter, BackgroundRgb(m), PaletteBackground);
-  }
-  m.RestoreView(window);
+  if (Model.Painting || size.isEmpty()) return {};
+  QImage picture = PaintPictureAtSize(Model, size.width(), size.height(), devicePixelRatioF());
   Redraw();
   return picture;
 }
@@ -173,7 +141,7 @@ void TVEXAScreen::PrintTo(QPrinter& printer) {
       TModel::PrintRect(m.Viewport.Width(), m.Viewport.Height(), page.width(), page.height());
   const TModel::TSavedView window = m.SaveView();
   m.SetPictureSize(rect.Width(), rect.Height());
-  PaintInTiles(m, painter, 0xFFFFFF, PaletteWhite);  // on white paper
+  PaintTiles(m, painter, 0xFFFFFF, PaletteWhite);  // on white paper
   painter.end();
   m.RestoreView(window);
   Redraw();

@@ -97,3 +97,42 @@ void PaintModel(TModel& model, double pixelRatio) {
   }
   model.Painting = false;
 }
+
+namespace {
+
+// Tiles of this edge keep a tile's image and depth buffer near a megabyte.
+constexpr int TileEdge = 504;
+constexpr std::uint8_t PaletteBackground = 226;
+
+}  // namespace
+
+void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex) {
+  if (model.Autotype) AssignAtomTypes(model);
+  model.Painting = true;
+  model.RenderTiles(TileEdge, background, backgroundIndex,
+                    [&](int x, int y, int, int) { painter.drawImage(x, y, WrapPicture(model)); });
+  {
+    TQtCanvas canvas(painter);
+    model.DrawOverlays(canvas, model.Viewport);
+  }
+  model.Painting = false;
+}
+
+QImage PaintPictureAtSize(TModel& model, int width, int height, double pixelRatio) {
+  if (model.Painting || width <= 0 || height <= 0) return {};
+  QImage picture(width, height, QImage::Format_BGR888);
+  if (picture.isNull()) return {};  // no memory for it
+  const double k = model.Viewport.Height() > 0 ? double(height) / model.Viewport.Height() : 1.0;
+  const int dotsPerMeter = static_cast<int>(std::lround(96 / 0.0254 * pixelRatio * k));
+  picture.setDotsPerMeterX(dotsPerMeter);
+  picture.setDotsPerMeterY(dotsPerMeter);
+  const TModel::TSavedView view = model.SaveView();
+  model.SetPictureSize(width, height);
+  const std::uint32_t bg = model.BackgroundColour;
+  {
+    QPainter painter(&picture);
+    PaintTiles(model, painter, (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), PaletteBackground);
+  }
+  model.RestoreView(view);
+  return picture;
+}

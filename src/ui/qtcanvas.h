@@ -38,3 +38,13 @@ class TQtCanvas : public TCanvas {
 // model's Autotype is on, the 3-D scene and the overlays, into the model's own image.
 // pixelRatio: device pixels per screen point (2 on a dense screen), for the text sizes.
 void PaintModel(TModel& model, double pixelRatio = 1.0);
+
+// Renders the model's picture at the size of its viewport through painter in square
+// tiles, then draws its overlays; the caller has set the view for the picture (see
+// TModel::SetPictureSize) and restores it afterwards. background is 0xRRGGBB, or the
+// palette entry backgroundIndex in palette mode.
+void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex);
+// The picture at width x height of what the present view shows, rendered afresh in tiles
+// (no picture-sized depth buffer), with text grown in proportion; the view is as before
+// afterwards. In 24-bit BGR, as picture files take it.
+QImage PaintPictureAtSize(TModel& model, int width, int height, double pixelRatio = 1.0);

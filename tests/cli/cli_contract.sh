@@ -45,6 +45,10 @@ expect 0 "" -- render "$examples/caffeine.mol" -o "$out/c.png" --size 64x48 --st
 expect 0 "" -- render "$out/one.pdb" -o "$out/c.bmp" --size 64x48 --style space-filling
 expect 0 "" -- render "$examples/caffeine.mol" -o "$out/c.jpg" --size 64x48 --best-view --stereo --hydrogens hide
 expect 0 "frame_ms=" -- render "$examples/caffeine.mol" -o "$out/spin%02d.png" --size 32x32 --turntable 3 --timing
+# Wider than 2048: drawn in tiles, a bitmap of the full size (54-byte header, rows of 3 x 2100
+# bytes padded to 6300).
+expect 0 "" -- render "$examples/caffeine.mol" -o "$out/wide.bmp" --size 2100x40 --style ball-and-stick
+[[ $(stat -c %s "$out/wide.bmp") -eq $((54 + 6300 * 40)) ]] || { echo "FAIL: the tiled picture has the wrong size"; fail=1; }
 for f in c.png c.bmp c.jpg spin00.png spin01.png spin02.png; do
   [[ -s "$out/$f" ]] || { echo "FAIL: render did not write $f"; fail=1; }
 done
