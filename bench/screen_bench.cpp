@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QPrinter>
 
 #include "base/host.h"
 #include "edit/openmodel.h"
@@ -120,6 +124,33 @@ void BM_DragRotateWhileMinimising(benchmark::State& state) {
   state.counters["atoms"] = w.Model.AtomCount;
 }
 BENCHMARK(BM_DragRotateWhileMinimising)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// One A4 page at 600 dots per inch (about 4 700 x 3 700 pixels of picture) of 5 000 atoms
+// of the Fab in space filling, printed to a PDF file: tiles rendered, overlays drawn, the
+// PDF written.
+void BM_PrintPage600dpi(benchmark::State& state) {
+  TSharedState shared{BenchFig()};
+  TVEXAScreen w{shared};
+  if (!FillProteinScene(w.Model, 2, 4, 5000, pf24, false))
+    return state.SkipWithError("1a0q.pdb not found: install Debian's freesasa package");
+  w.resize(1280, 1024);
+  w.show();
+  QApplication::processEvents();
+  w.repaint();
+  const QString file =
+      QDir::temp().filePath(QString("vexa-bench-%1.pdf").arg(QCoreApplication::applicationPid()));
+  for (auto _ : state) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setResolution(600);
+    w.PrintTo(printer);
+  }
+  state.counters["atoms"] = w.Model.AtomCount;
+  state.counters["pdf_MB"] = QFileInfo(file).size() / 1.0e6;
+  QFile::remove(file);
+}
+BENCHMARK(BM_PrintPage600dpi)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -100,16 +100,18 @@ void PaintModel(TModel& model, double pixelRatio) {
 
 namespace {
 
-// Tiles of this edge keep a tile's image and depth buffer near a megabyte.
-constexpr int TileEdge = 504;
+// A picture in memory takes tiles of this edge (about 5 MB of image and depth buffer):
+// each tile draws the whole scene again, so fewer tiles are faster.
+constexpr int PictureTileEdge = 1024;
 constexpr std::uint8_t PaletteBackground = 226;
 
 }  // namespace
 
-void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex) {
+void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex,
+                int tile) {
   if (model.Autotype) AssignAtomTypes(model);
   model.Painting = true;
-  model.RenderTiles(TileEdge, background, backgroundIndex,
+  model.RenderTiles(tile, background, backgroundIndex,
                     [&](int x, int y, int, int) { painter.drawImage(x, y, WrapPicture(model)); });
   {
     TQtCanvas canvas(painter);
@@ -131,7 +133,8 @@ QImage PaintPictureAtSize(TModel& model, int width, int height, double pixelRati
   const std::uint32_t bg = model.BackgroundColour;
   {
     QPainter painter(&picture);
-    PaintTiles(model, painter, (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), PaletteBackground);
+    PaintTiles(model, painter, (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), PaletteBackground,
+               PictureTileEdge);
   }
   model.RestoreView(view);
   return picture;

@@ -42,8 +42,9 @@ void PaintModel(TModel& model, double pixelRatio = 1.0);
 // Renders the model's picture at the size of its viewport through painter in square
 // tiles, then draws its overlays; the caller has set the view for the picture (see
 // TModel::SetPictureSize) and restores it afterwards. background is 0xRRGGBB, or the
-// palette entry backgroundIndex in palette mode.
-void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex);
+// palette entry backgroundIndex in palette mode. Printers take tiles of 504 pixels.
+void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex,
+                int tile = 504);
 // The picture at width x height of what the present view shows, rendered afresh in tiles
 // (no picture-sized depth buffer), with text grown in proportion; the view is as before
 // afterwards. In 24-bit BGR, as picture files take it.
