@@ -46,14 +46,19 @@ TEST(PictureFiles, BitmapAndJpeg) {
 // 64 x 64 pictures of caffeine in each solid style, pinned by a hash of their pixels: any
 // change to projection, templates, ramps or sticks shows here. (Surfaces depend on the
 // vector unit's rounding and are tested by their properties instead.)
-std::uint64_t PictureHash(int style) {
-  TModel m{ShippedFig()};
+// Caffeine with the shipped view settings, in a picture of width x height.
+void LoadCaffeine(TModel& m, int width, int height) {
   TMemorySettings factory;
   TAppPreferences app;
   EXPECT_EQ(LoadViewSettings(m, app, HomeDataFile("VEXAVIEW.FIG"), factory), 0);
   TSilentHost host;
   EXPECT_EQ(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), host), 0);
-  m.SetViewport({0, 0, 64, 64});
+  m.SetViewport({0, 0, width, height});
+}
+
+std::uint64_t PictureHash(int style) {
+  TModel m{ShippedFig()};
+  LoadCaffeine(m, 64, 64);
   m.FitToWindow(afHidden);
   m.SetStyle(style, true);
   m.Buffer.FillImage(0x000000);
@@ -97,13 +102,8 @@ TEST(Tiles, MeetWithoutSeams) {
                          TCase{4, true, false}, TCase{7, false, false}}) {
     SCOPED_TRACE("style " + std::to_string(c.Style));
     TModel m{ShippedFig()};
-    TMemorySettings factory;
-    TAppPreferences app;
-    ASSERT_EQ(LoadViewSettings(m, app, HomeDataFile("VEXAVIEW.FIG"), factory), 0);
-    TSilentHost host;
-    ASSERT_EQ(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), host), 0);
     const int w = 160, h = 120;
-    m.SetViewport({0, 0, w, h});
+    LoadCaffeine(m, w, h);
     m.FitToWindow(afHidden);
     m.ZoomBy(1.3);  // atoms cut by the picture's edges too
     m.SetStyle(c.Style, true);
