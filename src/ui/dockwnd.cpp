@@ -57,7 +57,7 @@ class TDockWindow::TGraph : public QWidget {
 };
 
 TDockWindow::TDockWindow(const QString& units, double scale, bool graph, QWidget* parent)
-    : QWidget(parent, Qt::Window), Scale(scale) {
+    : QWidget(parent, Qt::Tool), Scale(scale) {  // a tool window stays above the program's window
   setWindowTitle("Docking");
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);

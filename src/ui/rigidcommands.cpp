@@ -82,6 +82,7 @@ void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
     window = new TDockWindow(QString::fromStdString(app.EnergyUnits), app.ScaleFactor, true, w.window());
     PlaceBeside(*window, w);
     window->show();
+    window->raise();
   }
   dock.OnProgress = [&](const TDock& d) {
     w.Redraw();
