@@ -2,7 +2,11 @@
 
 #include <fmt/core.h>
 
+#include "base/homedir.h"
 #include "base/ioerror.h"
+#include "energy/charges.h"
+#include "energy/typing.h"
+#include "model/molecule.h"
 
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,
                       TOpenOutcome* outcome) {
@@ -23,4 +27,10 @@ bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, co
     return false;
   }
   return true;
+}
+
+bool TypeAndCharge(TMolecule& model, THost& host) {
+  AssignAtomTypes(model);
+  model.SetFlags(afMark);
+  return CalculateCharges(model, HomeFile("ENERGY.FIG"), host);
 }

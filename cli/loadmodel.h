@@ -11,6 +11,10 @@ class TMolecule;
 // What --record takes, for its message.
 inline const char* const RecordOptionText = "--record takes the number of a molecule of an SD file, from 1";
 
+// Types the atoms and gives each its bond-increment charge from ENERGY.FIG; false when the
+// file could not be used (host has said why).
+bool TypeAndCharge(TMolecule& model, THost& host);
+
 // Opens file into model as the desktop program would (see OpenModelFile). False, after a
 // message naming the file, when nothing could be read or options.Record is not in it.
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,

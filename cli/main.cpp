@@ -14,8 +14,6 @@
 #include "consolehost.h"
 #include "edit/connectivity.h"
 #include "edit/openmodel.h"
-#include "energy/charges.h"
-#include "energy/typing.h"
 #include "files/molfile.h"
 #include "loadmodel.h"
 #include "minimise.h"
@@ -192,11 +190,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
   if (what == TFileCommand::Connect) FindBonds(model, true, host);
   if (what == TFileCommand::FillValencies) FillValencies(model, host);
-  if (what == TFileCommand::Charges) {
-    AssignAtomTypes(model);
-    model.SetFlags(afMark);
-    if (!CalculateCharges(model, HomeFile("ENERGY.FIG"), host)) return ExitFileError;
-  }
+  if (what == TFileCommand::Charges && !TypeAndCharge(model, host)) return ExitFileError;
   const std::string& out = a.Files[1];
   if (!SaveMolecule(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);

@@ -7,9 +7,7 @@
 #include "base/homedir.h"
 #include "consolehost.h"
 #include "edit/openmodel.h"
-#include "energy/charges.h"
 #include "energy/rigidsearch.h"
-#include "energy/typing.h"
 #include "loadmodel.h"
 #include "model/molecule.h"
 #include "options.h"
@@ -53,10 +51,8 @@ bool Load(const TRigidJob& job, TMolecule& model, TConsoleHost& host) {
   how.Record = job.Record;
   if (!LoadCommandModel(job.Input, model, host, how)) return false;
   if (job.Charges) {
-    AssignAtomTypes(model);
-    model.SetFlags(afMark);
-    TSilentHost quiet;
-    CalculateCharges(model, HomeFile("ENERGY.FIG"), quiet);
+    TSilentHost quiet;  // the charges' summary would only be noise here
+    TypeAndCharge(model, quiet);
   }
   return true;
 }

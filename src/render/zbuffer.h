@@ -43,6 +43,10 @@ struct TCylinder {
   bool Caps = true;       // round ends
 };
 
+// Palette mode's fixed entries: the renderer's black and white, and the model's background,
+// which follows the renderer's 226 colours.
+constexpr int PaletteBlack = 224, PaletteWhite = 225, PaletteBackground = 226;
+
 class T3Dbuffer {
  public:
   T3Dbuffer();

@@ -13,8 +13,6 @@
 #include "render/zbuffer.h"
 
 constexpr int PaletteLevels = 14;  // brightness levels of each colour in palette mode
-constexpr int PaletteBlack = 224;
-constexpr int PaletteWhite = 225;
 constexpr int MaxCueLevel = 4;
 
 struct T3Dbuffer::TRampSet {

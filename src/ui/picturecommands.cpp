@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr std::uint8_t PaletteWhite = 225;
-
 const char* const ExportFilter = "Bitmap Files (*.bmp);;JPEG Files (*.jpg);;PNG Files (*.png)";
 
 // Writes picture to name by its extension: JPEG, PNG, or else a Windows bitmap. Returns 0

@@ -76,36 +76,44 @@ std::uint32_t FromQColor(const QColor& c) {
   return static_cast<std::uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
 }
 
+namespace {
+
+// The model's background, 0xBBGGRR, as the renderer's 0xRRGGBB.
+std::uint32_t BackgroundRgb(const TModel& model) {
+  const std::uint32_t bg = model.BackgroundColour;
+  return (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF);
+}
+
+// Text sizes in points follow the image's resolution: a picture of a dense screen, or one
+// larger than the window, has more pixels to the inch.
+void SetTextResolution(QImage& image, double pixelsPerScreenPixel) {
+  const int dotsPerMeter = static_cast<int>(std::lround(96 / 0.0254 * pixelsPerScreenPixel));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+}
+
+// A picture in memory takes tiles of this edge (about 5 MB of image and depth buffer):
+// each tile draws the whole scene again, so fewer tiles are faster.
+constexpr int PictureTileEdge = 1024;
+
+}  // namespace
+
 void PaintModel(TModel& model, double pixelRatio) {
   if (model.Painting) return;
   model.Painting = true;
-  const std::uint32_t bg = model.BackgroundColour;
-  model.Buffer.FillImage((bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), 226);
+  model.Buffer.FillImage(BackgroundRgb(model), PaletteBackground);
   if (model.AtomCount > 0) {
     if (model.Autotype) AssignAtomTypes(model);  // on every redraw, so edits are typed at once
     model.DrawScene();
   }
   QImage image = WrapPicture(model);
-  // Text sizes in points follow the image's resolution: a picture of a dense screen has
-  // more pixels to the inch.
-  const int dotsPerMeter = static_cast<int>(std::lround(96 / 0.0254 * pixelRatio));
-  image.setDotsPerMeterX(dotsPerMeter);
-  image.setDotsPerMeterY(dotsPerMeter);
+  SetTextResolution(image, pixelRatio);
   {
     TQtCanvas canvas(image);
     model.DrawOverlays(canvas, model.Viewport);
   }
   model.Painting = false;
 }
-
-namespace {
-
-// A picture in memory takes tiles of this edge (about 5 MB of image and depth buffer):
-// each tile draws the whole scene again, so fewer tiles are faster.
-constexpr int PictureTileEdge = 1024;
-constexpr std::uint8_t PaletteBackground = 226;
-
-}  // namespace
 
 void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex,
                 int tile) {
@@ -125,16 +133,12 @@ QImage PaintPictureAtSize(TModel& model, int width, int height, double pixelRati
   QImage picture(width, height, QImage::Format_BGR888);
   if (picture.isNull()) return {};  // no memory for it
   const double k = model.Viewport.Height() > 0 ? double(height) / model.Viewport.Height() : 1.0;
-  const int dotsPerMeter = static_cast<int>(std::lround(96 / 0.0254 * pixelRatio * k));
-  picture.setDotsPerMeterX(dotsPerMeter);
-  picture.setDotsPerMeterY(dotsPerMeter);
+  SetTextResolution(picture, pixelRatio * k);
   const TModel::TSavedView view = model.SaveView();
   model.SetPictureSize(width, height);
-  const std::uint32_t bg = model.BackgroundColour;
   {
     QPainter painter(&picture);
-    PaintTiles(model, painter, (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF), PaletteBackground,
-               PictureTileEdge);
+    PaintTiles(model, painter, BackgroundRgb(model), PaletteBackground, PictureTileEdge);
   }
   model.RestoreView(view);
   return picture;
