@@ -12,17 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$src" "$work/1d3z.pdb"
 
-median_ms() {  # median wall time in ms of running "$@" n times
-  local times=()
-  for ((i = 0; i < n; i++)); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.1f", $1 / 1000 }'
-}
+source bench/timing.sh  # the script runs from the project root
 
 vexa=$(median_ms "$cli" convert "$work/1d3z.pdb" "$work/out.mol")
 gemmi_pdb=$(median_ms gemmi convert "$work/1d3z.pdb" "$work/out.pdb")

@@ -33,17 +33,7 @@ for entry in benzene:tests/data/mol/benzene.mmff.mol caffeine:tests/data/mol/caf
   done
 done
 
-median_ms() {  # median wall time in ms of running "$@" n times
-  local times=()
-  for ((i = 0; i < n; i++)); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$n" 'NR == int((n + 1) / 2) { printf "%.1f", $1 / 1000 }'
-}
+source bench/timing.sh  # the script runs from the project root
 
 cp tests/data/pdb/1ubq.pdb "$work/1ubq.pdb"
 vexa=$(median_ms "$cli" surface "$work/1ubq.pdb" --samples 1000000 --probe 1.4)
