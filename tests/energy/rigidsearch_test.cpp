@@ -100,6 +100,16 @@ double Closest(const TAtoms& atoms, int first1, int last1, int e1, int first2, i
   return best;
 }
 
+// Whether atom has a bond to an atom of element.
+bool BondedTo(const TAtoms& m, int atom, int element) {
+  for (int b = 1; b <= m.BondCount; ++b) {
+    const TBondRec& bond = m.Bonds[b];
+    const int other = bond.Atom1 == atom ? bond.Atom2 : bond.Atom2 == atom ? bond.Atom1 : 0;
+    if (other != 0 && m.Atoms[other].Element == element) return true;
+  }
+  return false;
+}
+
 class RigidFixture : public testing::Test {
  protected:
   TForceField Table;
@@ -195,13 +205,7 @@ TEST_F(RigidFixture, EnergyIsTheSumOverPairsBetweenMolecules) {
 
   // The classes of the pair sum: by element, and 10 for a hydrogen on nitrogen or oxygen.
   auto vdwClass = [&](int i) {
-    if (m.Atoms[i].Element == 1)
-      for (int b = 1; b <= m.BondCount; ++b) {
-        const int other = m.Bonds[b].Atom1 == i   ? m.Bonds[b].Atom2
-                          : m.Bonds[b].Atom2 == i ? m.Bonds[b].Atom1
-                                                  : 0;
-        if (other != 0 && (m.Atoms[other].Element == 7 || m.Atoms[other].Element == 8)) return 10;
-      }
+    if (m.Atoms[i].Element == 1 && (BondedTo(m, i, 7) || BondedTo(m, i, 8))) return 10;
     return VdwClassOfElement(m.Atoms[i].Element);
   };
   auto pairSum = [&](int first, int last, TDockEnergy& sum) {
@@ -287,14 +291,7 @@ TEST_F(RigidFixture, DocksFormamidePairsIntoAnNHOBond) {
                          double best = 1e30;
                          for (int h = 1; h <= last; ++h) {
                            if (m.Atoms[h].Element != 1) continue;
-                           bool onN = false;
-                           for (int b = 1; b <= m.BondCount; ++b) {
-                             const int other = m.Bonds[b].Atom1 == h   ? m.Bonds[b].Atom2
-                                               : m.Bonds[b].Atom2 == h ? m.Bonds[b].Atom1
-                                                                       : 0;
-                             onN = onN || (other != 0 && m.Atoms[other].Element == 7);
-                           }
-                           if (!onN) continue;
+                           if (!BondedTo(m, h, 7)) continue;
                            for (int o = 1; o <= last; ++o)
                              if (m.Atoms[o].Element == 8 && (o < firstB) != (h < firstB))
                                best = std::min(best, Distance(m, h, o));
