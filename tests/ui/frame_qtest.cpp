@@ -55,6 +55,15 @@ class TFrameTest : public QObject {
     a->trigger();
   }
   bool Down(const char* text) { return F->FindAction(text)->isChecked(); }
+  // A new window holding first at its file's place and second beside it, with no history.
+  TVEXAScreen* TwoMolecules(const char* first, const char* second) {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    if (LoadMoleculeAtoms(w->Model, TestDataFile(first), Host) != 0 ||
+        LoadMolecule(w->Model, TestDataFile(second), Host) != 0)
+      qFatal("%s or %s could not be read", first, second);
+    w->History.Reset();
+    return w;
+  }
 
  private slots:
   void initTestCase() {
@@ -293,10 +302,8 @@ class TFrameTest : public QObject {
   // under the fragment menu), and the slice through the selection; each says what it
   // needs when nothing is selected.
   void surfaceVolumeAndSlice() {
-    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TVEXAScreen* w = TwoMolecules("mol/benzene.mmff.mol", "mol/caffeine.mmff.mol");
     TModel& m = w->Model;
-    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/benzene.mmff.mol"), Host), 0);
-    QCOMPARE(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), Host), 0);
     m.DeselectAll();
     // The number a message gives between its text and the unit, for the molecule it names.
     auto figure = [this](const std::string& before, const std::string& unit) {
@@ -327,11 +334,9 @@ class TFrameTest : public QObject {
   }
 
   void superposeTwoCopies() {
-    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TVEXAScreen* w = TwoMolecules("mol/caffeine.mmff.mol", "mol/caffeine.mmff.mol");
     TModel& m = w->Model;
-    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/caffeine.mmff.mol"), Host), 0);
-    const int n = m.AtomCount;
-    QCOMPARE(LoadMolecule(m, TestDataFile("mol/caffeine.mmff.mol"), Host), 0);  // placed beside
+    const int n = m.AtomCount / 2;
     for (int i = n + 1; i <= 2 * n; ++i) m.SetPosition(i, {m.Atoms[i].Y, -m.Atoms[i].X, m.Atoms[i].Z + 3});
     w->History.Reset();
     auto rmsd = [&] {
@@ -369,11 +374,8 @@ class TFrameTest : public QObject {
   }
 
   void dockTheWaterDimer() {
-    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TVEXAScreen* w = TwoMolecules("mol/water.mol", "mol/water.mol");
     TModel& m = w->Model;
-    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/water.mol"), Host), 0);
-    QCOMPARE(LoadMolecule(m, TestDataFile("mol/water.mol"), Host), 0);
-    w->History.Reset();
     m.Autotype = false;
     Host.Answers = {TAnswer::Yes, TAnswer::Yes};  // calculate all charges, with autotyping
     w->FindAction("&Calculate", "&Dock")->trigger();
@@ -417,11 +419,8 @@ class TFrameTest : public QObject {
   }
 
   void fuseRingsFromTheSelection() {
-    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TVEXAScreen* w = TwoMolecules("mol/benzene.mmff.mol", "mol/benzene.mmff.mol");
     TModel& m = w->Model;
-    QCOMPARE(LoadMoleculeAtoms(m, TestDataFile("mol/benzene.mmff.mol"), Host), 0);
-    QCOMPARE(LoadMolecule(m, TestDataFile("mol/benzene.mmff.mol"), Host), 0);
-    w->History.Reset();
     m.DeselectAll();
     for (int a : {3, 4}) m.Atoms[a].Flags |= afSelected;
     Click("Fuse rings");
