@@ -188,8 +188,9 @@ class TModel : public TMolecule {
     double ScaleX, ScaleY;
   };
   TSavedView SaveView() const;
-  // Puts the view back, sizes the renderer to its viewport and projects the atoms again.
-  void RestoreView(const TSavedView& view);
+  // Puts the view back, sizes the renderer to its viewport (unless told not to) and
+  // projects the atoms again.
+  void RestoreView(const TSavedView& view, bool resizeRenderer = true);
   // Sets the view for a picture of width x height showing what the window shows: the
   // scales, the origins and the stereo offset grow by height / the viewport's height. The
   // renderer keeps its size; RenderTiles draws the picture.

@@ -11,13 +11,14 @@ TModel::TSavedView TModel::SaveView() const {
   return {Viewport, OriginX, OriginY, AxesOriginX, AxesOriginY, StereoOffset, ScaleX, ScaleY};
 }
 
-void TModel::RestoreView(const TSavedView& view) {
+void TModel::RestoreView(const TSavedView& view, bool resizeRenderer) {
   Viewport = view.Viewport;
   OriginX = view.OriginX, OriginY = view.OriginY;
   AxesOriginX = view.AxesOriginX, AxesOriginY = view.AxesOriginY;
   StereoOffset = view.StereoOffset;
   ScaleX = view.ScaleX, ScaleY = view.ScaleY;
-  Buffer.Resize(std::max(Viewport.Width(), 0), std::max(Viewport.Height(), 0), PixelFormat);
+  if (resizeRenderer)
+    Buffer.Resize(std::max(Viewport.Width(), 0), std::max(Viewport.Height(), 0), PixelFormat);
   Project();
 }
 
@@ -49,10 +50,7 @@ void TModel::RenderTiles(int tile, std::uint32_t background, std::uint8_t backgr
       if (AtomCount > 0) DrawScene();
       sink(x, y, Viewport.Width(), Viewport.Height());
     }
-  // The picture's view again, for its overlays; the renderer stays small.
-  Viewport = whole.Viewport;
-  OriginX = whole.OriginX, OriginY = whole.OriginY;
-  Project();
+  RestoreView(whole, false);  // for the picture's overlays; the renderer stays small
 }
 
 TViewRect TModel::PrintRect(int clientWidth, int clientHeight, int pageWidth, int pageHeight) {
