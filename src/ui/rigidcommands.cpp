@@ -100,11 +100,8 @@ void DockAlongVector(TVEXAScreen& w) {
   const TModel& m = w.Model;
   if (m.MonitorCount == 1) {
     const int a = m.Monitors[1].Atom1, b = m.Monitors[1].Atom2;
-    TSuperposer fragments(w.Model);  // only for the molecules' numbering
-    fragments.SetupFragments();
-    const int fa = fragments.FragmentOf[static_cast<std::size_t>(a)],
-              fb = fragments.FragmentOf[static_cast<std::size_t>(b)];
-    if (fa != fb || fa == 0) return RunDock(w, TDock::dmAlongVector, a, b);
+    TAtomList reached;
+    if (!m.IsConnected(a, b, true, reached)) return RunDock(w, TDock::dmAlongVector, a, b);
   }
   w.Host->ShowMessage("VEXA Message",
                       "Vector docking requires exactly one monitor defined between two separate fragments",

@@ -405,6 +405,23 @@ class TFrameTest : public QObject {
     QTRY_VERIFY(closing.isNull());
   }
 
+  // Dock along vector needs one monitor joining two molecules.
+  void dockAlongVectorNeedsAMonitorBetweenMolecules() {
+    TVEXAScreen* w = TwoMolecules("mol/water.mol", "mol/water.mol");
+    TModel& m = w->Model;
+    w->Shared->Preferences.ShowGraph = false;
+    QAction* dock = w->FindAction("&Calculate", "Dock along &vector");
+    m.AddMonitor(1, 2);  // within the first water
+    dock->trigger();
+    QVERIFY(Host.Messages.back().Text.find("exactly one monitor") != std::string::npos);
+    m.ClearMonitors();
+    m.AddMonitor(1, 5);
+    const TVec3 o = m.Position(1);
+    dock->trigger();
+    QCOMPARE(Host.Messages.back().Text.rfind("Docking has finished.", 0), 0u);
+    QCOMPARE(m.Position(1).X, o.X);  // the first water stays; the second slides towards it
+  }
+
   void dockingWindowHalvesItsHistory() {
     TDockWindow window("kcal/mol", 1.0, true);
     for (int k = 1; k <= TDockWindow::HistorySlots; ++k)
