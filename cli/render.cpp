@@ -17,6 +17,7 @@
 #include "base/safewrite.h"
 #include "consolehost.h"
 #include "document/model.h"
+#include "document/ribbons.h"
 #include "document/viewsettings.h"
 #include "edit/openmodel.h"
 #include "files/settingsstore.h"
@@ -35,7 +36,8 @@ struct TRenderOptions {
   std::string Input, Output;
   int Width = 800, Height = 600;
   int Style = -1;  // none given: the styles as loaded
-  bool HideHydrogens = false, BestView = false, Labels = false, Stereo = false, Timing = false;
+  bool HideHydrogens = false, BestView = false, Labels = false, Stereo = false, Timing = false,
+       Ribbons = false;
   int Turntable = 0;
   int Record = 1;
   TBondOptions Bonds;
@@ -144,6 +146,7 @@ bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::
   reader.Flag({"--best-view"}, o.BestView);
   reader.Flag({"--labels"}, o.Labels);
   reader.Flag({"--stereo"}, o.Stereo);
+  reader.Flag({"--ribbons"}, o.Ribbons);
   reader.Flag({"--timing"}, o.Timing);
   o.Bonds.AddTo(reader);
   std::vector<std::string> files;
@@ -202,6 +205,12 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   else
     model.FitToWindow(afHidden | afAnyDeleted);
   model.SetRotationCentre(ExcludeAfterEdit);
+  if (o.Ribbons) {
+    TSilentHost quiet;  // a chain that makes no ribbon is drawn as it is
+    if (DefineChainRibbons(model, quiet) == 0)
+      fmt::print(stderr, "vexa-cli: no protein chain to draw as a ribbon\n");
+    model.ShowRibbons = model.RibbonCount > 0;
+  }
   model.ShowLabels = o.Labels;
   model.SideBySide = o.Stereo;
 

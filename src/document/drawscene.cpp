@@ -15,7 +15,9 @@ namespace {
 constexpr int dsNone = 0, dsBondsOnly = 1, dsColouredLine = 2, dsBallAndStick = 3, dsShadeFill = 4,
               dsChargeDistribution = 5, dsElectrostatic = 6, dsVEXA3 = 7;
 
-bool Skipped(std::uint8_t flags) { return flags & ExcludeForSave; }
+// Atoms and bonds not drawn: excluded, hidden or deleted ones, and the ribbons' while they
+// show.
+std::uint8_t SkipMask(bool ribbonsShown) { return ExcludeForSave | (ribbonsShown ? afRibbon : 0); }
 
 int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9))); }
 
@@ -23,6 +25,7 @@ int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1
 
 void TModel::DrawScene() {
   Buffer.ClearDepth();
+  RibbonSlicesDrawn = 0;
   ForEachStereoImage([this] { DrawPass(); });
   if (!SideBySide && FixedGrid) DrawFixedGrid();
 }
@@ -32,18 +35,20 @@ void TModel::DrawPass() {
   Project();
   DrawAtoms();
   DrawBonds();
+  if (ShowRibbons && RibbonCount > 0) DrawRibbons();
   if (RotatingGrid) DrawRotatingGrid();
   if (!Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0) DrawSurfaces();
 }
 
 void TModel::DrawAtoms() {
   ChargeAtomCount = ElectrostaticAtomCount = 0;
+  const std::uint8_t skip = SkipMask(ShowRibbons);
   // Nearest first (the last slots of the draw order): hidden pixels then fail the depth
   // test before anything is written.
   for (int k = AtomCount; k >= 1; --k) {
     const int i = Atoms[k].DrawIndex;
     const TAtomRec& a = Atoms[i];
-    if (Skipped(a.Flags)) continue;
+    if (a.Flags & skip) continue;
     const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
     const int style = s.DisplayStyle;
     const int left = s.SX - s.Diameter / 2, top = s.SY - s.Diameter / 2;
@@ -69,9 +74,10 @@ void TModel::DrawAtoms() {
 }
 
 void TModel::DrawBonds() {
+  const std::uint8_t skip = SkipMask(ShowRibbons);
   for (int b = 1; b <= BondCount; ++b) {
     const TBondRec& bond = Bonds[b];
-    if (Skipped(bond.Flags) || Skipped(Atoms[bond.Atom1].Flags) || Skipped(Atoms[bond.Atom2].Flags)) continue;
+    if ((bond.Flags | Atoms[bond.Atom1].Flags | Atoms[bond.Atom2].Flags) & skip) continue;
     const TScreenAtom& s1 = ScreenAtoms[static_cast<std::size_t>(bond.Atom1)];
     const TScreenAtom& s2 = ScreenAtoms[static_cast<std::size_t>(bond.Atom2)];
     const int st1 = s1.DisplayStyle, st2 = s2.DisplayStyle;
@@ -144,7 +150,7 @@ void TModel::DrawSurfaces() {
   int top = Buffer.BufferHeight, bottom = 0;
   for (int i = 1; i <= AtomCount; ++i) {
     const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
-    if (Skipped(Atoms[i].Flags) ||
+    if ((Atoms[i].Flags & ExcludeForSave) ||
         (s.DisplayStyle != dsChargeDistribution && s.DisplayStyle != dsElectrostatic))
       continue;
     surfaceAtoms.push_back(i);

@@ -103,6 +103,9 @@ void TModel::ResetDocument() {
   DeselectAll();
   AnnotationCount = 0;
   MonitorCount = 0;
+  for (TSheet& s : Sheets) s.Clear();
+  RibbonCount = 0;
+  ShowRibbons = false;
   Clear();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/ribbons.h"
 #include "model/molecule.h"
 #include "render/zbuffer.h"
 
@@ -159,10 +160,16 @@ class TModel : public TMolecule {
   template <typename Draw>
   void ForEachStereoImage(Draw draw);
 
+  // Ribbon definitions in slots 1..RibbonCount (src/document/ribbons.h). While ribbons
+  // show, the atoms of their stretches (afRibbon) are neither drawn nor picked.
+  std::array<TSheet, MaxRibbons + 1> Sheets;
+  int RibbonCount = 0;
+  bool ShowRibbons = false;
+  int RibbonSlicesDrawn = 0;  // sticks across the ribbons in the last picture
+
   // Picking (src/render/pick.cpp): the atom, or the bond by its midpoint, nearest to a
   // pixel by Manhattan distance below 100 pixels; 0 when none. Excluded, hidden and deleted
   // items are skipped, and ribbon atoms while ribbons show.
-  bool ShowRibbons = false;
   int PickAtom(int x, int y) const;
   int PickBond(int x, int y) const;
   // The texts of the hover tips.
@@ -223,6 +230,7 @@ class TModel : public TMolecule {
   void DrawAtoms();
   void DrawBonds();
   void DrawSurfaces();
+  void DrawRibbons();
 };
 
 template <typename Draw>

@@ -83,7 +83,7 @@ int StoreChainChoices(TPdbChain& chain, const TChainChoices& choices) {
   if (!choices.Include) return 0;
   chain.ChainMode = choices.Mode;
   int dropped = 0;
-  for (TSheet& sheet : chain.ChainSheets.Items)
+  for (TPdbSheet& sheet : chain.ChainSheets.Items)
     for (TStrand& strand : sheet.Strands.Items) {
       strand.StartPosition = ResiduePosition(chain, strand.Start);
       strand.EndPosition = ResiduePosition(chain, strand.End);
@@ -155,7 +155,7 @@ std::vector<std::string> SSBondCaptions(const TPdbChain& chain) { return RangeCa
 
 std::vector<std::string> SheetCaptions(const TPdbChain& chain) {
   std::vector<std::string> captions;
-  for (const TSheet& sheet : chain.ChainSheets.Items) {
+  for (const TPdbSheet& sheet : chain.ChainSheets.Items) {
     const auto& strands = sheet.Strands.Items;
     captions.push_back(strands.empty() ? std::string() : RangeCaption(strands[0].Start, strands[0].End));
   }

@@ -392,7 +392,7 @@ bool TProtin::Scan(std::string_view text) {
     } else if (type == "SHEET ") {
       int strands = 0;
       if (!ParseInt(Field(line, 15, 2), strands)) return false;
-      TSheet sheet;
+      TPdbSheet sheet;
       sheet.Strands.Add({Field(line, 24, 4), Field(line, 35, 4)});
       // The further strands are the next non-empty lines; a line that is no SHEET record
       // is left for the scan rather than swallowed by a wrong count.

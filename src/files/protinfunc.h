@@ -47,7 +47,7 @@ struct TStrand {
   int StartPosition = 0, EndPosition = 0;  // in AtomResidueIds, 1-based; set by the dialog
 };
 
-struct TSheet {
+struct TPdbSheet {
   TBoundedList<TStrand, MaxStrands> Strands;
 };
 
@@ -64,7 +64,7 @@ struct TPdbChain {
   TBoundedList<TResidueId, MaxChainResidues> AtomResidueIds;
   TBoundedList<std::string, MaxChainResidues> AtomResidueNames;  // the name of each of those
   TBoundedList<TResidueRange, MaxHelices> Helices;
-  TBoundedList<TSheet, MaxSheets> ChainSheets;
+  TBoundedList<TPdbSheet, MaxSheets> ChainSheets;
   TBoundedList<TResidueRange, MaxSSBonds> SSBonds;
   TBoundedList<TSegment, MaxSegments> Segments;
   int ChainMode = cmAllAtoms;

@@ -7,7 +7,7 @@
 namespace {
 
 // Flags that are view state, not part of the model.
-constexpr std::uint8_t ViewFlags = afSelected | afMark | afLocked | afHidden;
+constexpr std::uint8_t ViewFlags = afSelected | afMark | afLocked | afHidden | afRibbon;
 
 // Reals are compared as stored, so that one that is not a number still equals itself.
 bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }

@@ -5,7 +5,7 @@
 // drags move them). Undo writes the before values back, redo the after values.
 //
 // What counts as a change: anything a saved model keeps, and deletion. Selection and
-// work marks (afSelected, afMark, afLocked), hiding and the draw order are view state:
+// work marks (afSelected, afMark, afLocked), hiding, ribbon marks and the draw order are view state:
 // they neither make a step nor are taken back on their own.
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "render/zbuffer.h"
 
 constexpr int PaletteLevels = 14;  // brightness levels of each colour in palette mode
-constexpr int MaxCueLevel = 4;
+constexpr int MaxCueLevel = 10;    // depth cue 0..4, and ribbons darken by up to 6 more
 
 struct T3Dbuffer::TRampSet {
   std::uint8_t R0[256], R1[256], R2[256];

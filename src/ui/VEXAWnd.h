@@ -85,10 +85,13 @@ struct TScreenDialogs {
   std::function<bool(QWidget* parent, QPrinter& printer)> PrintSetup;
   // The size of an exported picture, from the window's; false when cancelled.
   std::function<bool(QWidget* parent, QSize& size)> PictureSize;
+  // "Delete ribbon definition": one line per ribbon; checked gets the slots checked (1-based).
+  std::function<bool(QWidget* parent, const QStringList& lines, std::vector<int>& checked)> DeleteRibbons;
 };
 TScreenDialogs StandardDialogs();
 bool AskPrintSetup(QWidget* parent, QPrinter& printer);
 bool AskPictureSize(QWidget* parent, QSize& size);
+bool AskRibbonsToDelete(QWidget* parent, const QStringList& lines, std::vector<int>& checked);
 
 class TVEXAScreen : public QWidget {
   Q_OBJECT

@@ -69,9 +69,9 @@ bool AskFont(QWidget* parent, QFont& font) {
 }  // namespace
 
 TScreenDialogs StandardDialogs() {
-  return {AskAnnotationText, AskColour,     AskFont,     EditPreferencesDialog,
-          AskFileName,       AskElement,    AskFuseRing, RunPdbConvertDialog,
-          AskPrintSetup,     AskPictureSize};
+  return {AskAnnotationText, AskColour,      AskFont,           EditPreferencesDialog,
+          AskFileName,       AskElement,     AskFuseRing,       RunPdbConvertDialog,
+          AskPrintSetup,     AskPictureSize, AskRibbonsToDelete};
 }
 
 void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }

@@ -46,7 +46,7 @@ TPdbChain MakeChain(int n) {
   c.SSBonds.Add({Id(1), Id(2)});
   c.Helices.Add({Id(30), Id(40)});
   c.Helices.Add({Id(30), "999 "});  // an end the chain does not have
-  TSheet sheet;
+  TPdbSheet sheet;
   sheet.Strands.Add({Id(50), Id(55)});
   sheet.Strands.Add({Id(66), Id(60)});  // an antiparallel strand, written end first
   c.ChainSheets.Add(sheet);

@@ -54,6 +54,11 @@ class TFrameTest : public QObject {
     QVERIFY2(a, text);
     a->trigger();
   }
+  static void Trigger(TVEXAScreen* w, const char* where, const char* caption) {
+    QAction* a = w->FindAction(where, caption);
+    QVERIFY2(a, caption);
+    a->trigger();
+  }
   bool Down(const char* text) { return F->FindAction(text)->isChecked(); }
   // A new window holding first at its file's place and second beside it, with no history.
   TVEXAScreen* TwoMolecules(const char* first, const char* second) {
@@ -331,6 +336,51 @@ class TFrameTest : public QObject {
     QVERIFY2(benzene > 80 && benzene < 130, Host.Messages.back().Text.c_str());  // 104 by FreeSASA
     Click("Area of slice through z=0 plane");
     QVERIFY(figure("Area of slice through selected atoms at z=0 is ", " square angstroms") >= 0);
+  }
+
+  // The three "Define ribbon" buttons, View > "Show Ribbons" and the dialog that deletes
+  // definitions.
+  void ribbons() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    TOpenOptions how;
+    how.WriteRemarks = false;
+    QCOMPARE(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), Host, how), orOpened);
+    auto shown = [w] {
+      w->UpdateActions();
+      return w->FindAction("&View", "Show Ribbons")->isChecked();
+    };
+    Trigger(w, "&View", "Show Ribbons");
+    QCOMPARE(Host.Messages.back().Text, std::string("No ribbons defined! Display will be unaltered."));
+    QVERIFY(!shown());
+
+    m.DeselectAll();
+    m.Atoms[1].Flags |= afSelected;
+    Click("Define ribbon from atoms");
+    QCOMPARE(Host.Messages.back().Text, std::string("Fewer than two atoms selected"));
+    QVERIFY(!shown());
+    m.DeselectAll();
+    const QImage atoms = w->Picture();
+    m.SelectAll();
+    Click("Define ribbon from residues");
+    QCOMPARE(m.RibbonCount, 1);
+    QVERIFY(shown());
+    QVERIFY(w->Picture() != atoms);
+    Trigger(w, "&View", "Show Ribbons");
+    QVERIFY(!shown());
+    QCOMPARE(w->Picture(), atoms);
+
+    QStringList listed;
+    w->Dialogs.DeleteRibbons = [&](QWidget*, const QStringList& lines, std::vector<int>& checked) {
+      listed = lines;
+      checked = {1};
+      return true;
+    };
+    Trigger(w, "&View", "Currently defined ribbons...");
+    QCOMPARE(listed.size(), 1);
+    QVERIFY(listed[0].startsWith("Ribbon 1: 75 segments, first nitrogen "));
+    QCOMPARE(m.RibbonCount, 0);
+    QCOMPARE(m.CountFlagged(afRibbon), 0);
   }
 
   void superposeTwoCopies() {

@@ -562,8 +562,6 @@ class TScreenTest : public QObject {
     QVERIFY(enabled("&Edit", "Select &All"));
     Select({1});
     for (const char* caption : {"Cu&t", "&Copy", "&Delete", "&Unselect"}) QVERIFY(enabled("&Edit", caption));
-    // Features still to come are present but disabled.
-    QVERIFY(!enabled("&View", "Show Ribbons"));
     // Check marks follow the model.
     Trigger("&View", "&Side by side stereo");
     W->UpdateActions();
