@@ -15,6 +15,7 @@
 
 #include "base/host.h"
 #include "document/model.h"
+#include "document/ribbons.h"
 #include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "proteinscene.h"
@@ -55,6 +56,7 @@ void DrawFrames(benchmark::State& state, TModel* m, const std::string& name) {
     m->DrawScene();
   }
   state.SetItemsProcessed(state.iterations() * m->AtomCount);
+  if (m->ShowRibbons) state.counters["slices"] = m->RibbonSlicesDrawn;
   WritePpm(*m, name);
 }
 
@@ -108,6 +110,43 @@ void BM_Fab1024x768(benchmark::State& state) { FabAt1024x768(state, 0, "fab"); }
 BENCHMARK(BM_Fab1024x768)->Unit(benchmark::kMillisecond);
 void BM_FabAtRasMolScale(benchmark::State& state) { FabAt1024x768(state, 8.8, "fab-rasmol-scale"); }
 BENCHMARK(BM_FabAtRasMolScale)->Unit(benchmark::kMillisecond);
+
+// Ribbons alone: one for each protein chain, every other atom hidden, as RasMol draws
+// "ribbons on" after "wireframe off; spacefill off".
+std::unique_ptr<TModel> RibbonScene(int copies) {
+  auto m = MakeScene(copies, 0, 0, pf24, true);
+  if (!m) return m;
+  TSilentHost host;
+  DefineChainRibbons(*m, host);
+  for (int i = 1; i <= m->AtomCount; ++i)
+    if (!(m->Atoms[i].Flags & afRibbon)) m->Atoms[i].Flags |= afHidden;
+  m->ShowRibbons = true;
+  return m;
+}
+
+// The Fab's two chains in a 1024 x 768 window, at the scale where they cover as many pixels
+// as RasMol's ribbons do in its window of that size (64 000 pixels; RasMol's band is wider
+// and its scale 8.8 pixels per angstrom).
+void BM_FabRibbonsAtRasMolScale(benchmark::State& state) {
+  auto m = RibbonScene(1);
+  if (m) {
+    m->SetViewport({0, 0, 1024, 768});
+    m->FitToWindow(0);
+    m->ScaleX = m->ScaleY = 8.5;
+    m->SetRotationCentre(0);
+  }
+  DrawFrames(state, m.get(), "fab-ribbons-rasmol-scale");
+}
+BENCHMARK(BM_FabRibbonsAtRasMolScale)->Unit(benchmark::kMillisecond);
+
+// A frame of a drag (half the slices) with the ribbons of three Fabs, 9 627 atoms, at
+// 1280 x 1024.
+void BM_RibbonsDrag10k(benchmark::State& state) {
+  auto m = RibbonScene(3);
+  if (m) m->Dragging = true;
+  DrawFrames(state, m.get(), "ribbons-drag10k");
+}
+BENCHMARK(BM_RibbonsDrag10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# RasMol beside Vexa on FreeSASA's 1a0q.pdb in space filling at 1024 x 768, in one run:
-# RasMol's time per frame is (100 "rotate y 3.6" + "refresh" pairs - none) / 100, with its
-# classic X build run headless; Vexa's is its renderer benchmark at RasMol's scale.
+# RasMol beside Vexa on FreeSASA's 1a0q.pdb at 1024 x 768, in one run: the Fab in space
+# filling, then its ribbons alone. RasMol's time per frame is (100 "rotate y 3.6" +
+# "refresh" pairs - none) / 100, with its classic X build run headless; Vexa's is its
+# renderer benchmark of the same scene at the same scale.
 # Usage: bench/render_vs_rasmol.sh   (after scripts/build release; needs Debian's rasmol)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,11 +11,6 @@ rasmol=$(dpkg -L rasmol 2>/dev/null | grep '/rasmol.32$' || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp /usr/share/freesasa/test-data/1a0q.pdb "$work/1a0q.pdb"
-printf 'load pdb %s\nspacefill\nwireframe off\n' "$work/1a0q.pdb" >"$work/none.txt"
-cp "$work/none.txt" "$work/turns.txt"
-for ((i = 0; i < 100; i++)); do printf 'rotate y 3.6\nrefresh\n' >>"$work/turns.txt"; done
-echo quit >>"$work/none.txt"
-echo quit >>"$work/turns.txt"
 
 run_ms() {  # median wall time of 7 runs of one script, in microseconds
   for ((k = 0; k < 7; k++)); do
@@ -25,8 +21,27 @@ run_ms() {  # median wall time of 7 runs of one script, in microseconds
     echo $(((t1 - t0) / 1000))
   done | sort -n | sed -n 4p
 }
-with=$(run_ms "$work/turns.txt")
-without=$(run_ms "$work/none.txt")
-awk -v a="$with" -v b="$without" 'BEGIN { printf "RasMol: %.2f ms per frame\n", (a - b) / 100 / 1000 }'
-build/release/bin/vexa_render_bench --benchmark_filter=FabAtRasMolScale --benchmark_repetitions=7 \
-  --benchmark_report_aggregates_only=true 2>/dev/null | awk '/median/ { printf "Vexa:   %s ms per frame\n", $2 }'
+
+# compare NAME BENCHMARK RASMOL-COMMANDS...
+compare() {
+  local name=$1 benchmark=$2
+  shift 2
+  {
+    echo "load pdb $work/1a0q.pdb"
+    printf '%s\n' "$@"
+  } >"$work/none.txt"
+  cp "$work/none.txt" "$work/turns.txt"
+  for ((i = 0; i < 100; i++)); do printf 'rotate y 3.6\nrefresh\n' >>"$work/turns.txt"; done
+  echo quit >>"$work/none.txt"
+  echo quit >>"$work/turns.txt"
+  local with without
+  with=$(run_ms "$work/turns.txt")
+  without=$(run_ms "$work/none.txt")
+  echo "$name"
+  awk -v a="$with" -v b="$without" 'BEGIN { printf "  RasMol: %.2f ms per frame\n", (a - b) / 100 / 1000 }'
+  build/release/bin/vexa_render_bench --benchmark_filter="$benchmark" --benchmark_repetitions=7 \
+    --benchmark_report_aggregates_only=true 2>/dev/null | awk '/median/ { printf "  Vexa:   %s ms per frame\n", $2 }'
+}
+
+compare "Space filling" FabAtRasMolScale spacefill "wireframe off"
+compare "Ribbons" FabRibbonsAtRasMolScale "wireframe off" "spacefill off" "ribbons on"

@@ -1,9 +1,8 @@
 // Drawing the ribbons: for each one, two splines through the projected guide atoms, one
 // through the alpha carbons and one through their partners, and between them a band of
-// short shaded sticks, one per pixel step along the chain.
+// slices, one per pixel step along the chain.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "document/model.h"
@@ -16,26 +15,35 @@ struct TPoint3 {
   int X, Y, Z;
 };
 
-// The band's brightness: 0 where it faces the light, up to 6 where it faces away. The
-// band's direction at a slice is the cross product of the step along the chain (from the
-// previous slice's anchor point) and the slice itself, in angstrom.
-int ShadeOffset(const TPoint3& previous, const TPoint3& a, const TPoint3& b, double scaleX, double scaleY,
-                double depthScale) {
-  const double d1x = (previous.X - a.X) / scaleX, d1y = -(previous.Y - a.Y) / scaleY,
-               d1z = (previous.Z - a.Z) / depthScale;
-  const double d2x = (b.X - a.X) / scaleX, d2y = -(b.Y - a.Y) / scaleY, d2z = (b.Z - a.Z) / depthScale;
-  const double nx = d1y * d2z - d1z * d2y, ny = d1z * d2x - d1x * d2z, nz = d1x * d2y - d1y * d2x;
-  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (length == 0) return 0;
-  const double cosine = std::clamp((0.5 * nx + 0.5 * ny + 0.7071 * nz) / length, -1.0, 1.0);
-  return static_cast<int>(std::nearbyint(6 * std::acos(cosine) / M_PI));
-}
+// The band's brightness: 0 where it faces the light (0.5, 0.5, 0.7071), up to 6 where it
+// faces away, round(6 theta / pi) for the angle theta between the light and the band's
+// normal. The normal is the cross product, in angstrom, of the step along the chain (from
+// the previous slice's anchor point) and the slice itself; perAngstrom turns screen x, y
+// (down) and depth differences into angstrom.
+struct TBandShading {
+  double PerX, PerY, PerZ;
+  int Offset(const TPoint3& previous, const TPoint3& a, const TPoint3& b) const {
+    const double d1x = (previous.X - a.X) * PerX, d1y = (previous.Y - a.Y) * PerY,
+                 d1z = (previous.Z - a.Z) * PerZ;
+    const double d2x = (b.X - a.X) * PerX, d2y = (b.Y - a.Y) * PerY, d2z = (b.Z - a.Z) * PerZ;
+    const double nx = d1y * d2z - d1z * d2y, ny = d1z * d2x - d1x * d2z, nz = d1x * d2y - d1y * d2x;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double towardsLight = 0.5 * nx + 0.5 * ny + 0.7071 * nz;
+    // cos(pi (k - 1/2) / 6) for k = 1..6: the cosines where the rounded offset steps up.
+    static constexpr double Steps[6] = {0.96592583,  0.70710678,  0.25881905,
+                                        -0.25881905, -0.70710678, -0.96592583};
+    int offset = 0;
+    while (offset < 6 && towardsLight < Steps[offset] * length) ++offset;
+    return length == 0 ? 0 : offset;
+  }
+};
 
 }  // namespace
 
 void TModel::DrawRibbons() {
   TIntegerSpline splines[6];  // anchor x, y, z, partner x, y, z
   std::vector<int> coordinates;
+  const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
   for (int r = 1; r <= RibbonCount; ++r) {
     const TSheet& sheet = Sheets[static_cast<std::size_t>(r)];
     const int pairs = std::min({sheet.PairCount, MaxRibbonPairs, static_cast<int>(sheet.GuidePairs.size())});
@@ -58,10 +66,6 @@ void TModel::DrawRibbons() {
       }
       splines[c].Fit(coordinates.data(), pairs);
     }
-    auto sample = [&splines](int first, double t) {
-      return TPoint3{splines[first].At(t), splines[first + 1].At(t), splines[first + 2].At(t)};
-    };
-    Buffer.DepthUnit = std::max(1, static_cast<int>(std::nearbyint(DepthScale / ScaleX)));
     for (int i = 0; i + 1 < pairs; ++i) {
       const TGuidePair& knot = sheet.GuidePairs[static_cast<std::size_t>(i)];
       const TGuidePair& nextKnot = sheet.GuidePairs[static_cast<std::size_t>(i + 1)];
@@ -72,16 +76,18 @@ void TModel::DrawRibbons() {
                             std::abs(b1.SY - b0.SY)});
       if (Dragging) steps /= 2;
       if (steps == 0) continue;  // the knots meet on screen: nothing to fill
-      TPoint3 previous = sample(0, i);
+      TCubic piece[6];
+      for (int c = 0; c < 6; ++c) piece[c] = splines[c].Piece(i);
+      auto sample = [&piece](int first, double u) {
+        return TPoint3{piece[first].At(u), piece[first + 1].At(u), piece[first + 2].At(u)};
+      };
+      TPoint3 previous = sample(0, 0);
       for (int k = 2; k <= steps; ++k) {
-        const double t = i + double(k - 1) / steps;
-        const TPoint3 a = sample(0, t), b = sample(3, t);
-        const int offset = ShadeOffset(previous, a, b, ScaleX, ScaleY, DepthScale);
-        TCylinder stick{{a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
-                        {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset},
-                        3};
-        stick.Caps = false;
-        Buffer.DrawCylinder(stick);
+        const double u = double(k - 1) / steps;
+        const TPoint3 a = sample(0, u), b = sample(3, u);
+        const int offset = shading.Offset(previous, a, b);
+        Buffer.DrawBandSlice({a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
+                             {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset});
         ++RibbonSlicesDrawn;
         previous = a;
       }

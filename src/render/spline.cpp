@@ -23,12 +23,18 @@ void TIntegerSpline::Fit(const int* y, int n) {
   for (int k = n - 2; k >= 0; --k) Y2[k] = Y2[k] * Y2[k + 1] + U[k];
 }
 
-int TIntegerSpline::At(double t) const {
+TCubic TIntegerSpline::Piece(int k) const {
   const int n = static_cast<int>(Y.size());
-  if (n == 0) return 0;
-  if (n == 1) return Y[0];
-  const int k = std::clamp(static_cast<int>(t), 0, n - 2);
-  const double a = (k + 1) - t, b = t - k;
-  const double v = a * Y[k] + b * Y[k + 1] + ((a * a * a - a) * Y2[k] + (b * b * b - b) * Y2[k + 1]) / 6.0;
-  return static_cast<int>(v);
+  if (n == 0) return {};
+  if (n == 1) return {Y[0]};
+  k = std::clamp(k, 0, n - 2);
+  // a y[k] + b y[k+1] + ((a^3 - a) y2[k] + (b^3 - b) y2[k+1]) / 6 with a = 1 - u, b = u,
+  // multiplied out in powers of u.
+  const double s0 = Y2[k], s1 = Y2[k + 1];
+  return {Y[k], double(Y[k + 1] - Y[k]) - (2 * s0 + s1) / 6, s0 / 2, (s1 - s0) / 6};
+}
+
+int TIntegerSpline::At(double t) const {
+  const int k = std::clamp(static_cast<int>(t), 0, std::max(static_cast<int>(Y.size()) - 2, 0));
+  return Piece(k).At(t - k);
 }

@@ -5,11 +5,26 @@
 
 #include <vector>
 
+// The spline between knots k and k + 1 as a cubic in u = t - k.
+struct TCubic {
+  int C0 = 0;  // the value at knot k
+  double C1 = 0, C2 = 0, C3 = 0;
+  // The value at u rounded down to a whole number. The knot's value is added apart, so
+  // that values shifted by a whole number (a picture's origin moved) shift exactly alike.
+  int At(double u) const {
+    const double v = u * (C1 + u * (C2 + u * C3));
+    const int whole = static_cast<int>(v);
+    return C0 + whole - (v < whole);  // rounded down, without a library call
+  }
+};
+
 class TIntegerSpline {
  public:
   // Fits the spline through y[0..n-1].
   void Fit(const int* y, int n);
-  // The value at t (0 <= t <= n - 1), truncated to a whole number.
+  // The piece from knot k (0 <= k < n - 1) to the next; a constant with one knot.
+  TCubic Piece(int k) const;
+  // The value at t (0 <= t <= n - 1).
   int At(double t) const;
 
  private:

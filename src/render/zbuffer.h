@@ -80,6 +80,10 @@ class T3Dbuffer {
   void DrawDottedSphere(const TPixelRect& rect, int colourIndex, int z0);
   void DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool highlight, int z0, int cueLevel);
   void DrawCylinder(const TCylinder& c);
+  // A slice across a ribbon's band: a flat stick three pixels wide from a to b, in a's
+  // colour to the middle and b's after; the ends' cue levels may reach 10 (the depth cue
+  // plus the band's own shading). Diameters are not used.
+  void DrawBandSlice(const TBondEnd& a, const TBondEnd& b);
 
   // Public state, as the drawing reads and sets it.
   TPixelFormat Format = pf24;

@@ -8,6 +8,7 @@
 
 #include "base/host.h"
 #include "document/model.h"
+#include "document/ribbons.h"
 #include "document/viewsettings.h"
 #include "edit/openmodel.h"
 #include "files/settingsstore.h"
@@ -92,18 +93,27 @@ INSTANTIATE_TEST_SUITE_P(Caffeine, GoldenPictures,
                          [](const auto& info) { return "style" + std::to_string(info.param.Style); });
 
 // A picture drawn in tiles equals the picture drawn whole, pixel for pixel: spheres, sticks,
-// lines and the grid cross the tiles' edges (tiles of 37 do not divide 160 x 120).
+// lines, the grid and ribbons cross the tiles' edges (tiles of 37 do not divide 160 x 120).
 TEST(Tiles, MeetWithoutSeams) {
   struct TCase {
     int Style;
-    bool Perspective, Grid;
+    bool Perspective, Grid, Ribbons;
   };
-  for (const TCase& c : {TCase{1, false, false}, TCase{2, true, false}, TCase{3, false, true},
-                         TCase{4, true, false}, TCase{7, false, false}}) {
-    SCOPED_TRACE("style " + std::to_string(c.Style));
+  for (const TCase& c :
+       {TCase{1, false, false, false}, TCase{2, true, false, false}, TCase{3, false, true, false},
+        TCase{4, true, false, false}, TCase{7, false, false, false}, TCase{3, false, false, true}}) {
+    SCOPED_TRACE("style " + std::to_string(c.Style) + (c.Ribbons ? " with ribbons" : ""));
     TModel m{ShippedFig()};
     const int w = 160, h = 120;
     LoadCaffeine(m, w, h);
+    if (c.Ribbons) {
+      TSilentHost host;
+      TOpenOptions how;
+      how.WriteRemarks = false;
+      ASSERT_EQ(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), host, how), orOpened);
+      ASSERT_EQ(DefineChainRibbons(m, host), 1);
+      m.ShowRibbons = true;
+    }
     m.FitToWindow(afHidden);
     m.ZoomBy(1.3);  // atoms cut by the picture's edges too
     m.SetStyle(c.Style, true);

@@ -1,0 +1,110 @@
+// Slices across a ribbon's band: short flat sticks three pixels wide, drawn by the
+// thousand for every ribbon, so they take their own path: one colour look-up per slice,
+// no cross-section profile, and no bounds test per pixel unless the slice touches an edge.
+// The walk depends only on the ends' differences, so a picture drawn in tiles (whose
+// origins shift every point alike) has the pixels of the picture drawn whole.
+
+#include "render/zbufferimpl.h"
+
+namespace {
+
+struct TSliceColours {
+  std::uint8_t First[3], Second[3];  // blue, green, red; or a palette index in [0]
+};
+
+template <TPixelFormat Format>
+inline void PutPixel(std::uint8_t* p, const std::uint8_t (&c)[3]) {
+  if constexpr (Format == pf24) {
+    p[0] = c[0];
+    p[1] = c[1];
+    p[2] = c[2];
+  } else if constexpr (Format == pf16) {
+    const std::uint16_t w = Pack555(c[2], c[1], c[0]);
+    std::memcpy(p, &w, 2);
+  } else {
+    p[0] = c[0];
+  }
+}
+
+// The three pixels of each step of the line from a to b lie across it: above and below on
+// a mostly level line, left and right on a steep one. Depth runs in 16.16 fixed point.
+template <TPixelFormat Format, bool Clip>
+void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const TSliceColours& colours) {
+  constexpr int bytes = Format == pf24 ? 3 : Format == pf16 ? 2 : 1;
+  const int width = buffer.BufferWidth, height = buffer.BufferHeight;
+  const int dx = b.X - a.X, dy = b.Y - a.Y, adx = std::abs(dx), ady = std::abs(dy);
+  const bool level = adx >= ady;
+  const int steps = level ? adx : ady, minor = level ? ady : adx;
+  const int majorStep = level ? (dx < 0 ? -1 : 1) : (dy < 0 ? -width : width);
+  const int minorStep = level ? (dy < 0 ? -width : width) : (dx < 0 ? -1 : 1);
+  const int across = level ? width : 1;
+  const long long zStep = steps > 0 ? ((static_cast<long long>(b.Z) - a.Z) << 16) / steps : 0;
+  long long z = (static_cast<long long>(a.Z) << 16) + (1 << 15);
+  std::uint16_t* const depth = buffer.ZBuffer.data();
+  std::uint8_t* const pixels = buffer.Pixels.data();
+  std::ptrdiff_t at = static_cast<std::ptrdiff_t>(a.Y) * width + a.X;
+  int x = a.X, y = a.Y;  // followed only when clipping
+  int error = steps / 2;
+  const int split = (steps + 1) / 2;
+  for (int i = 0; i <= steps; ++i) {
+    const std::uint8_t(&c)[3] = i < split ? colours.First : colours.Second;
+    const std::uint16_t d = ClampDepth(static_cast<int>(z >> 16));
+    for (int k = -1; k <= 1; ++k) {
+      if constexpr (Clip) {
+        const int px = level ? x : x + k, py = level ? y + k : y;
+        if (px < 0 || px >= width || py < 0 || py >= height) continue;
+      }
+      const std::ptrdiff_t p = at + k * across;
+      if (d < depth[p]) continue;
+      depth[p] = d;
+      PutPixel<Format>(pixels + p * bytes, c);
+    }
+    at += majorStep;
+    error -= minor;
+    if constexpr (Clip) (level ? x : y) += level ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
+    if (error < 0) {
+      error += steps;
+      at += minorStep;
+      if constexpr (Clip) (level ? y : x) += level ? (dy < 0 ? -1 : 1) : (dx < 0 ? -1 : 1);
+    }
+    z += zStep;
+  }
+}
+
+template <TPixelFormat Format>
+void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const TSliceColours& colours,
+                bool clip) {
+  if (clip)
+    SweepSlice<Format, true>(buffer, a, b, colours);
+  else
+    SweepSlice<Format, false>(buffer, a, b, colours);
+}
+
+}  // namespace
+
+void T3Dbuffer::DrawBandSlice(const TBondEnd& a, const TBondEnd& b) {
+  const int left = std::min(a.X, b.X) - 1, right = std::max(a.X, b.X) + 1;
+  const int top = std::min(a.Y, b.Y) - 1, bottom = std::max(a.Y, b.Y) + 1;
+  if (right < 0 || left >= BufferWidth || bottom < 0 || top >= BufferHeight) return;
+  const bool clip = left < 0 || right >= BufferWidth || top < 0 || bottom >= BufferHeight;
+  TSliceColours colours;
+  const TRampSet& first = Ramp(a.Colour, a.CueLevel, false, false, 2);
+  const TRampSet& second = Ramp(b.Colour, b.CueLevel, false, false, 2);
+  colours.First[0] = first.R0[1];
+  colours.First[1] = first.R1[1];
+  colours.First[2] = first.R2[1];
+  colours.Second[0] = second.R0[1];
+  colours.Second[1] = second.R1[1];
+  colours.Second[2] = second.R2[1];
+  switch (Format) {
+    case pf24:
+      SweepSlice<pf24>(*this, a, b, colours, clip);
+      break;
+    case pf16:
+      SweepSlice<pf16>(*this, a, b, colours, clip);
+      break;
+    case pf8:
+      SweepSlice<pf8>(*this, a, b, colours, clip);
+      break;
+  }
+}
