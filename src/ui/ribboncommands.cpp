@@ -26,6 +26,7 @@ bool AskRibbonsToDelete(QWidget* parent, const QStringList& lines, std::vector<i
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() + 24);
   layout->addWidget(list);
   AddOkCancel(dialog, layout);
   if (dialog.exec() != QDialog::Accepted) return false;

@@ -283,6 +283,36 @@ TEST(Cylinders, SolidStickBetweenItsEnds) {
   }
 }
 
+// A ribbon's slice: three pixels across each step of the line, the first colour to the
+// middle and the second after, darker with a higher cue level, behind nearer pixels, and
+// cut by the buffer's edges in every pixel format.
+TEST(BandSlices, ThreePixelsAcrossEachStepInTwoColours) {
+  for (TPixelFormat f : {pf24, pf16, pf8}) {
+    TBuf b(40, 30, f);
+    b.ZBuffer[static_cast<std::size_t>(20 * b.BufferWidth + 30)] = 9000;  // a nearer pixel
+    b.DrawBandSlice({-6, 20, 5000, 0, 1, 0}, {36, 20, 5000, 0, 2, 3});    // level, off the left edge
+    for (int x : {0, 10, 25})
+      for (int y : {19, 20, 21}) EXPECT_EQ(DepthAt(b, x, y), 5000) << f << " " << x << "," << y;
+    EXPECT_EQ(DepthAt(b, 10, 22), 0);
+    EXPECT_EQ(DepthAt(b, 30, 20), 9000);
+    const int bytes = f == pf24 ? 3 : f == pf16 ? 2 : 1;
+    auto pixel = [&b, bytes](int x, int y) {
+      const std::uint8_t* p = &b.Pixels[static_cast<std::size_t>(y * b.Stride + x * bytes)];
+      return std::vector<std::uint8_t>(p, p + bytes);
+    };
+    EXPECT_NE(pixel(5, 20), pixel(25, 20)) << f;
+    EXPECT_EQ(pixel(5, 19), pixel(5, 21)) << f;
+    if (f == pf24) {
+      EXPECT_EQ(PixelAt(b, 5, 20), (std::array<int, 3>{10, 20, 5}));   // colour 1 as it is
+      EXPECT_EQ(PixelAt(b, 25, 20), (std::array<int, 3>{16, 32, 8}));  // colour 2 darkened 12/15
+    }
+    TBuf steep(20, 20, f);
+    steep.DrawBandSlice({10, -3, 100, 0, 1, 0}, {12, 25, 100, 0, 1, 0});  // off the top and bottom
+    for (int y : {0, 10, 19}) EXPECT_NE(DepthAt(steep, 10 + 2 * (y + 3) / 28, y), 0) << f << " row " << y;
+    EXPECT_EQ(WrittenPixels(steep), 3 * steep.BufferHeight);  // every row, none twice
+  }
+}
+
 }  // namespace
 
 // A walk started part-way along a line visits exactly the points of the whole walk from
