@@ -126,6 +126,10 @@ done
 expect 0 "Atoms:   602" -- info "$out/1ubq.cif.gz"
 expect 0 "" -- render "$out/1ubq.cif" -o "$out/ubq.png" --size 64x48 --style space-filling
 [[ -s "$out/ubq.png" ]] || { echo "FAIL: render of an mmCIF file wrote no picture"; fail=1; }
+expect 0 "" -- render "$out/1ubq.cif" -o "$out/atoms.bmp" --size 64x48
+expect 0 "" -- render "$out/1ubq.cif" -o "$out/ribbon.bmp" --size 64x48 --ribbons
+cmp -s "$out/atoms.bmp" "$out/ribbon.bmp" && { echo "FAIL: --ribbons drew the atoms as they were"; fail=1; }
+expect 0 "no protein chain to draw as a ribbon" -- render "$examples/caffeine.mol" -o "$out/x.png" --ribbons
 : >"$out/empty.cif"
 printf 'data_x\n_cell.length_a 10.0\n' >"$out/noatoms.cif"
 printf 'data_x\n_cell.length_a "unfinished\n' >"$out/broken.cif"
