@@ -52,8 +52,7 @@ void DrawFrames(benchmark::State& state, TModel* m, const std::string& name) {
   }
   for (auto _ : state) {
     m->RotateY(0, 0, 0.02);  // a drag step: the order changes a little every frame
-    m->Buffer.FillImage(0x000000);
-    m->DrawScene();
+    m->DrawPicture(0x000000, 0);
   }
   state.SetItemsProcessed(state.iterations() * m->AtomCount);
   if (m->ShowRibbons) state.counters["slices"] = m->RibbonSlicesDrawn;
@@ -92,6 +91,20 @@ void BM_SpaceFilling100k(benchmark::State& state) {
   DrawFrames(state, m.get(), "spacefill100k");
 }
 BENCHMARK(BM_SpaceFilling100k)->Unit(benchmark::kMillisecond);
+
+// 5 700 atoms (the Fab and part of a second) in space filling at 3840 x 2160, drawn in one
+// band (the argument 1) or one band per core (0).
+void BM_SpaceFilling5700At4K(benchmark::State& state) {
+  auto m = MakeScene(2, 4, 5700, pf24, false);
+  if (m) {
+    m->SetViewport({0, 0, 3840, 2160});
+    m->FitToWindow(0);
+    m->SetRotationCentre(0);
+    m->DrawBands = static_cast<int>(state.range(0));
+  }
+  DrawFrames(state, m.get(), "spacefill5700-4k");
+}
+BENCHMARK(BM_SpaceFilling5700At4K)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The Fab alone at 1024 x 768, filling the window, and at the scale RasMol shows it in a
 // window of that size: 8.8 pixels per angstrom, measured on RasMol's own picture (455 pixels

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "render/potential.h"
+#include "render/workers.h"
 
 #include "document/model.h"
 
@@ -23,25 +25,87 @@ int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1
 
 }  // namespace
 
-void TModel::DrawScene() {
-  Buffer.ClearDepth();
-  RibbonSlicesDrawn = 0;
-  ForEachStereoImage([this] { DrawPass(); });
-  if (!SideBySide && FixedGrid) DrawFixedGrid();
+// What the potential surfaces of a pass need: the charges, the surface atoms and the rows
+// they cover.
+struct TModel::TSurfaceJob {
+  TChargeSet Charges;
+  std::vector<int> SurfaceAtoms;
+  int Top = 0, Bottom = 0;
+};
+
+void TModel::DrawScene() { DrawWhole(false, 0, 0); }
+
+void TModel::DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex) {
+  DrawWhole(true, background, backgroundIndex);
 }
 
+void TModel::DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgroundIndex) {
+  // The bands: one per core, none thinner than 16 rows.
+  int bands = DrawBands > 0 ? DrawBands : static_cast<int>(std::thread::hardware_concurrency());
+  bands = std::clamp(std::min(bands, Buffer.BufferHeight / 16), 1, 64);
+  if (bands > 1) {
+    if (!Workers || Workers->Threads() != bands - 1) Workers = std::make_unique<TRenderWorkers>(bands - 1);
+    BandBuffers.resize(static_cast<std::size_t>(bands));
+    for (int k = 0; k < bands; ++k) {
+      auto& band = BandBuffers[static_cast<std::size_t>(k)];
+      if (!band) band = std::make_unique<T3Dbuffer>();
+      band->ShareRows(Buffer, Buffer.BufferHeight * k / bands, Buffer.BufferHeight * (k + 1) / bands);
+    }
+  } else {
+    BandBuffers.clear();
+  }
+  ForEachBand([&](T3Dbuffer& target) {
+    if (fill) target.FillImage(background, backgroundIndex);
+    if (AtomCount > 0 || !fill) target.ClearDepth();
+  });
+  if (fill && AtomCount == 0) return;
+  RibbonSlicesDrawn = 0;
+  ForEachStereoImage([this] { DrawPass(); });
+  if (!SideBySide && FixedGrid) ForEachBand([this](T3Dbuffer& target) { DrawFixedGrid(target); });
+}
+
+void TModel::ForEachBand(const std::function<void(T3Dbuffer&)>& draw) {
+  if (BandBuffers.empty()) {
+    draw(Buffer);
+    return;
+  }
+  Workers->Run(static_cast<int>(BandBuffers.size()),
+               [&](int k) { draw(*BandBuffers[static_cast<std::size_t>(k)]); });
+}
+
+// The parts of a pass that change the model (the draw order, the projection, the counts,
+// the ribbons' slices) run here; the bands then only read it.
 void TModel::DrawPass() {
   SortDrawOrder(1, AtomCount);
   Project();
-  DrawAtoms();
-  DrawBonds();
-  if (ShowRibbons && RibbonCount > 0) DrawRibbons();
-  if (RotatingGrid) DrawRotatingGrid();
-  if (!Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0) DrawSurfaces();
+  CountSurfaceAtoms();
+  RibbonSlices.clear();
+  if (ShowRibbons && RibbonCount > 0) FindRibbonSlices();
+  RibbonSlicesDrawn += static_cast<int>(RibbonSlices.size());
+  const bool surfaces = !Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0;
+  TSurfaceJob job;
+  if (surfaces) job = SurfaceJob();
+  ForEachBand([&](T3Dbuffer& target) {
+    DrawAtoms(target);
+    DrawBonds(target);
+    for (const auto& [a, b] : RibbonSlices) target.DrawBandSlice(a, b);
+    if (RotatingGrid) DrawRotatingGrid(target);
+    if (surfaces) DrawSurfaces(target, job);
+  });
 }
 
-void TModel::DrawAtoms() {
+void TModel::CountSurfaceAtoms() {
   ChargeAtomCount = ElectrostaticAtomCount = 0;
+  const std::uint8_t skip = SkipMask(ShowRibbons);
+  for (int i = 1; i <= AtomCount; ++i) {
+    if (Atoms[i].Flags & skip) continue;
+    const int style = ScreenAtoms[static_cast<std::size_t>(i)].DisplayStyle;
+    if (style == dsChargeDistribution) ++ChargeAtomCount;
+    if (style == dsElectrostatic) ++ElectrostaticAtomCount;
+  }
+}
+
+void TModel::DrawAtoms(T3Dbuffer& target) const {
   const std::uint8_t skip = SkipMask(ShowRibbons);
   // Nearest first (the last slots of the draw order): hidden pixels then fail the depth
   // test before anything is written.
@@ -53,27 +117,23 @@ void TModel::DrawAtoms() {
     const int style = s.DisplayStyle;
     const int left = s.SX - s.Diameter / 2, top = s.SY - s.Diameter / 2;
     const TPixelRect rect{left, top, left + s.Diameter, top + s.Diameter};
-    Buffer.DepthUnit = RoundInt(DepthScale / (ScaleX * s.PerspectiveFactor));
+    target.DepthUnit = RoundInt(DepthScale / (ScaleX * s.PerspectiveFactor));
     const bool surface = style == dsChargeDistribution || style == dsElectrostatic;
     if ((a.Flags & afSelected) || (Dragging && surface)) {
-      if (style == dsChargeDistribution) ++ChargeAtomCount;
-      if (style == dsElectrostatic) ++ElectrostaticAtomCount;
       if (style == dsBondsOnly || style == dsColouredLine || style == dsChargeDistribution)
-        Buffer.DrawDottedSphere(rect, s.ColourIndex, s.SZ);
+        target.DrawDottedSphere(rect, s.ColourIndex, s.SZ);
       else
-        Buffer.DrawFlatSphere(rect, s.ColourIndex, s.SZ);
+        target.DrawFlatSphere(rect, s.ColourIndex, s.SZ);
       continue;
     }
-    if (style == dsChargeDistribution) ++ChargeAtomCount;
-    if (style == dsElectrostatic) ++ElectrostaticAtomCount;
     if (style == dsBondsOnly || style == dsColouredLine || surface) continue;
     const bool highlight =
         Highlights && (style == dsNone || style == dsBallAndStick || style == dsVEXA3) && a.Z > 0;
-    Buffer.DrawShadedSphere(rect, s.ColourIndex, highlight, s.SZ, s.ShadeCueLevel);
+    target.DrawShadedSphere(rect, s.ColourIndex, highlight, s.SZ, s.ShadeCueLevel);
   }
 }
 
-void TModel::DrawBonds() {
+void TModel::DrawBonds(T3Dbuffer& target) const {
   const std::uint8_t skip = SkipMask(ShowRibbons);
   for (int b = 1; b <= BondCount; ++b) {
     const TBondRec& bond = Bonds[b];
@@ -91,39 +151,39 @@ void TModel::DrawBonds() {
     const int width = RoundInt(multiple ? m / 5 : m / 2.5);
     if (width < 2 || (st1 == dsBondsOnly && st2 == dsBondsOnly) || vexa3) {
       if (multiple)
-        Buffer.DrawDoubleBondLine(RoundInt(m / 5) / 2, e1, e2);
+        target.DrawDoubleBondLine(RoundInt(m / 5) / 2, e1, e2);
       else
-        Buffer.DrawBondLine(e1, e2);
+        target.DrawBondLine(e1, e2);
       continue;
     }
-    Buffer.DepthUnit = RoundInt(DepthScale / m);
+    target.DepthUnit = RoundInt(DepthScale / m);
     TCylinder c{e1, e2, width};
     c.Shaded = !(bond.Flags & afSelected);
     c.Multiple = multiple;
     auto coveredByBall = [](int st) { return st == dsNone || st == dsBallAndStick; };
     c.Caps = !(coveredByBall(st1) && coveredByBall(st2));
-    Buffer.DrawCylinder(c);
+    target.DrawCylinder(c);
   }
 }
 
-void TModel::DrawFixedGrid() {
+void TModel::DrawFixedGrid(T3Dbuffer& target) const {
   const int gx = RoundInt(ScaleX), gy = RoundInt(ScaleY);
   if (gx < 2 || gy < 2) return;
   const int depth = RoundInt(-ZMin * DepthScale);
   const int right = Viewport.Width(), bottom = Viewport.Height();
-  for (int x = OriginX % gx - gx; x < right; x += gx) Buffer.DrawLine(x, 0, depth, x, bottom, depth, 1);
-  for (int y = OriginY % gy - gy; y < bottom; y += gy) Buffer.DrawLine(0, y, depth, right, y, depth, 1);
+  for (int x = OriginX % gx - gx; x < right; x += gx) target.DrawLine(x, 0, depth, x, bottom, depth, 1);
+  for (int y = OriginY % gy - gy; y < bottom; y += gy) target.DrawLine(0, y, depth, right, y, depth, 1);
 }
 
-void TModel::DrawRotatingGrid() {
+void TModel::DrawRotatingGrid(T3Dbuffer& target) const {
   const TGridCorner &p1 = GridCorners[0], &p2 = GridCorners[1], &p3 = GridCorners[2], &p4 = GridCorners[3];
   // Lines from a + t (b - a) to c + t (d - c), for t in equal steps over 0..1.
-  auto family = [this](const TGridCorner& a, const TGridCorner& b, const TGridCorner& c, const TGridCorner& d,
-                       int steps) {
+  auto family = [&target](const TGridCorner& a, const TGridCorner& b, const TGridCorner& c,
+                          const TGridCorner& d, int steps) {
     for (int k = 0; k <= steps; ++k) {
       const double t = steps > 0 ? double(k) / steps : 0;
       auto lerp = [t](int u, int v) { return RoundInt(u + t * (v - u)); };
-      Buffer.DrawLine(lerp(a.ScreenX, b.ScreenX), lerp(a.ScreenY, b.ScreenY), lerp(a.ScreenZ, b.ScreenZ),
+      target.DrawLine(lerp(a.ScreenX, b.ScreenX), lerp(a.ScreenY, b.ScreenY), lerp(a.ScreenZ, b.ScreenZ),
                       lerp(c.ScreenX, d.ScreenX), lerp(c.ScreenY, d.ScreenY), lerp(c.ScreenZ, d.ScreenZ), 1);
     }
   };
@@ -134,49 +194,52 @@ void TModel::DrawRotatingGrid() {
 // The potential surfaces: every pixel of a style 5 or 6 atom that no nearer surface atom
 // covers, and that is not already behind the picture, gets the electrostatic potential of
 // all the charges at the point of the atom's sphere it shows.
-void TModel::DrawSurfaces() {
+TModel::TSurfaceJob TModel::SurfaceJob() {
   SurfaceScale = 5 / (1.0e-8 + std::fabs(SurfaceMax - SurfaceMin));
   SurfaceBase = SurfaceMin;
+  TSurfaceJob job;
   // The charges (hidden atoms count, deleted and excluded ones do not).
-  TChargeSet charges;
   for (int i = 1; i <= AtomCount; ++i) {
     const TAtomRec& a = Atoms[i];
     if (!(a.Flags & (afExcluded | afAnyDeleted)) && a.Charge != 0)
-      charges.Add(float(a.X), float(a.Y), float(a.Z), float(a.Charge));
+      job.Charges.Add(float(a.X), float(a.Y), float(a.Z), float(a.Charge));
   }
-  charges.Pad();
-
-  std::vector<int> surfaceAtoms;
+  job.Charges.Pad();
   int top = Buffer.BufferHeight, bottom = 0;
   for (int i = 1; i <= AtomCount; ++i) {
     const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
     if ((Atoms[i].Flags & ExcludeForSave) ||
         (s.DisplayStyle != dsChargeDistribution && s.DisplayStyle != dsElectrostatic))
       continue;
-    surfaceAtoms.push_back(i);
+    job.SurfaceAtoms.push_back(i);
     top = std::min(top, s.SY - RoundInt(s.RadiusPx));
     bottom = std::max(bottom, s.SY + RoundInt(s.RadiusPx) + 1);
   }
-  top = std::max(top, 0);
-  bottom = std::min(bottom, Buffer.BufferHeight);
-  std::vector<int> owner(static_cast<std::size_t>(Buffer.BufferWidth));
-  std::uint32_t random = 0x9E3779B9u;
-  auto uniform = [&random] {
-    random ^= random << 13;
-    random ^= random >> 17;
-    random ^= random << 5;
-    return (random >> 8) * (1.0 / 16777216.0);
+  job.Top = top;
+  job.Bottom = bottom;
+  return job;
+}
+
+void TModel::DrawSurfaces(T3Dbuffer& target, const TSurfaceJob& job) const {
+  const int top = std::max(job.Top, target.ClipTop), bottom = std::min(job.Bottom, target.ClipBottom);
+  const std::vector<int>& surfaceAtoms = job.SurfaceAtoms;
+  const TChargeSet& charges = job.Charges;
+  std::vector<int> owner(static_cast<std::size_t>(target.BufferWidth));
+  // The charge distribution's dots: a hash of the pixel's place from the origin, so that
+  // tiles and bands of a picture show the dots of the whole.
+  auto uniform = [this](int x, int y, int atom) {
+    return (PixelHash(x - OriginX, y - OriginY, atom) >> 8) * (1.0 / 16777216.0);
   };
   for (int y = top; y < bottom; ++y) {
     std::fill(owner.begin(), owner.end(), 0);
-    int from = Buffer.BufferWidth, to = 0;
+    int from = target.BufferWidth, to = 0;
     for (int i : surfaceAtoms) {
       const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
       const double dy = y - s.SY, r = s.RadiusPx;
       if (std::fabs(dy) >= r) continue;
       const double half = std::sqrt(r * r - dy * dy);
       const int x0 = std::max(0, RoundInt(s.SX - half)),
-                x1 = std::min(Buffer.BufferWidth - 1, RoundInt(s.SX + half));
+                x1 = std::min(target.BufferWidth - 1, RoundInt(s.SX + half));
       for (int x = x0; x <= x1; ++x) {
         int& o = owner[static_cast<std::size_t>(x)];
         if (o == 0 || ScreenAtoms[static_cast<std::size_t>(o)].SZ < s.SZ) o = i;
@@ -192,19 +255,19 @@ void TModel::DrawSurfaces() {
       const double h = std::nearbyint(std::sqrt(std::max(r2, 0.0)));
       const double pixelsPerAngstrom = ScaleX * s.PerspectiveFactor;
       const int z = s.SZ + static_cast<int>(h) * RoundInt(DepthScale / pixelsPerAngstrom);
-      if (z <= Buffer.ZBuffer[static_cast<std::size_t>(y) * static_cast<std::size_t>(Buffer.BufferWidth) +
-                              static_cast<std::size_t>(x)])
+      if (z <= target.DepthStore[static_cast<std::size_t>(y) * static_cast<std::size_t>(target.BufferWidth) +
+                                 static_cast<std::size_t>(x)])
         continue;  // behind what is drawn: not worth the sum
-      if (s.DisplayStyle == dsChargeDistribution && uniform() * h >= 0.03 * s.Diameter) continue;
+      if (s.DisplayStyle == dsChargeDistribution && uniform(x, y, i) * h >= 0.03 * s.Diameter) continue;
       const double v = charges.PotentialAt(float((x - OriginX) / pixelsPerAngstrom),
                                            float(-(y - OriginY) / (ScaleY * s.PerspectiveFactor)),
                                            float(Atoms[i].Z + h / pixelsPerAngstrom));
       if (s.DisplayStyle == dsChargeDistribution) {
         const int level = std::clamp(static_cast<int>((v - SurfaceBase) * SurfaceScale), 0, 4);
         static constexpr int LevelColours[5] = {12, 14, 10, 11, 9};
-        Buffer.PlotFlat(x, y, LevelColours[level], z);
+        target.PlotFlat(x, y, LevelColours[level], z);
       } else {
-        Buffer.PlotShaded(x, y, s.ColourIndex,
+        target.PlotShaded(x, y, s.ColourIndex,
                           std::clamp(static_cast<int>((v - SurfaceBase) * SurfaceScale * 51), 0, 255), z);
       }
     }

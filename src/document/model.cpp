@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "model/elemdata.h"
+#include "render/workers.h"
 
 TModel::TModel(const TFigData& fig) : TMolecule(fig) {
   ViewSize = 10.0;

@@ -14,6 +14,8 @@
 #include "model/molecule.h"
 #include "render/zbuffer.h"
 
+class TRenderWorkers;
+
 // What the projection makes of one atom.
 struct TScreenAtom {
   int SX, SY;                // pixel position
@@ -219,18 +221,36 @@ class TModel : public TMolecule {
   // RMS readout, annotations, the calculations readout and the surface legends.
   void DrawOverlays(class TCanvas& canvas, const TViewRect& rect);
 
-  // Drawing into the renderer (src/render/drawscene.cpp).
-  // The 3-D scene: depth cleared, then atoms, bonds and grids, in stereo when on.
+  // Drawing into the renderer (src/document/drawscene.cpp).
+  // The 3-D scene: depth cleared, then atoms, bonds, ribbons and grids, in stereo when on.
   void DrawScene();
-  void DrawFixedGrid();
-  void DrawRotatingGrid();
+  // The whole picture: the image filled with background (0xRRGGBB; the palette index in
+  // palette mode), then the scene.
+  void DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex);
+  // The picture is drawn in horizontal bands, one per core (or DrawBands when above 0), each
+  // on its own thread; the picture is the same however many bands draw it.
+  int DrawBands = 0;
 
  private:
+  struct TSurfaceJob;
+  void DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgroundIndex);
   void DrawPass();
-  void DrawAtoms();
-  void DrawBonds();
-  void DrawSurfaces();
-  void DrawRibbons();
+  // Calls draw for each band's buffer, on the workers; or for Buffer alone.
+  void ForEachBand(const std::function<void(T3Dbuffer&)>& draw);
+  void CountSurfaceAtoms();
+  void DrawAtoms(T3Dbuffer& target) const;
+  void DrawBonds(T3Dbuffer& target) const;
+  void DrawFixedGrid(T3Dbuffer& target) const;
+  void DrawRotatingGrid(T3Dbuffer& target) const;
+  TSurfaceJob SurfaceJob();
+  void DrawSurfaces(T3Dbuffer& target, const TSurfaceJob& job) const;
+  // The slices across the ribbons' bands (src/document/ribbondraw.cpp), found once a pass
+  // and drawn by every band.
+  void FindRibbonSlices();
+  std::vector<std::pair<TBondEnd, TBondEnd>> RibbonSlices;
+
+  std::unique_ptr<TRenderWorkers> Workers;
+  std::vector<std::unique_ptr<T3Dbuffer>> BandBuffers;
 };
 
 template <typename Draw>

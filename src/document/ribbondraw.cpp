@@ -40,7 +40,7 @@ struct TBandShading {
 
 }  // namespace
 
-void TModel::DrawRibbons() {
+void TModel::FindRibbonSlices() {
   TIntegerSpline splines[6];  // anchor x, y, z, partner x, y, z
   std::vector<int> coordinates;
   const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
@@ -86,9 +86,8 @@ void TModel::DrawRibbons() {
         const double u = double(k - 1) / steps;
         const TPoint3 a = sample(0, u), b = sample(3, u);
         const int offset = shading.Offset(previous, a, b);
-        Buffer.DrawBandSlice({a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
-                             {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset});
-        ++RibbonSlicesDrawn;
+        RibbonSlices.push_back({{a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
+                                {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset}});
         previous = a;
       }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Protein ribbons: a ribbon is defined on a stretch of backbone between two nitrogens as
 // one guide pair per residue, the alpha carbon and a second atom bonded to it. Drawing
-// (TModel::DrawRibbons) lays two splines through the pairs' projected atoms and fills the
+// (TModel::FindRibbonSlices) lays two splines through the pairs' projected atoms and fills the
 // band between them with shaded sticks.
 
 #include <string>

@@ -46,8 +46,7 @@ void TModel::RenderTiles(int tile, std::uint32_t background, std::uint8_t backgr
       Viewport = {0, 0, std::min(tile, width - x), std::min(tile, height - y)};
       OriginX = whole.OriginX - x;
       OriginY = whole.OriginY - y;
-      Buffer.FillImage(background, backgroundIndex);
-      if (AtomCount > 0) DrawScene();
+      DrawPicture(background, backgroundIndex);
       sink(x, y, Viewport.Width(), Viewport.Height());
     }
   RestoreView(whole, false);  // for the picture's overlays; the renderer stays small

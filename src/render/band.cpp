@@ -31,7 +31,7 @@ inline void PutPixel(std::uint8_t* p, const std::uint8_t (&c)[3]) {
 template <TPixelFormat Format, bool Clip>
 void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const TSliceColours& colours) {
   constexpr int bytes = Format == pf24 ? 3 : Format == pf16 ? 2 : 1;
-  const int width = buffer.BufferWidth, height = buffer.BufferHeight;
+  const int width = buffer.BufferWidth, top = buffer.ClipTop, bottom = buffer.ClipBottom;
   const int dx = b.X - a.X, dy = b.Y - a.Y, adx = std::abs(dx), ady = std::abs(dy);
   const bool level = adx >= ady;
   const int steps = level ? adx : ady, minor = level ? ady : adx;
@@ -40,8 +40,8 @@ void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const T
   const int across = level ? width : 1;
   const long long zStep = steps > 0 ? ((static_cast<long long>(b.Z) - a.Z) << 16) / steps : 0;
   long long z = (static_cast<long long>(a.Z) << 16) + (1 << 15);
-  std::uint16_t* const depth = buffer.ZBuffer.data();
-  std::uint8_t* const pixels = buffer.Pixels.data();
+  std::uint16_t* const depth = buffer.DepthStore;
+  std::uint8_t* const pixels = buffer.PixelStore;
   std::ptrdiff_t at = static_cast<std::ptrdiff_t>(a.Y) * width + a.X;
   int x = a.X, y = a.Y;  // followed only when clipping
   int error = steps / 2;
@@ -52,7 +52,7 @@ void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const T
     for (int k = -1; k <= 1; ++k) {
       if constexpr (Clip) {
         const int px = level ? x : x + k, py = level ? y + k : y;
-        if (px < 0 || px >= width || py < 0 || py >= height) continue;
+        if (px < 0 || px >= width || py < top || py >= bottom) continue;
       }
       const std::ptrdiff_t p = at + k * across;
       if (d < depth[p]) continue;
@@ -85,8 +85,8 @@ void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const T
 void T3Dbuffer::DrawBandSlice(const TBondEnd& a, const TBondEnd& b) {
   const int left = std::min(a.X, b.X) - 1, right = std::max(a.X, b.X) + 1;
   const int top = std::min(a.Y, b.Y) - 1, bottom = std::max(a.Y, b.Y) + 1;
-  if (right < 0 || left >= BufferWidth || bottom < 0 || top >= BufferHeight) return;
-  const bool clip = left < 0 || right >= BufferWidth || top < 0 || bottom >= BufferHeight;
+  if (right < 0 || left >= BufferWidth || bottom < ClipTop || top >= ClipBottom) return;
+  const bool clip = left < 0 || right >= BufferWidth || top < ClipTop || bottom >= ClipBottom;
   TSliceColours colours;
   const TRampSet& first = Ramp(a.Colour, a.CueLevel, false, false, 2);
   const TRampSet& second = Ramp(b.Colour, b.CueLevel, false, false, 2);

@@ -28,10 +28,10 @@ void T3Dbuffer::WriteStickPixel(int x, int y, int z, const TRampSet& ramp, int s
   if (clip && !InBounds(x, y)) return;
   const std::size_t at =
       static_cast<std::size_t>(y) * static_cast<std::size_t>(BufferWidth) + static_cast<std::size_t>(x);
-  if (z < ZBuffer[at]) return;
-  ZBuffer[at] = ClampDepth(z);
+  if (z < DepthStore[at]) return;
+  DepthStore[at] = ClampDepth(z);
   const std::uint8_t* const ramps[3] = {ramp.R0, ramp.R1, ramp.R2};
-  PutShaded(Format, &Pixels[at * static_cast<std::size_t>(BytesPerPixel(Format))], ramps, shade, 0);
+  PutShaded(Format, PixelStore + at * static_cast<std::size_t>(BytesPerPixel(Format)), ramps, shade, 0);
 }
 
 void T3Dbuffer::DrawCap(const TBondEnd& end, int width, bool shaded, int offsetX, int offsetY) {
@@ -46,8 +46,8 @@ void T3Dbuffer::DrawCap(const TBondEnd& end, int width, bool shaded, int offsetX
 void T3Dbuffer::DrawCylinder(const TCylinder& c) {
   const int w = std::max(c.Width, 1);
   const TBondEnd &a = c.End1, &b = c.End2;
-  if (std::max(a.X, b.X) + w < 0 || std::min(a.X, b.X) - w >= BufferWidth || std::max(a.Y, b.Y) + w < 0 ||
-      std::min(a.Y, b.Y) - w >= BufferHeight)
+  if (std::max(a.X, b.X) + w < 0 || std::min(a.X, b.X) - w >= BufferWidth ||
+      std::max(a.Y, b.Y) + w < ClipTop || std::min(a.Y, b.Y) - w >= ClipBottom)
     return;
   const int n = 1 << TemplateLevelFor(w);
   const long long dx = static_cast<long long>(b.X) - a.X, dy = static_cast<long long>(b.Y) - a.Y;
@@ -109,7 +109,8 @@ void T3Dbuffer::DrawStick(const TCylinder& c, int offsetX, int offsetY, int n) {
   // steps are those of the whole axis, so a bond cut by the buffer's edge keeps its pixels.
   const int margin = span + 2;
   double t0 = 0, t1 = 1;
-  if (!ClipSegment(x1, y1, x2, y2, -margin, -margin, BufferWidth + margin, BufferHeight + margin, t0, t1))
+  if (!ClipSegment(x1, y1, x2, y2, -margin, ClipTop - margin, BufferWidth + margin, ClipBottom + margin, t0,
+                   t1))
     return;
   const long long steps =
       std::max(std::abs(static_cast<long long>(x2) - x1), std::abs(static_cast<long long>(y2) - y1));
@@ -121,7 +122,7 @@ void T3Dbuffer::DrawStick(const TCylinder& c, int offsetX, int offsetY, int n) {
   const TRampSet* ramp =
       &Ramp(secondColour ? b.Colour : a.Colour, secondColour ? b.CueLevel : a.CueLevel, c.Shaded, false, n);
   const bool clip = std::min(x1, x2) - margin < 0 || std::max(x1, x2) + margin >= BufferWidth ||
-                    std::min(y1, y2) - margin < 0 || std::max(y1, y2) + margin >= BufferHeight;
+                    std::min(y1, y2) - margin < ClipTop || std::max(y1, y2) + margin >= ClipBottom;
   long long step = std::max(first, 0LL);
   WalkLineSteps(x1, y1, a.Z, x2, y2, b.Z, first, last, [&](int x, int y, int z) {
     if (step++ == split && split > 0) ramp = &Ramp(b.Colour, b.CueLevel, c.Shaded, false, n);

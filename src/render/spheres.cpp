@@ -32,12 +32,12 @@ template <typename PixelWriter>
 void T3Dbuffer::SweepSphere(const TPixelRect& rect, PixelWriter write) {
   const int d = rect.Width();
   if (d <= 0 || rect.Height() <= 0) return;
-  if (rect.Right <= 0 || rect.Bottom <= 0 || rect.Left >= BufferWidth || rect.Top >= BufferHeight) return;
+  if (rect.Right <= 0 || rect.Bottom <= ClipTop || rect.Left >= BufferWidth || rect.Top >= ClipBottom) return;
   const TSphereTemplate& t = SphereTemplate(TemplateLevelFor(d));
   const int n = t.N;
   // Visible part of the square; rows and columns outside the buffer are never visited.
   const int c0 = std::max(0, -rect.Left), c1 = std::min(d, BufferWidth - rect.Left);
-  const int r0 = std::max(0, -rect.Top), r1 = std::min(d, BufferHeight - rect.Top);
+  const int r0 = std::max(0, ClipTop - rect.Top), r1 = std::min(d, ClipBottom - rect.Top);
   ColumnMap.resize(static_cast<std::size_t>(d));
   for (int c = c0; c < c1; ++c) ColumnMap[static_cast<std::size_t>(c)] = TemplateIndex(c, n, d);
   for (int r = r0; r < r1; ++r) {
@@ -144,7 +144,7 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
                                  int cueLevel) {
   const int d = rect.Width();
   if (d <= 0 || rect.Height() <= 0) return;
-  if (rect.Right <= 0 || rect.Bottom <= 0 || rect.Left >= BufferWidth || rect.Top >= BufferHeight) return;
+  if (rect.Right <= 0 || rect.Bottom <= ClipTop || rect.Left >= BufferWidth || rect.Top >= ClipBottom) return;
   const int n = 1 << TemplateLevelFor(d);
   const TRampSet& ramp = Ramp(colourIndex, cueLevel, true, highlight, n);
   const int unit = DepthUnit * d / n;
@@ -152,8 +152,8 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
   const bool dither = d > 42;
   // Very large spheres and depths beyond 16 bits (absurd depth units) take the plain path.
   if (d > MaxCachedDiameter || unit < 0 || z0 < 0 || z0 + 255LL * unit > 65535) {
-    std::uint16_t* depth = ZBuffer.data();
-    std::uint8_t* pixels = Pixels.data();
+    std::uint16_t* depth = DepthStore;
+    std::uint8_t* pixels = PixelStore;
     const int bytes = BytesPerPixel(Format);
     SweepSphere(rect, [&](std::size_t at, int v, int h, int row, int col) {
       const int z = h * unit + z0;
@@ -167,7 +167,7 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
   // The common case: the template resampled once per diameter, a row at a time.
   const TResampled& res = Resampled(d);
   const int c0 = std::max(0, -rect.Left), c1 = std::min(d, BufferWidth - rect.Left);
-  const int r0 = std::max(0, -rect.Top), r1 = std::min(d, BufferHeight - rect.Top);
+  const int r0 = std::max(0, ClipTop - rect.Top), r1 = std::min(d, ClipBottom - rect.Top);
   const int bytes = BytesPerPixel(Format);
   for (int row = r0; row < r1; ++row) {
     const int from = std::max(c0, res.First[static_cast<std::size_t>(row)]);
@@ -178,8 +178,8 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
         static_cast<std::size_t>(rect.Left);
     const std::uint8_t* shade = &res.Shade[static_cast<std::size_t>(row * d)];
     const std::uint8_t* height = &res.Height[static_cast<std::size_t>(row * d)];
-    std::uint16_t* depth = ZBuffer.data() + rowStart;
-    std::uint8_t* pixel = Pixels.data() + rowStart * static_cast<std::size_t>(bytes);
+    std::uint16_t* depth = DepthStore + rowStart;
+    std::uint8_t* pixel = PixelStore + rowStart * static_cast<std::size_t>(bytes);
     switch (Format) {
       case pf24:
         ShadedRow<pf24>(shade, height, depth, pixel, from, to, unit, z0, ramps, -1);
@@ -200,30 +200,24 @@ void T3Dbuffer::DrawFlatSphere(const TPixelRect& rect, int colourIndex, int z0) 
   const int unit = DepthUnit * d / (1 << TemplateLevelFor(d));
   SweepSphere(rect, [&](std::size_t at, int, int h, int, int) {
     const int z = h * unit + z0;
-    if (z <= ZBuffer[at]) return;
-    ZBuffer[at] = ClampDepth(z);
+    if (z <= DepthStore[at]) return;
+    DepthStore[at] = ClampDepth(z);
     WriteFlat(at, colourIndex);
   });
-}
-
-std::uint32_t T3Dbuffer::NextRandom() {
-  // xorshift32: quick and reproducible from one picture to the next.
-  RandomState ^= RandomState << 13;
-  RandomState ^= RandomState >> 17;
-  RandomState ^= RandomState << 5;
-  return RandomState;
 }
 
 void T3Dbuffer::DrawDottedSphere(const TPixelRect& rect, int colourIndex, int z0) {
   const int d = rect.Width();
   if (d <= 0) return;
   const int unit = DepthUnit * d / (1 << TemplateLevelFor(d));
-  SweepSphere(rect, [&](std::size_t at, int, int h, int, int) {
-    // Sparse near the centre, dense at the rim: a translucent shell.
-    if (h > 0 && static_cast<int>(NextRandom() % static_cast<std::uint32_t>(h)) >= 4) return;
+  SweepSphere(rect, [&](std::size_t at, int, int h, int row, int col) {
+    // Sparse near the centre, dense at the rim: a translucent shell. The dots are a hash of
+    // the pixel's place in the sphere and the sphere's depth, so that the sphere looks the
+    // same however much of it a tile or a band of the picture holds.
+    if (h > 0 && static_cast<int>(PixelHash(row, col, z0) % static_cast<std::uint32_t>(h)) >= 4) return;
     const int z = h * unit + z0;
-    if (z <= ZBuffer[at]) return;
-    ZBuffer[at] = ClampDepth(z);
+    if (z <= DepthStore[at]) return;
+    DepthStore[at] = ClampDepth(z);
     WriteFlat(at, colourIndex);
   });
 }

@@ -19,19 +19,46 @@ void T3Dbuffer::Resize(int width, int height, TPixelFormat format) {
   Stride = BufferWidth * BytesPerPixel(Format);
   Pixels.assign(static_cast<std::size_t>(Stride) * static_cast<std::size_t>(BufferHeight), 0);
   ZBuffer.assign(static_cast<std::size_t>(BufferWidth) * static_cast<std::size_t>(BufferHeight), 0);
+  PixelStore = Pixels.data();
+  DepthStore = ZBuffer.data();
+  ClipTop = 0;
+  ClipBottom = BufferHeight;
 }
 
-void T3Dbuffer::ClearDepth() { std::fill(ZBuffer.begin(), ZBuffer.end(), 0); }
+void T3Dbuffer::ShareRows(const T3Dbuffer& owner, int top, int bottom) {
+  if (owner.Format != Format) InvalidateRamps();
+  Format = owner.Format;
+  BufferWidth = owner.BufferWidth;
+  BufferHeight = owner.BufferHeight;
+  Stride = owner.Stride;
+  PixelStore = owner.PixelStore;
+  DepthStore = owner.DepthStore;
+  ClipTop = std::clamp(top, 0, BufferHeight);
+  ClipBottom = std::clamp(bottom, ClipTop, BufferHeight);
+  if (owner.ColourRed != ColourRed || owner.ColourGreen != ColourGreen || owner.ColourBlue != ColourBlue) {
+    ColourRed = owner.ColourRed;
+    ColourGreen = owner.ColourGreen;
+    ColourBlue = owner.ColourBlue;
+    InvalidateRamps();
+  }
+}
+
+void T3Dbuffer::ClearDepth() {
+  if (ClipBottom > ClipTop)
+    std::fill_n(DepthStore + static_cast<std::size_t>(ClipTop) * static_cast<std::size_t>(BufferWidth),
+                static_cast<std::size_t>(ClipBottom - ClipTop) * static_cast<std::size_t>(BufferWidth), 0);
+}
 
 void T3Dbuffer::FillImage(std::uint32_t rgb, std::uint8_t paletteIndex) {
   const std::uint8_t r = (rgb >> 16) & 255, g = (rgb >> 8) & 255, b = rgb & 255;
-  if (Pixels.empty()) return;
+  if (ClipBottom <= ClipTop) return;
+  std::uint8_t* row = PixelStore + static_cast<std::size_t>(ClipTop) * static_cast<std::size_t>(Stride);
+  const std::size_t rows = static_cast<std::size_t>(ClipBottom - ClipTop);
   if (Format == pf8 || (Format == pf24 && r == g && g == b)) {
-    std::memset(Pixels.data(), Format == pf8 ? paletteIndex : r, Pixels.size());
+    std::memset(row, Format == pf8 ? paletteIndex : r, rows * static_cast<std::size_t>(Stride));
     return;
   }
   // One row, then copies of it.
-  std::uint8_t* row = Pixels.data();
   if (Format == pf24) {
     for (int x = 0; x < BufferWidth; ++x) {
       row[3 * x] = b;
@@ -42,8 +69,8 @@ void T3Dbuffer::FillImage(std::uint32_t rgb, std::uint8_t paletteIndex) {
     const std::uint16_t w = Pack555(r, g, b);
     for (int x = 0; x < BufferWidth; ++x) std::memcpy(row + 2 * x, &w, 2);
   }
-  for (int y = 1; y < BufferHeight; ++y)
-    std::memcpy(row + static_cast<std::size_t>(y) * Stride, row, static_cast<std::size_t>(Stride));
+  for (std::size_t y = 1; y < rows; ++y)
+    std::memcpy(row + y * static_cast<std::size_t>(Stride), row, static_cast<std::size_t>(Stride));
 }
 
 void T3Dbuffer::SetColour(int index, std::uint32_t colour) {
@@ -146,7 +173,7 @@ void T3Dbuffer::WriteFlat(std::size_t pixel, int colourIndex) {
   const auto c = static_cast<std::size_t>(colourIndex & 15);
   switch (Format) {
     case pf24: {
-      std::uint8_t* p = &Pixels[pixel * 3];
+      std::uint8_t* p = PixelStore + pixel * 3;
       p[0] = ColourBlue[c];
       p[1] = ColourGreen[c];
       p[2] = ColourRed[c];
@@ -154,11 +181,11 @@ void T3Dbuffer::WriteFlat(std::size_t pixel, int colourIndex) {
     }
     case pf16: {
       const std::uint16_t w = Pack555(ColourRed[c], ColourGreen[c], ColourBlue[c]);
-      std::memcpy(&Pixels[pixel * 2], &w, 2);
+      std::memcpy(PixelStore + pixel * 2, &w, 2);
       break;
     }
     case pf8:
-      Pixels[pixel] = static_cast<std::uint8_t>(c);
+      PixelStore[pixel] = static_cast<std::uint8_t>(c);
       break;
   }
 }
@@ -167,8 +194,8 @@ void T3Dbuffer::PlotFlat(int x, int y, int colourIndex, int z) {
   if (!InBounds(x, y)) return;
   const std::size_t at =
       static_cast<std::size_t>(y) * static_cast<std::size_t>(BufferWidth) + static_cast<std::size_t>(x);
-  if (z <= ZBuffer[at]) return;
-  ZBuffer[at] = ClampDepth(z);
+  if (z <= DepthStore[at]) return;
+  DepthStore[at] = ClampDepth(z);
   // The row stride of the image is BufferWidth pixels, the same as the depth buffer's.
   WriteFlat(at, colourIndex);
 }
@@ -177,13 +204,13 @@ void T3Dbuffer::PlotShaded(int x, int y, int colourIndex, int intensity, int z) 
   if (!InBounds(x, y)) return;
   const std::size_t at =
       static_cast<std::size_t>(y) * static_cast<std::size_t>(BufferWidth) + static_cast<std::size_t>(x);
-  if (z <= ZBuffer[at]) return;
-  ZBuffer[at] = ClampDepth(z);
+  if (z <= DepthStore[at]) return;
+  DepthStore[at] = ClampDepth(z);
   const int i = std::clamp(intensity, 0, 255);
   const auto c = static_cast<std::size_t>(colourIndex & 15);
   switch (Format) {
     case pf24: {
-      std::uint8_t* p = &Pixels[at * 3];
+      std::uint8_t* p = PixelStore + at * 3;
       p[0] = static_cast<std::uint8_t>(ColourBlue[c] * i / 255);
       p[1] = static_cast<std::uint8_t>(ColourGreen[c] * i / 255);
       p[2] = static_cast<std::uint8_t>(ColourRed[c] * i / 255);
@@ -192,12 +219,12 @@ void T3Dbuffer::PlotShaded(int x, int y, int colourIndex, int intensity, int z) 
     case pf16: {
       const auto w = static_cast<std::uint16_t>(
           (ColourRed[c] * i / 2040) << 10 | (ColourGreen[c] * i / 2040) << 5 | (ColourBlue[c] * i / 2040));
-      std::memcpy(&Pixels[at * 2], &w, 2);
+      std::memcpy(PixelStore + at * 2, &w, 2);
       break;
     }
     case pf8: {
       const int level = PaletteLevels - i * PaletteLevels / 255;
-      Pixels[at] = static_cast<std::uint8_t>(level >= PaletteLevels ? PaletteBlack : int(c) + 16 * level);
+      PixelStore[at] = static_cast<std::uint8_t>(level >= PaletteLevels ? PaletteBlack : int(c) + 16 * level);
       break;
     }
   }
@@ -205,15 +232,15 @@ void T3Dbuffer::PlotShaded(int x, int y, int colourIndex, int intensity, int z) 
 
 void T3Dbuffer::DrawLine(int x1, int y1, int z1, int x2, int y2, int z2, int colourIndex) {
   // Both ends beyond the same edge: nothing to draw.
-  if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= BufferWidth && x2 >= BufferWidth) ||
-      (y1 >= BufferHeight && y2 >= BufferHeight))
+  if ((x1 < 0 && x2 < 0) || (y1 < ClipTop && y2 < ClipTop) || (x1 >= BufferWidth && x2 >= BufferWidth) ||
+      (y1 >= ClipBottom && y2 >= ClipBottom))
     return;
   const auto plot = [this, colourIndex](int x, int y, int z) { PlotFlat(x, y, colourIndex, z); };
   if (InBounds(x1, y1) && InBounds(x2, y2)) return WalkLine(x1, y1, z1, x2, y2, z2, plot);
   // Only the steps inside the buffer are walked, so the walk stays short whatever the
   // coordinates.
   double t0, t1;
-  if (!ClipSegment(x1, y1, x2, y2, -1, -1, BufferWidth, BufferHeight, t0, t1)) return;
+  if (!ClipSegment(x1, y1, x2, y2, -1, ClipTop - 1, BufferWidth, ClipBottom, t0, t1)) return;
   const auto [first, last] = StepsWithin(x1, y1, x2, y2, t0, t1);
   WalkLineSteps(x1, y1, z1, x2, y2, z2, first, last, plot);
 }

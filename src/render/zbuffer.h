@@ -43,6 +43,17 @@ struct TCylinder {
   bool Caps = true;       // round ends
 };
 
+// A well-mixed hash of three numbers, for patterns that must not depend on drawing order.
+inline std::uint32_t PixelHash(int a, int b, int c) {
+  std::uint32_t h = static_cast<std::uint32_t>(a) * 0x9E3779B1u ^
+                    static_cast<std::uint32_t>(b) * 0x85EBCA77u ^ static_cast<std::uint32_t>(c) * 0xC2B2AE3Du;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  h *= 0x297A2D39u;
+  return h ^ (h >> 15);
+}
+
 // Palette mode's fixed entries: the renderer's black and white, and the model's background,
 // which follows the renderer's 226 colours.
 constexpr int PaletteBlack = 224, PaletteWhite = 225, PaletteBackground = 226;
@@ -57,8 +68,9 @@ class T3Dbuffer {
   // Image and depth buffer for a viewport of width x height pixels:
   // BufferWidth = (width div 4 + 1) * 4 and BufferHeight = height + 1.
   void Resize(int width, int height, TPixelFormat format);
+  // Clear the depth of the rows drawn, and fill them with one colour (0xRRGGBB) or, in
+  // palette mode, one palette index.
   void ClearDepth();
-  // Fills the image with one colour (0xRRGGBB), or, in palette mode, one palette index.
   void FillImage(std::uint32_t rgb, std::uint8_t paletteIndex = 0);
 
   // The 16 model colours, 0xBBGGRR as the model's colour table holds them (red low byte).
@@ -67,7 +79,13 @@ class T3Dbuffer {
   // black and white; 0xRRGGBB each.
   void MakePaletteEntries(std::uint32_t (&out)[226]) const;
 
-  bool InBounds(int x, int y) const { return x >= 0 && x < BufferWidth && y >= 0 && y < BufferHeight; }
+  // Drawing into rows top..bottom - 1 of owner's picture, whose storage this buffer then
+  // shares: each of several threads draws one band of a picture through its own buffer,
+  // with its own ramps and scratch space. Takes owner's format and colours.
+  void ShareRows(const T3Dbuffer& owner, int top, int bottom);
+
+  // A pixel this buffer may draw: inside the picture and in its rows.
+  bool InBounds(int x, int y) const { return x >= 0 && x < BufferWidth && y >= ClipTop && y < ClipBottom; }
   // Depth-tested plots (z must exceed the stored depth).
   void PlotFlat(int x, int y, int colourIndex, int z);
   void PlotShaded(int x, int y, int colourIndex, int intensity, int z);
@@ -91,7 +109,12 @@ class T3Dbuffer {
   int Stride = 0;                      // bytes per image row
   std::vector<std::uint8_t> Pixels;    // BufferHeight rows of Stride bytes
   std::vector<std::uint16_t> ZBuffer;  // BufferWidth x BufferHeight; 0 = empty, larger = nearer
-  int DepthUnit = 1;                   // depth units per pixel of sphere height
+  // The rows drawn (all of them unless the buffer draws a band of another's picture), and
+  // the storage drawn into: Pixels and ZBuffer, or the other buffer's.
+  int ClipTop = 0, ClipBottom = 0;
+  std::uint8_t* PixelStore = nullptr;
+  std::uint16_t* DepthStore = nullptr;
+  int DepthUnit = 1;  // depth units per pixel of sphere height
   std::array<std::uint8_t, 16> ColourRed{}, ColourGreen{}, ColourBlue{};
   // The ramps of the last BuildRamp: blue, green, red channel values in the RGB modes,
   // three dither phases of palette indices in palette mode.
@@ -117,12 +140,10 @@ class T3Dbuffer {
   void DrawCap(const TBondEnd& end, int width, bool shaded, int offsetX, int offsetY);
   // One pixel of a stick, written through the current ramp when not behind.
   void WriteStickPixel(int x, int y, int z, const TRampSet& ramp, int shade, bool clip);
-  std::uint32_t NextRandom();
 
   std::vector<std::unique_ptr<TRampSet>> RampCache;
   std::vector<std::unique_ptr<TResampled>> ResampleCache;
   std::vector<int> ColumnMap;  // per visible column of a sphere: its template column
-  std::uint32_t RandomState = 0x2545F491u;
 };
 
 // The 16-bit 5-5-5 word of a colour.

@@ -101,11 +101,9 @@ constexpr int PictureTileEdge = 1024;
 void PaintModel(TModel& model, double pixelRatio) {
   if (model.Painting) return;
   model.Painting = true;
-  model.Buffer.FillImage(BackgroundRgb(model), PaletteBackground);
-  if (model.AtomCount > 0) {
-    if (model.Autotype) AssignAtomTypes(model);  // on every redraw, so edits are typed at once
-    model.DrawScene();
-  }
+  // Edits are typed at once: on every redraw.
+  if (model.AtomCount > 0 && model.Autotype) AssignAtomTypes(model);
+  model.DrawPicture(BackgroundRgb(model), PaletteBackground);
   QImage image = WrapPicture(model);
   SetTextResolution(image, pixelRatio);
   {

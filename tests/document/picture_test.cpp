@@ -179,3 +179,58 @@ TEST(Tiles, PrintRectKeepsTheWindowsShape) {
 }
 
 }  // namespace
+
+// A picture drawn in bands on several threads is the picture drawn on one, pixel for
+// pixel: every style (the dotted and the potential surfaces too), selected atoms, ribbons,
+// both grids, perspective and stereo, in each pixel format.
+TEST(Bands, ThePictureIsTheSameHoweverManyBandsDrawIt) {
+  TModel m{ShippedFig()};
+  const int w = 300, h = 200;
+  LoadCaffeine(m, w, h);
+  TSilentHost host;
+  TOpenOptions how;
+  how.WriteRemarks = false;
+  ASSERT_EQ(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), host, how), orOpened);
+  ASSERT_EQ(DefineChainRibbons(m, host), 1);
+  m.ShowRibbons = true;
+  m.FitToWindow(afHidden);
+  m.ZoomBy(1.2);
+  // Ribbons over the first 40 residues only; the rest in every style by turns, some of it
+  // selected, with charges for the surfaces.
+  DeleteRibbons(m, {1});
+  m.ClearFlags(afSelected);
+  for (int i = 1; i <= m.AtomCount; ++i)
+    if (m.Atoms[i].ResidueNumber >= 1 && m.Atoms[i].ResidueNumber <= 40) m.Atoms[i].Flags |= afSelected;
+  ASSERT_TRUE(DefineRibbon(m, host, false, true));
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    m.ScreenAtoms[static_cast<std::size_t>(i)].DisplayStyle = static_cast<std::uint8_t>(i % 8);
+    m.Atoms[i].Charge = (i % 3 - 1) * 0.3;
+    if (i % 17 == 0) m.Atoms[i].Flags |= afSelected;
+  }
+  m.ScaleFromCharges();
+  m.RotatingGrid = true;
+  m.BuildRotatingGrid(w, h);
+  for (TPixelFormat format : {pf24, pf16, pf8})
+    for (bool stereo : {false, true}) {
+      SCOPED_TRACE(std::to_string(format) + (stereo ? " stereo" : ""));
+      m.PixelFormat = format;
+      m.SetViewport({0, 0, w, h});
+      m.SideBySide = stereo;
+      m.FixedGrid = !stereo;
+      m.Perspective = stereo;
+      auto picture = [&m](int bands) {
+        m.DrawBands = bands;
+        m.DrawPicture(0x203040, 7);
+        return m.Buffer.Pixels;
+      };
+      const std::vector<std::uint8_t> one = picture(1);
+      EXPECT_GT(m.ChargeAtomCount + m.ElectrostaticAtomCount, 0);
+      EXPECT_GT(m.RibbonSlicesDrawn, 0);
+      for (int bands : {2, 3, 7}) {
+        const std::vector<std::uint8_t> banded = picture(bands);
+        const auto differ = std::mismatch(one.begin(), one.end(), banded.begin());
+        EXPECT_TRUE(differ.first == one.end())
+            << bands << " bands differ at byte " << (differ.first - one.begin()) << " of " << one.size();
+      }
+    }
+}
