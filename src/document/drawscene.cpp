@@ -21,6 +21,8 @@ constexpr int dsNone = 0, dsBondsOnly = 1, dsColouredLine = 2, dsBallAndStick = 
 // show.
 std::uint8_t SkipMask(bool ribbonsShown) { return ExcludeForSave | (ribbonsShown ? afRibbon : 0); }
 
+constexpr int BandsPerCore = 2;
+
 int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9))); }
 
 }  // namespace
@@ -40,20 +42,7 @@ void TModel::DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex)
 }
 
 void TModel::DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgroundIndex) {
-  // The bands: one per core, none thinner than 16 rows.
-  int bands = DrawBands > 0 ? DrawBands : static_cast<int>(std::thread::hardware_concurrency());
-  bands = std::clamp(std::min(bands, Buffer.BufferHeight / 16), 1, 64);
-  if (bands > 1) {
-    if (!Workers || Workers->Threads() != bands - 1) Workers = std::make_unique<TRenderWorkers>(bands - 1);
-    BandBuffers.resize(static_cast<std::size_t>(bands));
-    for (int k = 0; k < bands; ++k) {
-      auto& band = BandBuffers[static_cast<std::size_t>(k)];
-      if (!band) band = std::make_unique<T3Dbuffer>();
-      band->ShareRows(Buffer, Buffer.BufferHeight * k / bands, Buffer.BufferHeight * (k + 1) / bands);
-    }
-  } else {
-    BandBuffers.clear();
-  }
+  PrepareBands();
   ForEachBand([&](T3Dbuffer& target) {
     if (fill) target.FillImage(background, backgroundIndex);
     if (AtomCount > 0 || !fill) target.ClearDepth();
@@ -64,13 +53,41 @@ void TModel::DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgro
   if (!SideBySide && FixedGrid) ForEachBand([this](T3Dbuffer& target) { DrawFixedGrid(target); });
 }
 
+void TModel::PrepareBands() {
+  // The bands: a few per core, so that a core whose bands hold less of the scene takes
+  // more of them; none thinner than 16 rows.
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  int bands = DrawBands > 0 ? DrawBands : (cores > 1 ? BandsPerCore * cores : 1);
+  bands = std::clamp(std::min(bands, Buffer.BufferHeight / 16), 1, 256);
+  if (bands > 1) {
+    const int threads = std::min(bands, cores) - 1;
+    if (!Workers || Workers->Threads() != threads) Workers = std::make_unique<TRenderWorkers>(threads);
+    BandBuffers.resize(static_cast<std::size_t>(bands));
+    for (int k = 0; k < bands; ++k) {
+      auto& band = BandBuffers[static_cast<std::size_t>(k)];
+      if (!band) band = std::make_unique<T3Dbuffer>();
+      band->ShareRows(Buffer, Buffer.BufferHeight * k / bands, Buffer.BufferHeight * (k + 1) / bands);
+    }
+  } else {
+    BandBuffers.clear();
+  }
+}
+
 void TModel::ForEachBand(const std::function<void(T3Dbuffer&)>& draw) {
   if (BandBuffers.empty()) {
     draw(Buffer);
     return;
   }
-  Workers->Run(static_cast<int>(BandBuffers.size()),
-               [&](int k) { draw(*BandBuffers[static_cast<std::size_t>(k)]); });
+  RunTasks(static_cast<int>(BandBuffers.size()),
+           [&](int k) { draw(*BandBuffers[static_cast<std::size_t>(k)]); });
+}
+
+void TModel::RunTasks(int count, const std::function<void(int)>& task) {
+  if (BandBuffers.empty() || !Workers) {
+    for (int k = 0; k < count; ++k) task(k);
+    return;
+  }
+  Workers->Run(count, task);
 }
 
 // The parts of a pass that change the model (the draw order, the projection, the counts,
@@ -79,16 +96,19 @@ void TModel::DrawPass() {
   SortDrawOrder(1, AtomCount);
   Project();
   CountSurfaceAtoms();
-  RibbonSlices.clear();
-  if (ShowRibbons && RibbonCount > 0) FindRibbonSlices();
-  RibbonSlicesDrawn += static_cast<int>(RibbonSlices.size());
+  if (ShowRibbons && RibbonCount > 0)
+    FindRibbonSlices();
+  else
+    RibbonSlices.clear();
+  for (const auto& run : RibbonSlices) RibbonSlicesDrawn += static_cast<int>(run.size());
   const bool surfaces = !Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0;
   TSurfaceJob job;
   if (surfaces) job = SurfaceJob();
   ForEachBand([&](T3Dbuffer& target) {
     DrawAtoms(target);
     DrawBonds(target);
-    for (const auto& [a, b] : RibbonSlices) target.DrawBandSlice(a, b);
+    for (const auto& run : RibbonSlices)
+      for (const auto& [a, b] : run) target.DrawBandSlice(a, b);
     if (RotatingGrid) DrawRotatingGrid(target);
     if (surfaces) DrawSurfaces(target, job);
   });

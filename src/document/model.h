@@ -234,9 +234,13 @@ class TModel : public TMolecule {
  private:
   struct TSurfaceJob;
   void DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgroundIndex);
+  // Shares Buffer's rows out among the band buffers, and makes the workers.
+  void PrepareBands();
   void DrawPass();
   // Calls draw for each band's buffer, on the workers; or for Buffer alone.
   void ForEachBand(const std::function<void(T3Dbuffer&)>& draw);
+  // Calls task(0 .. count - 1), on the workers while the picture is drawn in bands.
+  void RunTasks(int count, const std::function<void(int)>& task);
   void CountSurfaceAtoms();
   void DrawAtoms(T3Dbuffer& target) const;
   void DrawBonds(T3Dbuffer& target) const;
@@ -245,9 +249,9 @@ class TModel : public TMolecule {
   TSurfaceJob SurfaceJob();
   void DrawSurfaces(T3Dbuffer& target, const TSurfaceJob& job) const;
   // The slices across the ribbons' bands (src/document/ribbondraw.cpp), found once a pass
-  // and drawn by every band.
+  // in runs of the ribbons' intervals, and drawn by every band, run after run.
   void FindRibbonSlices();
-  std::vector<std::pair<TBondEnd, TBondEnd>> RibbonSlices;
+  std::vector<std::vector<std::pair<TBondEnd, TBondEnd>>> RibbonSlices;
 
   std::unique_ptr<TRenderWorkers> Workers;
   std::vector<std::unique_ptr<T3Dbuffer>> BandBuffers;

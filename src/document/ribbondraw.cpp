@@ -3,7 +3,9 @@
 // slices, one per pixel step along the chain.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "document/model.h"
 #include "document/ribbons.h"
@@ -38,12 +40,25 @@ struct TBandShading {
   }
 };
 
+// One interval of a ribbon, between knots Knot and Knot + 1, with the ribbon's splines.
+struct TRibbonInterval {
+  const TSheet* Sheet;
+  const std::array<TIntegerSpline, 6>* Splines;  // anchor x, y, z, partner x, y, z
+  int Knot;
+};
+
 }  // namespace
 
 void TModel::FindRibbonSlices() {
-  TIntegerSpline splines[6];  // anchor x, y, z, partner x, y, z
+  // The splines, ribbon by ribbon; then the slices, interval by interval, in runs of
+  // intervals shared out among the threads. The runs keep the intervals' order, which is
+  // the order the slices are drawn in.
+  std::vector<std::array<TIntegerSpline, 6>> splines(static_cast<std::size_t>(RibbonCount));
+  std::vector<TRibbonInterval> intervals;
   std::vector<int> coordinates;
-  const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
+  auto screen = [this](int atom) -> const TScreenAtom& {
+    return ScreenAtoms[static_cast<std::size_t>(atom)];
+  };
   for (int r = 1; r <= RibbonCount; ++r) {
     const TSheet& sheet = Sheets[static_cast<std::size_t>(r)];
     const int pairs = std::min({sheet.PairCount, MaxRibbonPairs, static_cast<int>(sheet.GuidePairs.size())});
@@ -54,9 +69,7 @@ void TModel::FindRibbonSlices() {
           return p.Anchor >= 1 && p.Anchor <= AtomCount && p.Partner >= 1 && p.Partner <= AtomCount;
         });
     if (!inRange) continue;
-    auto screen = [this](int atom) -> const TScreenAtom& {
-      return ScreenAtoms[static_cast<std::size_t>(atom)];
-    };
+    std::array<TIntegerSpline, 6>& fitted = splines[static_cast<std::size_t>(r - 1)];
     for (int c = 0; c < 6; ++c) {
       coordinates.clear();
       for (int i = 0; i < pairs; ++i) {
@@ -64,32 +77,47 @@ void TModel::FindRibbonSlices() {
         const TScreenAtom& s = screen(c < 3 ? p.Anchor : p.Partner);
         coordinates.push_back(c % 3 == 0 ? s.SX : c % 3 == 1 ? s.SY : s.SZ);
       }
-      splines[c].Fit(coordinates.data(), pairs);
+      fitted[static_cast<std::size_t>(c)].Fit(coordinates.data(), pairs);
     }
-    for (int i = 0; i + 1 < pairs; ++i) {
-      const TGuidePair& knot = sheet.GuidePairs[static_cast<std::size_t>(i)];
-      const TGuidePair& nextKnot = sheet.GuidePairs[static_cast<std::size_t>(i + 1)];
-      const TScreenAtom &a0 = screen(knot.Anchor), &a1 = screen(nextKnot.Anchor);
-      const TScreenAtom &b0 = screen(knot.Partner), &b1 = screen(nextKnot.Partner);
-      // One slice per pixel the curves move on screen (depth adds no pixels).
-      int steps = std::max({std::abs(a1.SX - a0.SX), std::abs(a1.SY - a0.SY), std::abs(b1.SX - b0.SX),
-                            std::abs(b1.SY - b0.SY)});
-      if (Dragging) steps /= 2;
-      if (steps == 0) continue;  // the knots meet on screen: nothing to fill
-      TCubic piece[6];
-      for (int c = 0; c < 6; ++c) piece[c] = splines[c].Piece(i);
-      auto sample = [&piece](int first, double u) {
-        return TPoint3{piece[first].At(u), piece[first + 1].At(u), piece[first + 2].At(u)};
-      };
-      TPoint3 previous = sample(0, 0);
-      for (int k = 2; k <= steps; ++k) {
-        const double u = double(k - 1) / steps;
-        const TPoint3 a = sample(0, u), b = sample(3, u);
-        const int offset = shading.Offset(previous, a, b);
-        RibbonSlices.push_back({{a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
-                                {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset}});
-        previous = a;
-      }
-    }
+    for (int i = 0; i + 1 < pairs; ++i) intervals.push_back({&sheet, &fitted, i});
   }
+
+  const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
+  auto slice = [&](const TRibbonInterval& interval, std::vector<std::pair<TBondEnd, TBondEnd>>& out) {
+    const int i = interval.Knot;
+    const TGuidePair& knot = interval.Sheet->GuidePairs[static_cast<std::size_t>(i)];
+    const TGuidePair& nextKnot = interval.Sheet->GuidePairs[static_cast<std::size_t>(i + 1)];
+    const TScreenAtom &a0 = screen(knot.Anchor), &a1 = screen(nextKnot.Anchor);
+    const TScreenAtom &b0 = screen(knot.Partner), &b1 = screen(nextKnot.Partner);
+    // One slice per pixel the curves move on screen (depth adds no pixels).
+    int steps = std::max(
+        {std::abs(a1.SX - a0.SX), std::abs(a1.SY - a0.SY), std::abs(b1.SX - b0.SX), std::abs(b1.SY - b0.SY)});
+    if (Dragging) steps /= 2;
+    if (steps == 0) return;  // the knots meet on screen: nothing to fill
+    TCubic piece[6];
+    for (int c = 0; c < 6; ++c) piece[c] = (*interval.Splines)[static_cast<std::size_t>(c)].Piece(i);
+    auto sample = [&piece](int first, double u) {
+      return TPoint3{piece[first].At(u), piece[first + 1].At(u), piece[first + 2].At(u)};
+    };
+    TPoint3 previous = sample(0, 0);
+    for (int k = 2; k <= steps; ++k) {
+      const double u = double(k - 1) / steps;
+      const TPoint3 a = sample(0, u), b = sample(3, u);
+      const int offset = shading.Offset(previous, a, b);
+      out.push_back({{a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
+                     {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset}});
+      previous = a;
+    }
+  };
+  const int runs = static_cast<int>(std::min<std::size_t>(intervals.size(), 4 * (BandBuffers.size() + 1)));
+  RibbonSlices.resize(static_cast<std::size_t>(runs));
+  RunTasks(runs, [&](int run) {
+    auto& out = RibbonSlices[static_cast<std::size_t>(run)];
+    out.clear();
+    const std::size_t from =
+                          intervals.size() * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs),
+                      to = intervals.size() * static_cast<std::size_t>(run + 1) /
+                           static_cast<std::size_t>(runs);
+    for (std::size_t k = from; k < to; ++k) slice(intervals[k], out);
+  });
 }
