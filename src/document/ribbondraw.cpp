@@ -20,8 +20,8 @@ struct TPoint3 {
 // The band's brightness: 0 where it faces the light (0.5, 0.5, 0.7071), up to 6 where it
 // faces away, round(6 theta / pi) for the angle theta between the light and the band's
 // normal. The normal is the cross product, in angstrom, of the step along the chain (from
-// the previous slice's anchor point) and the slice itself; perAngstrom turns screen x, y
-// (down) and depth differences into angstrom.
+// the previous slice's anchor point) and the slice itself; PerX, PerY and PerZ turn
+// screen x, y (down) and depth differences into angstrom.
 struct TBandShading {
   double PerX, PerY, PerZ;
   int Offset(const TPoint3& previous, const TPoint3& a, const TPoint3& b) const {

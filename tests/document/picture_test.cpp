@@ -92,6 +92,16 @@ INSTANTIATE_TEST_SUITE_P(Caffeine, GoldenPictures,
                                          TGolden{7, 0x287d4185300184dcull}),
                          [](const auto& info) { return "style" + std::to_string(info.param.Style); });
 
+// Ubiquitin in place of the model, its chain drawn as a ribbon.
+void OpenUbiquitinRibbon(TModel& m) {
+  TSilentHost host;
+  TOpenOptions how;
+  how.WriteRemarks = false;
+  ASSERT_EQ(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), host, how), orOpened);
+  ASSERT_EQ(DefineChainRibbons(m, host), 1);
+  m.ShowRibbons = true;
+}
+
 // A picture drawn in tiles equals the picture drawn whole, pixel for pixel: spheres, sticks,
 // lines, the grid and ribbons cross the tiles' edges (tiles of 37 do not divide 160 x 120).
 TEST(Tiles, MeetWithoutSeams) {
@@ -106,14 +116,7 @@ TEST(Tiles, MeetWithoutSeams) {
     TModel m{ShippedFig()};
     const int w = 160, h = 120;
     LoadCaffeine(m, w, h);
-    if (c.Ribbons) {
-      TSilentHost host;
-      TOpenOptions how;
-      how.WriteRemarks = false;
-      ASSERT_EQ(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), host, how), orOpened);
-      ASSERT_EQ(DefineChainRibbons(m, host), 1);
-      m.ShowRibbons = true;
-    }
+    if (c.Ribbons) OpenUbiquitinRibbon(m);
     m.FitToWindow(afHidden);
     m.ZoomBy(1.3);  // atoms cut by the picture's edges too
     m.SetStyle(c.Style, true);
@@ -187,12 +190,8 @@ TEST(Bands, ThePictureIsTheSameHoweverManyBandsDrawIt) {
   TModel m{ShippedFig()};
   const int w = 300, h = 200;
   LoadCaffeine(m, w, h);
+  OpenUbiquitinRibbon(m);
   TSilentHost host;
-  TOpenOptions how;
-  how.WriteRemarks = false;
-  ASSERT_EQ(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), host, how), orOpened);
-  ASSERT_EQ(DefineChainRibbons(m, host), 1);
-  m.ShowRibbons = true;
   m.FitToWindow(afHidden);
   m.ZoomBy(1.2);
   // Ribbons over the first 40 residues only; the rest in every style by turns, some of it
