@@ -167,7 +167,7 @@ class TModel : public TMolecule {
   std::array<TSheet, MaxRibbons + 1> Sheets;
   int RibbonCount = 0;
   bool ShowRibbons = false;
-  int RibbonSlicesDrawn = 0;  // sticks across the ribbons in the last picture
+  int RibbonSlicesDrawn = 0;  // slices across the ribbons' bands in the last picture
 
   // Picking (src/render/pick.cpp): the atom, or the bond by its midpoint, nearest to a
   // pixel by Manhattan distance below 100 pixels; 0 when none. Excluded, hidden and deleted
@@ -227,8 +227,8 @@ class TModel : public TMolecule {
   // The whole picture: the image filled with background (0xRRGGBB; the palette index in
   // palette mode), then the scene.
   void DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex);
-  // The picture is drawn in horizontal bands, one per core (or DrawBands when above 0), each
-  // on its own thread; the picture is the same however many bands draw it.
+  // The picture is drawn in horizontal bands, two per core (or DrawBands when above 0),
+  // shared out among threads; the picture is the same however many bands draw it.
   int DrawBands = 0;
 
  private:
