@@ -42,12 +42,14 @@ void TModel::DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex)
 }
 
 void TModel::DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgroundIndex) {
+  // The picture of an empty model is its background alone.
+  const bool scene = !fill || AtomCount > 0;
   PrepareBands();
   ForEachBand([&](T3Dbuffer& target) {
     if (fill) target.FillImage(background, backgroundIndex);
-    if (AtomCount > 0 || !fill) target.ClearDepth();
+    if (scene) target.ClearDepth();
   });
-  if (fill && AtomCount == 0) return;
+  if (!scene) return;
   RibbonSlicesDrawn = 0;
   ForEachStereoImage([this] { DrawPass(); });
   if (!SideBySide && FixedGrid) ForEachBand([this](T3Dbuffer& target) { DrawFixedGrid(target); });
@@ -211,9 +213,6 @@ void TModel::DrawRotatingGrid(T3Dbuffer& target) const {
   family(p1, p2, p3, p4, std::clamp(p2.Steps, 0, 10000));
 }
 
-// The potential surfaces: every pixel of a style 5 or 6 atom that no nearer surface atom
-// covers, and that is not already behind the picture, gets the electrostatic potential of
-// all the charges at the point of the atom's sphere it shows.
 TModel::TSurfaceJob TModel::SurfaceJob() {
   SurfaceScale = 5 / (1.0e-8 + std::fabs(SurfaceMax - SurfaceMin));
   SurfaceBase = SurfaceMin;
@@ -240,6 +239,9 @@ TModel::TSurfaceJob TModel::SurfaceJob() {
   return job;
 }
 
+// The potential surfaces: every pixel of a style 5 or 6 atom that no nearer surface atom
+// covers, and that is not already behind the picture, gets the electrostatic potential of
+// all the charges at the point of the atom's sphere it shows.
 void TModel::DrawSurfaces(T3Dbuffer& target, const TSurfaceJob& job) const {
   const int top = std::max(job.Top, target.ClipTop), bottom = std::min(job.Bottom, target.ClipBottom);
   const std::vector<int>& surfaceAtoms = job.SurfaceAtoms;

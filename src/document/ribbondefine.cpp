@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "base/host.h"
+#include "base/textreader.h"
 #include "document/model.h"
 #include "document/ribbons.h"
 
@@ -53,12 +53,7 @@ class TBondCuts {
 
 // An alpha carbon by its name: the name follows the element symbol, so " CA " of a PDB
 // file is kept as "A".
-bool AlphaCarbonName(const TAtomRec& a) {
-  std::string_view name = a.AtomName.View();
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return a.Element == Carbon && name == "A";
-}
+bool AlphaCarbonName(const TAtomRec& a) { return a.Element == Carbon && Trim(a.AtomName.View()) == "A"; }
 
 bool Selected(const TAtomRec& a) { return (a.Flags & afSelected) && !IsDeleted(a.Flags); }
 
@@ -113,6 +108,18 @@ bool ChooseNitrogens(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBr
     return false;
   }
   return true;
+}
+
+// Sets or clears afRibbon on the ribbon's stretch: the fragment of its first end with the
+// bonds to the atoms beyond its two ends cut for the moment.
+void MarkStretch(TModel& m, const TSheet& s, bool set) {
+  TBondCuts ends(m);
+  ends.Cut(BondJoining(m, s.FirstNitrogen, s.FirstNeighbour));
+  ends.Cut(BondJoining(m, s.LastNitrogen, s.LastNeighbour));
+  if (set)
+    m.MarkFragment(s.FirstNitrogen, afRibbon);
+  else
+    m.UnmarkFragment(s.FirstNitrogen, afRibbon);
 }
 
 // Cuts the bond from a carbon outside the stretch to nitrogen: the carbon's side no longer
@@ -202,9 +209,7 @@ bool DefineRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak
     WalkBackbone(m, walkCuts, stretch, s, walk);
   }
   s.PairCount = static_cast<int>(s.GuidePairs.size());
-  const bool holesInPairs = std::any_of(s.GuidePairs.begin(), s.GuidePairs.end(),
-                                        [](const TGuidePair& p) { return p.Anchor == 0 || p.Partner == 0; });
-  if (s.PairCount == 0 || holesInPairs) {
+  if (s.PairCount == 0) {
     host.ShowMessage("Strand error", "Unable to calculate geometry", TMsgIcon::Warning);
     return false;
   }
@@ -222,12 +227,7 @@ bool DefineRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak
       lastAt + 1 < static_cast<long>(walk.size()) ? walk[static_cast<std::size_t>(lastAt + 1)] : 0;
   s.FirstBond = BondJoining(m, s.FirstNitrogen, s.FirstNeighbour);
   s.LastBond = BondJoining(m, s.LastNitrogen, s.LastNeighbour);
-  {
-    TBondCuts ends(m);
-    ends.Cut(s.FirstBond);
-    ends.Cut(s.LastBond);
-    m.MarkFragment(s.FirstNitrogen, afRibbon);
-  }
+  MarkStretch(m, s, true);
   m.Sheets[static_cast<std::size_t>(++m.RibbonCount)] = std::move(s);
   return true;
 }
@@ -247,12 +247,7 @@ void DeleteRibbons(TModel& m, const std::vector<int>& slots) {
       continue;
     }
     // Atom numbers may have changed hands since; only numbers still in use are followed.
-    if (s.FirstNitrogen >= 1 && s.FirstNitrogen <= m.AtomCount) {
-      TBondCuts ends(m);
-      ends.Cut(BondJoining(m, s.FirstNitrogen, s.FirstNeighbour));
-      ends.Cut(BondJoining(m, s.LastNitrogen, s.LastNeighbour));
-      m.UnmarkFragment(s.FirstNitrogen, afRibbon);
-    }
+    if (s.FirstNitrogen >= 1 && s.FirstNitrogen <= m.AtomCount) MarkStretch(m, s, false);
   }
   for (int k = 1; k <= MaxRibbons; ++k) m.Sheets[static_cast<std::size_t>(k)].Clear();
   m.RibbonCount = static_cast<int>(kept.size());

@@ -31,41 +31,39 @@ inline void PutPixel(std::uint8_t* p, const std::uint8_t (&c)[3]) {
 template <TPixelFormat Format, bool Clip>
 void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const TSliceColours& colours) {
   constexpr int bytes = Format == pf24 ? 3 : Format == pf16 ? 2 : 1;
-  const int width = buffer.BufferWidth, top = buffer.ClipTop, bottom = buffer.ClipBottom;
-  const int dx = b.X - a.X, dy = b.Y - a.Y, adx = std::abs(dx), ady = std::abs(dy);
-  const bool level = adx >= ady;
-  const int steps = level ? adx : ady, minor = level ? ady : adx;
-  const int majorStep = level ? (dx < 0 ? -1 : 1) : (dy < 0 ? -width : width);
-  const int minorStep = level ? (dy < 0 ? -width : width) : (dx < 0 ? -1 : 1);
-  const int across = level ? width : 1;
+  const int width = buffer.BufferWidth;
+  const int dx = b.X - a.X, dy = b.Y - a.Y, sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  const bool level = std::abs(dx) >= std::abs(dy);
+  const int steps = level ? std::abs(dx) : std::abs(dy), minor = level ? std::abs(dy) : std::abs(dx);
+  // Steps along the line, and across it, as changes of x and y.
+  const int majorX = level ? sx : 0, majorY = level ? 0 : sy, minorX = level ? 0 : sx,
+            minorY = level ? sy : 0;
+  const int acrossX = level ? 0 : 1, acrossY = level ? 1 : 0;
   const long long zStep = steps > 0 ? ((static_cast<long long>(b.Z) - a.Z) << 16) / steps : 0;
   long long z = (static_cast<long long>(a.Z) << 16) + (1 << 15);
   std::uint16_t* const depth = buffer.DepthStore;
   std::uint8_t* const pixels = buffer.PixelStore;
-  std::ptrdiff_t at = static_cast<std::ptrdiff_t>(a.Y) * width + a.X;
-  int x = a.X, y = a.Y;  // followed only when clipping
-  int error = steps / 2;
+  int x = a.X, y = a.Y, error = steps / 2;
   const int split = (steps + 1) / 2;
   for (int i = 0; i <= steps; ++i) {
     const std::uint8_t(&c)[3] = i < split ? colours.First : colours.Second;
     const std::uint16_t d = ClampDepth(static_cast<int>(z >> 16));
     for (int k = -1; k <= 1; ++k) {
-      if constexpr (Clip) {
-        const int px = level ? x : x + k, py = level ? y + k : y;
-        if (px < 0 || px >= width || py < top || py >= bottom) continue;
-      }
-      const std::ptrdiff_t p = at + k * across;
+      const int px = x + k * acrossX, py = y + k * acrossY;
+      if constexpr (Clip)
+        if (px < 0 || px >= width || py < buffer.ClipTop || py >= buffer.ClipBottom) continue;
+      const std::ptrdiff_t p = static_cast<std::ptrdiff_t>(py) * width + px;
       if (d < depth[p]) continue;
       depth[p] = d;
       PutPixel<Format>(pixels + p * bytes, c);
     }
-    at += majorStep;
+    x += majorX;
+    y += majorY;
     error -= minor;
-    if constexpr (Clip) (level ? x : y) += level ? (dx < 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
     if (error < 0) {
       error += steps;
-      at += minorStep;
-      if constexpr (Clip) (level ? y : x) += level ? (dy < 0 ? -1 : 1) : (dx < 0 ? -1 : 1);
+      x += minorX;
+      y += minorY;
     }
     z += zStep;
   }
@@ -87,15 +85,16 @@ void T3Dbuffer::DrawBandSlice(const TBondEnd& a, const TBondEnd& b) {
   const int top = std::min(a.Y, b.Y) - 1, bottom = std::max(a.Y, b.Y) + 1;
   if (right < 0 || left >= BufferWidth || bottom < ClipTop || top >= ClipBottom) return;
   const bool clip = left < 0 || right >= BufferWidth || top < ClipTop || bottom >= ClipBottom;
+  // A flat ramp holds the colour, darkened by the cue level, in every entry.
   TSliceColours colours;
-  const TRampSet& first = Ramp(a.Colour, a.CueLevel, false, false, 2);
-  const TRampSet& second = Ramp(b.Colour, b.CueLevel, false, false, 2);
-  colours.First[0] = first.R0[1];
-  colours.First[1] = first.R1[1];
-  colours.First[2] = first.R2[1];
-  colours.Second[0] = second.R0[1];
-  colours.Second[1] = second.R1[1];
-  colours.Second[2] = second.R2[1];
+  const auto take = [this](const TBondEnd& end, std::uint8_t(&out)[3]) {
+    const TRampSet& r = Ramp(end.Colour, end.CueLevel, false, false, 2);
+    out[0] = r.R0[1];
+    out[1] = r.R1[1];
+    out[2] = r.R2[1];
+  };
+  take(a, colours.First);
+  take(b, colours.Second);
   switch (Format) {
     case pf24:
       SweepSlice<pf24>(*this, a, b, colours, clip);

@@ -177,15 +177,17 @@ TEST(Ribbons, ChainTooShortForTheOtherCommands) {
     EXPECT_EQ(host.Messages[0].Text, "Chain too short to display as ribbon!");
   }
   // The residue command stops at the first gap in the selection; the fragment command
-  // goes on to the last selected nitrogen.
+  // goes on to the last selected nitrogen. (A definition clears the selection.)
+  auto selectTwoStretches = [&m, &n] {
+    for (int i = n[10]; i < n[20]; ++i) m.Atoms[i].Flags |= afSelected;
+    for (int i = n[30]; i <= n[40]; ++i) m.Atoms[i].Flags |= afSelected;
+  };
   m.ClearFlags(afSelected);
-  for (int i = n[10]; i < n[20]; ++i) m.Atoms[i].Flags |= afSelected;
-  for (int i = n[30]; i <= n[40]; ++i) m.Atoms[i].Flags |= afSelected;
+  selectTwoStretches();
   TScriptedHost host;
   ASSERT_TRUE(DefineRibbon(m, host, false, true));
   EXPECT_EQ(m.Sheets[1].PairCount, 9);  // residues 11 to 19: the nitrogen of 20 is not selected
-  for (int i = n[30]; i <= n[40]; ++i) m.Atoms[i].Flags |= afSelected;
-  for (int i = n[10]; i < n[20]; ++i) m.Atoms[i].Flags |= afSelected;
+  selectTwoStretches();
   ASSERT_TRUE(DefineRibbon(m, host, false, false));
   EXPECT_EQ(m.Sheets[2].PairCount, 30);
 }
