@@ -93,7 +93,7 @@ void BM_SpaceFilling100k(benchmark::State& state) {
 BENCHMARK(BM_SpaceFilling100k)->Unit(benchmark::kMillisecond);
 
 // 5 700 atoms (the Fab and part of a second) in space filling at 3840 x 2160, drawn in one
-// band (the argument 1) or one band per core (0).
+// band (the argument 1) or in bands shared out among the cores (0).
 void BM_SpaceFilling5700At4K(benchmark::State& state) {
   auto m = MakeScene(2, 4, 5700, pf24, false);
   if (m) {

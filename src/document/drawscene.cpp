@@ -21,7 +21,7 @@ constexpr int dsNone = 0, dsBondsOnly = 1, dsColouredLine = 2, dsBallAndStick = 
 // show.
 std::uint8_t SkipMask(bool ribbonsShown) { return ExcludeForSave | (ribbonsShown ? afRibbon : 0); }
 
-constexpr int BandsPerCore = 2;
+constexpr int BandsPerCore = 4;
 
 int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9))); }
 
@@ -45,13 +45,22 @@ void TModel::DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgro
   // The picture of an empty model is its background alone.
   const bool scene = !fill || AtomCount > 0;
   PrepareBands();
-  ForEachBand([&](T3Dbuffer& target) {
+  // Each band clears its rows just before it draws into them, while they are in its core's
+  // cache.
+  const std::function<void(T3Dbuffer&)> clear = [&](T3Dbuffer& target) {
     if (fill) target.FillImage(background, backgroundIndex);
     if (scene) target.ClearDepth();
-  });
-  if (!scene) return;
+  };
+  if (!scene) {
+    ForEachBand(clear);
+    return;
+  }
   RibbonSlicesDrawn = 0;
-  ForEachStereoImage([this] { DrawPass(); });
+  bool first = true;
+  ForEachStereoImage([&] {
+    DrawPass(first ? clear : nullptr);
+    first = false;
+  });
   if (!SideBySide && FixedGrid) ForEachBand([this](T3Dbuffer& target) { DrawFixedGrid(target); });
 }
 
@@ -76,12 +85,13 @@ void TModel::PrepareBands() {
 }
 
 void TModel::ForEachBand(const std::function<void(T3Dbuffer&)>& draw) {
-  if (BandBuffers.empty()) {
-    draw(Buffer);
-    return;
-  }
-  RunTasks(static_cast<int>(BandBuffers.size()),
-           [&](int k) { draw(*BandBuffers[static_cast<std::size_t>(k)]); });
+  RunTasks(BandCount(), [&](int k) { draw(BandTarget(k)); });
+}
+
+int TModel::BandCount() const { return BandBuffers.empty() ? 1 : static_cast<int>(BandBuffers.size()); }
+
+T3Dbuffer& TModel::BandTarget(int k) {
+  return BandBuffers.empty() ? Buffer : *BandBuffers[static_cast<std::size_t>(k)];
 }
 
 void TModel::RunTasks(int count, const std::function<void(int)>& task) {
@@ -94,7 +104,7 @@ void TModel::RunTasks(int count, const std::function<void(int)>& task) {
 
 // The parts of a pass that change the model (the draw order, the projection, the counts,
 // the ribbons' slices) run here; the bands then only read it.
-void TModel::DrawPass() {
+void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
   SortDrawOrder(1, AtomCount);
   Project();
   CountSurfaceAtoms();
@@ -106,8 +116,11 @@ void TModel::DrawPass() {
   const bool surfaces = !Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0;
   TSurfaceJob job;
   if (surfaces) job = SurfaceJob();
-  ForEachBand([&](T3Dbuffer& target) {
-    DrawAtoms(target);
+  CollectSpheres();
+  RunTasks(BandCount(), [&](int k) {
+    T3Dbuffer& target = BandTarget(k);
+    if (clear) clear(target);
+    DrawSpheres(target, SphereBins[static_cast<std::size_t>(k)]);
     DrawBonds(target);
     for (const auto& run : RibbonSlices)
       for (const auto& [a, b] : run) target.DrawBandSlice(a, b);
@@ -127,7 +140,11 @@ void TModel::CountSurfaceAtoms() {
   }
 }
 
-void TModel::DrawAtoms(T3Dbuffer& target) const {
+void TModel::CollectSpheres() {
+  Spheres.clear();
+  const int bands = BandCount();
+  SphereBins.resize(static_cast<std::size_t>(bands));
+  for (auto& bin : SphereBins) bin.clear();
   const std::uint8_t skip = SkipMask(ShowRibbons);
   // Nearest first (the last slots of the draw order): hidden pixels then fail the depth
   // test before anything is written.
@@ -137,21 +154,51 @@ void TModel::DrawAtoms(T3Dbuffer& target) const {
     if (a.Flags & skip) continue;
     const TScreenAtom& s = ScreenAtoms[static_cast<std::size_t>(i)];
     const int style = s.DisplayStyle;
-    const int left = s.SX - s.Diameter / 2, top = s.SY - s.Diameter / 2;
-    const TPixelRect rect{left, top, left + s.Diameter, top + s.Diameter};
-    target.DepthUnit = RoundInt(DepthScale / (ScaleX * s.PerspectiveFactor));
     const bool surface = style == dsChargeDistribution || style == dsElectrostatic;
-    if ((a.Flags & afSelected) || (Dragging && surface)) {
-      if (style == dsBondsOnly || style == dsColouredLine || style == dsChargeDistribution)
-        target.DrawDottedSphere(rect, s.ColourIndex, s.SZ);
-      else
-        target.DrawFlatSphere(rect, s.ColourIndex, s.SZ);
+    TSphereDraw sphere;
+    if ((a.Flags & afSelected) || (Dragging && surface))
+      sphere.Kind = style == dsBondsOnly || style == dsColouredLine || style == dsChargeDistribution
+                        ? TSphereDraw::Dotted
+                        : TSphereDraw::Flat;
+    else if (style == dsBondsOnly || style == dsColouredLine || surface)
       continue;
-    }
-    if (style == dsBondsOnly || style == dsColouredLine || surface) continue;
-    const bool highlight =
+    const int left = s.SX - s.Diameter / 2, top = s.SY - s.Diameter / 2;
+    sphere.Rect = {left, top, left + s.Diameter, top + s.Diameter};
+    if (sphere.Rect.Bottom <= 0 || top >= Buffer.BufferHeight || sphere.Rect.Right <= 0 ||
+        left >= Buffer.BufferWidth)
+      continue;
+    sphere.Z = s.SZ;
+    sphere.DepthUnit = RoundInt(DepthScale / (ScaleX * s.PerspectiveFactor));
+    sphere.Colour = s.ColourIndex;
+    sphere.CueLevel = s.ShadeCueLevel;
+    sphere.Highlight =
         Highlights && (style == dsNone || style == dsBallAndStick || style == dsVEXA3) && a.Z > 0;
-    target.DrawShadedSphere(rect, s.ColourIndex, highlight, s.SZ, s.ShadeCueLevel);
+    Spheres.push_back(sphere);
+    // Into the bin of every band whose rows it reaches.
+    const int n = static_cast<int>(Spheres.size()) - 1;
+    for (int band = 0; band < bands; ++band) {
+      const T3Dbuffer& target = BandTarget(band);
+      if (sphere.Rect.Bottom > target.ClipTop && top < target.ClipBottom)
+        SphereBins[static_cast<std::size_t>(band)].push_back(n);
+    }
+  }
+}
+
+void TModel::DrawSpheres(T3Dbuffer& target, const std::vector<int>& bin) const {
+  for (int n : bin) {
+    const TSphereDraw& s = Spheres[static_cast<std::size_t>(n)];
+    target.DepthUnit = s.DepthUnit;
+    switch (s.Kind) {
+      case TSphereDraw::Shaded:
+        target.DrawShadedSphere(s.Rect, s.Colour, s.Highlight, s.Z, s.CueLevel);
+        break;
+      case TSphereDraw::Flat:
+        target.DrawFlatSphere(s.Rect, s.Colour, s.Z);
+        break;
+      case TSphereDraw::Dotted:
+        target.DrawDottedSphere(s.Rect, s.Colour, s.Z);
+        break;
+    }
   }
 }
 

@@ -227,7 +227,7 @@ class TModel : public TMolecule {
   // The whole picture: the image filled with background (0xRRGGBB; the palette index in
   // palette mode), then the scene.
   void DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex);
-  // The picture is drawn in horizontal bands, two per core (or DrawBands when above 0),
+  // The picture is drawn in horizontal bands, four per core (or DrawBands when above 0),
   // shared out among threads; the picture is the same however many bands draw it.
   int DrawBands = 0;
 
@@ -236,13 +236,29 @@ class TModel : public TMolecule {
   void DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgroundIndex);
   // Shares Buffer's rows out among the band buffers, and makes the workers.
   void PrepareBands();
-  void DrawPass();
+  // One image of the scene, each band's rows first cleared by clear when it is given.
+  void DrawPass(const std::function<void(T3Dbuffer&)>& clear);
   // Calls draw for each band's buffer, on the workers; or for Buffer alone.
   void ForEachBand(const std::function<void(T3Dbuffer&)>& draw);
+  // The bands, and band k's buffer; one band, Buffer itself, when the picture is not shared out.
+  int BandCount() const;
+  T3Dbuffer& BandTarget(int k);
   // Calls task(0 .. count - 1), on the workers while the picture is drawn in bands.
   void RunTasks(int count, const std::function<void(int)>& task);
   void CountSurfaceAtoms();
-  void DrawAtoms(T3Dbuffer& target) const;
+  // The spheres of the atoms of a pass, nearest first, and for each band those that reach
+  // its rows; a band then reads only its own.
+  struct TSphereDraw {
+    enum TKind : std::uint8_t { Shaded, Flat, Dotted };
+    TPixelRect Rect;
+    int Z, DepthUnit, Colour, CueLevel;
+    TKind Kind = Shaded;
+    bool Highlight = false;
+  };
+  void CollectSpheres();
+  void DrawSpheres(T3Dbuffer& target, const std::vector<int>& bin) const;
+  std::vector<TSphereDraw> Spheres;
+  std::vector<std::vector<int>> SphereBins;
   void DrawBonds(T3Dbuffer& target) const;
   void DrawFixedGrid(T3Dbuffer& target) const;
   void DrawRotatingGrid(T3Dbuffer& target) const;

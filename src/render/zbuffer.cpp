@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "render/zbufferimpl.h"
 
 T3Dbuffer::T3Dbuffer() = default;
@@ -23,9 +27,10 @@ void T3Dbuffer::Resize(int width, int height, TPixelFormat format) {
   DepthStore = ZBuffer.data();
   ClipTop = 0;
   ClipBottom = BufferHeight;
+  ForgetBlockFloors();
 }
 
-void T3Dbuffer::ShareRows(const T3Dbuffer& owner, int top, int bottom) {
+void T3Dbuffer::ShareRows(T3Dbuffer& owner, int top, int bottom) {
   if (owner.Format != Format) InvalidateRamps();
   Format = owner.Format;
   BufferWidth = owner.BufferWidth;
@@ -35,6 +40,8 @@ void T3Dbuffer::ShareRows(const T3Dbuffer& owner, int top, int bottom) {
   DepthStore = owner.DepthStore;
   ClipTop = std::clamp(top, 0, BufferHeight);
   ClipBottom = std::clamp(bottom, ClipTop, BufferHeight);
+  ForgetBlockFloors();
+  owner.ForgetBlockFloors();
   if (owner.ColourRed != ColourRed || owner.ColourGreen != ColourGreen || owner.ColourBlue != ColourBlue) {
     ColourRed = owner.ColourRed;
     ColourGreen = owner.ColourGreen;
@@ -47,6 +54,40 @@ void T3Dbuffer::ClearDepth() {
   if (ClipBottom > ClipTop)
     std::fill_n(DepthStore + static_cast<std::size_t>(ClipTop) * static_cast<std::size_t>(BufferWidth),
                 static_cast<std::size_t>(ClipBottom - ClipTop) * static_cast<std::size_t>(BufferWidth), 0);
+  ForgetBlockFloors();
+}
+
+void T3Dbuffer::ForgetBlockFloors() {
+  BlockColumns = (BufferWidth + BlockSize - 1) >> BlockShift;
+  const int blockRows = (ClipBottom - ClipTop + BlockSize - 1) >> BlockShift;
+  // Eight to spare at the end: the floors are read eight at a time.
+  BlockFloors.assign(static_cast<std::size_t>(BlockColumns) * static_cast<std::size_t>(blockRows) + BlockSize,
+                     0);
+}
+
+void T3Dbuffer::MeasureBlockFloor(int blockX, int blockY) {
+  const int left = blockX << BlockShift, right = std::min(left + BlockSize, BufferWidth);
+  const int top = ClipTop + (blockY << BlockShift), bottom = std::min(top + BlockSize, ClipBottom);
+  const std::uint16_t* row =
+      DepthStore + static_cast<std::size_t>(top) * static_cast<std::size_t>(BufferWidth);
+  int floor = 65535;
+#ifdef __SSE2__
+  if (right - left == BlockSize) {
+    // Unsigned minimum through the signed one, with the top bit flipped.
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    __m128i least = _mm_set1_epi16(0x7FFF);
+    for (int y = top; y < bottom; ++y, row += BufferWidth)
+      least = _mm_min_epi16(
+          least, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + left)), flip));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_epi16(least, _mm_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    least = _mm_min_epi16(least, _mm_shufflelo_epi16(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    floor = (_mm_cvtsi128_si32(least) & 0xFFFF) ^ 0x8000;
+  } else
+#endif
+    for (int y = top; y < bottom; ++y, row += BufferWidth)
+      for (int x = left; x < right; ++x) floor = std::min<int>(floor, row[x]);
+  BlockFloors[static_cast<std::size_t>(blockY * BlockColumns + blockX)] = static_cast<std::uint16_t>(floor);
 }
 
 void T3Dbuffer::FillImage(std::uint32_t rgb, std::uint8_t paletteIndex) {

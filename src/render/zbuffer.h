@@ -81,8 +81,9 @@ class T3Dbuffer {
 
   // Drawing into rows top..bottom - 1 of owner's picture, whose storage this buffer then
   // shares: each of several threads draws one band of a picture through its own buffer,
-  // with its own ramps and scratch space. Takes owner's format and colours.
-  void ShareRows(const T3Dbuffer& owner, int top, int bottom);
+  // with its own ramps and scratch space. Takes owner's format and colours, and makes
+  // owner forget what it knew of its depths, which the bands now change.
+  void ShareRows(T3Dbuffer& owner, int top, int bottom);
 
   // A pixel this buffer may draw: inside the picture and in its rows.
   bool InBounds(int x, int y) const { return x >= 0 && x < BufferWidth && y >= ClipTop && y < ClipBottom; }
@@ -144,6 +145,18 @@ class T3Dbuffer {
   std::vector<std::unique_ptr<TRampSet>> RampCache;
   std::vector<std::unique_ptr<TResampled>> ResampleCache;
   std::vector<int> ColumnMap;  // per visible column of a sphere: its template column
+
+  // Block floors: for each 8 x 8 block of the rows drawn (counted from ClipTop), a depth no
+  // pixel of the block lies behind. A shaded sphere skips the blocks where it lies wholly
+  // behind the floor: drawn nearest first, most of a crowded scene's spheres are hidden.
+  // Drawing only ever raises depths, so a floor stays true until the depths are cleared;
+  // the blocks a sphere drew into get their floors measured afresh.
+  static constexpr int BlockShift = 3, BlockSize = 1 << BlockShift;
+  std::vector<std::uint16_t> BlockFloors;
+  int BlockColumns = 0;
+  std::vector<std::uint16_t> BlockColumnTop;  // per block column of a sphere: its greatest height there
+  void ForgetBlockFloors();
+  void MeasureBlockFloor(int blockX, int blockY);
 };
 
 // The 16-bit 5-5-5 word of a colour.

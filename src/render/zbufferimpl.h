@@ -46,8 +46,9 @@ inline bool ClipSegment(double x1, double y1, double x2, double y2, double xmin,
 constexpr int MaxCachedDiameter = 512;
 
 struct T3Dbuffer::TResampled {
-  std::vector<std::uint8_t> Shade, Height;  // d x d
-  std::vector<int> First, Last;             // per row: the columns [First, Last) with a shade
+  std::vector<std::uint8_t> Shade, Height;       // d x d
+  std::vector<int> First, Last;                  // per row: the columns [First, Last) with a shade
+  std::vector<std::uint16_t> RowTop, ColumnTop;  // the greatest height of each row and column
 };
 
 inline int BytesPerPixel(TPixelFormat f) { return f == pf24 ? 3 : f == pf16 ? 2 : 1; }

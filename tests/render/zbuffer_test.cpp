@@ -208,6 +208,53 @@ TEST(Spheres, FlatAndDottedSpheres) {
   EXPECT_LT(dotted, flat / 2);  // a sparse shell
 }
 
+// A crowd of overlapping spheres drawn nearest first, as a picture's atoms are: the blocks
+// a sphere skips because nearer ones hide it must hold no pixel it would have drawn. The
+// reference forgets what it knows of its depths before every sphere, so it draws each
+// sphere whole; ties (the same sphere twice, in two colours) go to the later one in both.
+TEST(Spheres, SkippingHiddenBlocksChangesNoPixel) {
+  struct TSphere {
+    TPixelRect Rect;
+    int Colour, Z, Unit, Cue;
+    bool Highlight;
+  };
+  std::mt19937 random(20261213);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<TSphere> spheres;
+  for (int k = 0; k < 600; ++k) {
+    const int d = uniform(1, 140), x = uniform(-40, 230), y = uniform(-40, 180);
+    spheres.push_back({{x, y, x + d, y + d},
+                       uniform(0, 15),
+                       uniform(0, 1500),
+                       uniform(0, 12),
+                       uniform(0, 4),
+                       uniform(0, 3) == 0});
+    if (k % 50 == 0)
+      spheres.push_back({spheres.back().Rect, (spheres.back().Colour + 1) % 16, spheres.back().Z,
+                         spheres.back().Unit, 0, false});
+  }
+  std::stable_sort(spheres.begin(), spheres.end(),
+                   [](const TSphere& a, const TSphere& b) { return a.Z > b.Z; });
+  for (TPixelFormat format : {pf24, pf8}) {
+    // The whole picture, and a band of it whose blocks start at an odd row.
+    for (const auto& [top, bottom] : {std::pair{0, 151}, std::pair{37, 120}}) {
+      TBuf skipping(203, 150, format), whole(203, 150, format);
+      T3Dbuffer skippingBand, wholeBand;
+      skippingBand.ShareRows(skipping, top, bottom);
+      for (const TSphere& s : spheres) {
+        wholeBand.ShareRows(whole, top, bottom);
+        for (T3Dbuffer* b : {&skippingBand, &wholeBand}) {
+          b->DepthUnit = s.Unit;
+          b->DrawShadedSphere(s.Rect, s.Colour, s.Highlight, s.Z, s.Cue);
+        }
+      }
+      EXPECT_EQ(skipping.ZBuffer, whole.ZBuffer) << "rows " << top << ".." << bottom;
+      EXPECT_EQ(skipping.Pixels, whole.Pixels) << "rows " << top << ".." << bottom;
+      EXPECT_GT(WrittenPixels(skipping), 0);
+    }
+  }
+}
+
 // Spheres, sticks and lines partly or wholly beyond every edge, or absurd in size, never
 // write outside the buffers (AddressSanitizer watches) and stop at the edges.
 TEST(Clipping, EveryEdgeAndAbsurdSizes) {
