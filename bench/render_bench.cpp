@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,13 @@ void DrawFrames(benchmark::State& state, TModel* m, const std::string& name) {
     m->DrawPicture(0x000000, 0);
   }
   state.SetItemsProcessed(state.iterations() * m->AtomCount);
-  if (m->ShowRibbons) state.counters["slices"] = m->RibbonSlicesDrawn;
+  if (m->ShowRibbons) {
+    // The slices, and the pixels the band covers (to match another program's scale).
+    state.counters["slices"] = m->RibbonSlicesDrawn;
+    state.counters["covered"] =
+        static_cast<double>(std::count_if(m->Buffer.ZBuffer.begin(), m->Buffer.ZBuffer.end(),
+                                          [](std::uint16_t z) { return z != 0; }));
+  }
   WritePpm(*m, name);
 }
 
@@ -139,7 +146,7 @@ std::unique_ptr<TModel> RibbonScene(int copies) {
 
 // The Fab's two chains in a 1024 x 768 window, at the scale where they cover as many pixels
 // as RasMol's ribbons do in its window of that size (64 000 pixels; RasMol's band is wider
-// and its scale 8.8 pixels per angstrom).
+// and its scale 8.8 pixels per angstrom); in bands on every core (0) or in one (1).
 void BM_FabRibbonsAtRasMolScale(benchmark::State& state) {
   auto m = RibbonScene(1);
   if (m) {
@@ -147,10 +154,11 @@ void BM_FabRibbonsAtRasMolScale(benchmark::State& state) {
     m->FitToWindow(0);
     m->ScaleX = m->ScaleY = 8.5;
     m->SetRotationCentre(0);
+    m->DrawBands = static_cast<int>(state.range(0));
   }
   DrawFrames(state, m.get(), "fab-ribbons-rasmol-scale");
 }
-BENCHMARK(BM_FabRibbonsAtRasMolScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FabRibbonsAtRasMolScale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A frame of a drag (half the slices) with the ribbons of three Fabs, 9 627 atoms, at
 // 1280 x 1024.

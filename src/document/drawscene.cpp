@@ -74,13 +74,16 @@ void TModel::PrepareBands() {
     const int threads = std::min(bands, cores) - 1;
     if (!Workers || Workers->Threads() != threads) Workers = std::make_unique<TRenderWorkers>(threads);
     BandBuffers.resize(static_cast<std::size_t>(bands));
+    BandTops.resize(static_cast<std::size_t>(bands));
     for (int k = 0; k < bands; ++k) {
       auto& band = BandBuffers[static_cast<std::size_t>(k)];
       if (!band) band = std::make_unique<T3Dbuffer>();
       band->ShareRows(Buffer, Buffer.BufferHeight * k / bands, Buffer.BufferHeight * (k + 1) / bands);
+      BandTops[static_cast<std::size_t>(k)] = band->ClipTop;
     }
   } else {
     BandBuffers.clear();
+    BandTops.assign(1, 0);
   }
 }
 
@@ -103,27 +106,25 @@ void TModel::RunTasks(int count, const std::function<void(int)>& task) {
 }
 
 // The parts of a pass that change the model (the draw order, the projection, the counts,
-// the ribbons' slices) run here; the bands then only read it.
+// the spheres and the ribbons' pieces with their bins) run here; the bands then only read
+// it.
 void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
   SortDrawOrder(1, AtomCount);
   Project();
   CountSurfaceAtoms();
-  if (ShowRibbons && RibbonCount > 0)
-    FindRibbonSlices();
-  else
-    RibbonSlices.clear();
-  for (const auto& run : RibbonSlices) RibbonSlicesDrawn += static_cast<int>(run.size());
+  RibbonPieces.clear();
+  if (ShowRibbons && RibbonCount > 0) FindRibbonPieces();
   const bool surfaces = !Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0;
   TSurfaceJob job;
   if (surfaces) job = SurfaceJob();
   CollectSpheres();
+  CollectBonds();
   RunTasks(BandCount(), [&](int k) {
     T3Dbuffer& target = BandTarget(k);
     if (clear) clear(target);
     DrawSpheres(target, SphereBins[static_cast<std::size_t>(k)]);
     DrawBonds(target);
-    for (const auto& run : RibbonSlices)
-      for (const auto& [a, b] : run) target.DrawBandSlice(a, b);
+    if (!RibbonPieces.empty()) DrawRibbonPieces(target, RibbonBins[static_cast<std::size_t>(k)]);
     if (RotatingGrid) DrawRotatingGrid(target);
     if (surfaces) DrawSurfaces(target, job);
   });
@@ -142,8 +143,7 @@ void TModel::CountSurfaceAtoms() {
 
 void TModel::CollectSpheres() {
   Spheres.clear();
-  const int bands = BandCount();
-  SphereBins.resize(static_cast<std::size_t>(bands));
+  SphereBins.resize(static_cast<std::size_t>(BandCount()));
   for (auto& bin : SphereBins) bin.clear();
   const std::uint8_t skip = SkipMask(ShowRibbons);
   // Nearest first (the last slots of the draw order): hidden pixels then fail the depth
@@ -174,14 +174,16 @@ void TModel::CollectSpheres() {
     sphere.Highlight =
         Highlights && (style == dsNone || style == dsBallAndStick || style == dsVEXA3) && a.Z > 0;
     Spheres.push_back(sphere);
-    // Into the bin of every band whose rows it reaches.
-    const int n = static_cast<int>(Spheres.size()) - 1;
-    for (int band = 0; band < bands; ++band) {
-      const T3Dbuffer& target = BandTarget(band);
-      if (sphere.Rect.Bottom > target.ClipTop && top < target.ClipBottom)
-        SphereBins[static_cast<std::size_t>(band)].push_back(n);
-    }
+    AddToBins(top, sphere.Rect.Bottom, static_cast<int>(Spheres.size()) - 1, SphereBins);
   }
+}
+
+void TModel::AddToBins(int top, int bottom, int item, std::vector<std::vector<int>>& bins) const {
+  const auto first = std::upper_bound(BandTops.begin(), BandTops.end(), top) - BandTops.begin() - 1;
+  for (auto k = std::max<std::ptrdiff_t>(first, 0);
+       k < static_cast<std::ptrdiff_t>(BandTops.size()) && BandTops[static_cast<std::size_t>(k)] < bottom;
+       ++k)
+    bins[static_cast<std::size_t>(k)].push_back(item);
 }
 
 void TModel::DrawSpheres(T3Dbuffer& target, const std::vector<int>& bin) const {
@@ -202,11 +204,18 @@ void TModel::DrawSpheres(T3Dbuffer& target, const std::vector<int>& bin) const {
   }
 }
 
-void TModel::DrawBonds(T3Dbuffer& target) const {
+void TModel::CollectBonds() {
+  BondsToDraw.clear();
   const std::uint8_t skip = SkipMask(ShowRibbons);
   for (int b = 1; b <= BondCount; ++b) {
     const TBondRec& bond = Bonds[b];
-    if ((bond.Flags | Atoms[bond.Atom1].Flags | Atoms[bond.Atom2].Flags) & skip) continue;
+    if (!((bond.Flags | Atoms[bond.Atom1].Flags | Atoms[bond.Atom2].Flags) & skip)) BondsToDraw.push_back(b);
+  }
+}
+
+void TModel::DrawBonds(T3Dbuffer& target) const {
+  for (int b : BondsToDraw) {
+    const TBondRec& bond = Bonds[b];
     const TScreenAtom& s1 = ScreenAtoms[static_cast<std::size_t>(bond.Atom1)];
     const TScreenAtom& s2 = ScreenAtoms[static_cast<std::size_t>(bond.Atom2)];
     const int st1 = s1.DisplayStyle, st2 = s2.DisplayStyle;

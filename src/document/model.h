@@ -12,6 +12,7 @@
 
 #include "document/ribbons.h"
 #include "model/molecule.h"
+#include "render/spline.h"
 #include "render/zbuffer.h"
 
 class TRenderWorkers;
@@ -259,15 +260,29 @@ class TModel : public TMolecule {
   void DrawSpheres(T3Dbuffer& target, const std::vector<int>& bin) const;
   std::vector<TSphereDraw> Spheres;
   std::vector<std::vector<int>> SphereBins;
+  // Adds item to the bins of the bands that rows top .. bottom - 1 reach.
+  void AddToBins(int top, int bottom, int item, std::vector<std::vector<int>>& bins) const;
+  std::vector<int> BandTops;  // the first row of each band
+  // The bonds of a pass that are drawn at all, which every band goes through.
+  void CollectBonds();
   void DrawBonds(T3Dbuffer& target) const;
+  std::vector<int> BondsToDraw;
   void DrawFixedGrid(T3Dbuffer& target) const;
   void DrawRotatingGrid(T3Dbuffer& target) const;
   TSurfaceJob SurfaceJob();
   void DrawSurfaces(T3Dbuffer& target, const TSurfaceJob& job) const;
-  // The slices across the ribbons' bands (src/document/ribbondraw.cpp), found once a pass
-  // in runs of the ribbons' intervals, and drawn by every band, run after run.
-  void FindRibbonSlices();
-  std::vector<std::vector<std::pair<TBondEnd, TBondEnd>>> RibbonSlices;
+  // The ribbons' pieces between knots (src/document/ribbondraw.cpp): the six spline pieces
+  // of each, found once a pass, and for each band those that reach its rows, which the
+  // band slices and draws.
+  struct TRibbonPiece {
+    TCubic Curves[6];  // anchor x, y, z, partner x, y, z
+    int Steps;
+    int AnchorColour, AnchorCue, PartnerColour, PartnerCue;
+  };
+  void FindRibbonPieces();
+  void DrawRibbonPieces(T3Dbuffer& target, const std::vector<int>& bin) const;
+  std::vector<TRibbonPiece> RibbonPieces;
+  std::vector<std::vector<int>> RibbonBins;
 
   std::unique_ptr<TRenderWorkers> Workers;
   std::vector<std::unique_ptr<T3Dbuffer>> BandBuffers;

@@ -1,6 +1,11 @@
 // Drawing the ribbons: for each one, two splines through the projected guide atoms, one
 // through the alpha carbons and one through their partners, and between them a band of
 // slices, one per pixel step along the chain.
+//
+// The splines are fitted once a pass; their pieces between knots go to the bins of the
+// bands whose rows they reach, and each band works out the slices of its pieces and draws
+// them at once, in the pieces' order. A piece that reaches two bands is sliced in both,
+// which costs less than handing the slices from one thread to another.
 
 #include <algorithm>
 #include <array>
@@ -29,32 +34,51 @@ struct TBandShading {
                  d1z = (previous.Z - a.Z) * PerZ;
     const double d2x = (b.X - a.X) * PerX, d2y = (b.Y - a.Y) * PerY, d2z = (b.Z - a.Z) * PerZ;
     const double nx = d1y * d2z - d1z * d2y, ny = d1z * d2x - d1x * d2z, nz = d1x * d2y - d1y * d2x;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double length2 = nx * nx + ny * ny + nz * nz;
     const double towardsLight = 0.5 * nx + 0.5 * ny + 0.7071 * nz;
-    // cos(pi (k - 1/2) / 6) for k = 1..6: the cosines where the rounded offset steps up.
-    static constexpr double Steps[6] = {0.96592583,  0.70710678,  0.25881905,
-                                        -0.25881905, -0.70710678, -0.96592583};
-    int offset = 0;
-    while (offset < 6 && towardsLight < Steps[offset] * length) ++offset;
-    return length == 0 ? 0 : offset;
+    if (length2 == 0) return 0;
+    // The offset steps up where cos theta passes cos(pi (k - 1/2) / 6), k = 1..6: +-0.966,
+    // +-0.707, +-0.259, whose squares are below; compared as squares, with no square root
+    // and no branch.
+    const double t2 = towardsLight * towardsLight;
+    const int above = (t2 > 0.93301270 * length2) + (t2 > 0.5 * length2) + (t2 > 0.06698730 * length2);
+    return towardsLight >= 0 ? 3 - above : 3 + above;
   }
 };
 
-// One interval of a ribbon, between knots Knot and Knot + 1, with the ribbon's splines.
-struct TRibbonInterval {
-  const TSheet* Sheet;
-  const std::array<TIntegerSpline, 6>* Splines;  // anchor x, y, z, partner x, y, z
-  int Knot;
-};
+// The rows a piece's slices may reach for u in 0..1: the real cubic's ends and turning
+// points bound its values, and two rows more on each side hold the slices' width and any
+// rounding.
+std::pair<int, int> RowRange(const TCubic& piece) {
+  const double c1 = piece.C1, c2 = piece.C2, c3 = piece.C3;
+  const auto v = [&](double u) { return u * (c1 + u * (c2 + u * c3)); };
+  double low = std::min(0.0, v(1)), high = std::max(0.0, v(1));
+  const auto turn = [&](double u) {
+    if (u > 0 && u < 1) {
+      low = std::min(low, v(u));
+      high = std::max(high, v(u));
+    }
+  };
+  // v'(u) = c1 + 2 c2 u + 3 c3 u^2 = 0
+  if (c3 != 0) {
+    const double disc = c2 * c2 - 3 * c1 * c3;
+    if (disc >= 0) {
+      turn((-c2 + std::sqrt(disc)) / (3 * c3));
+      turn((-c2 - std::sqrt(disc)) / (3 * c3));
+    }
+  } else if (c2 != 0) {
+    turn(-c1 / (2 * c2));
+  }
+  return {piece.C0 + TCubic::Floor(low) - 2, piece.C0 + TCubic::Floor(high) + 2};
+}
 
 }  // namespace
 
-void TModel::FindRibbonSlices() {
-  // The splines, ribbon by ribbon; then the slices, interval by interval, in runs of
-  // intervals shared out among the threads. The runs keep the intervals' order, which is
-  // the order the slices are drawn in.
-  std::vector<std::array<TIntegerSpline, 6>> splines(static_cast<std::size_t>(RibbonCount));
-  std::vector<TRibbonInterval> intervals;
+void TModel::FindRibbonPieces() {
+  RibbonPieces.clear();
+  RibbonBins.resize(static_cast<std::size_t>(BandCount()));
+  for (auto& bin : RibbonBins) bin.clear();
+  std::array<TIntegerSpline, 6> splines;
   std::vector<int> coordinates;
   auto screen = [this](int atom) -> const TScreenAtom& {
     return ScreenAtoms[static_cast<std::size_t>(atom)];
@@ -69,7 +93,6 @@ void TModel::FindRibbonSlices() {
           return p.Anchor >= 1 && p.Anchor <= AtomCount && p.Partner >= 1 && p.Partner <= AtomCount;
         });
     if (!inRange) continue;
-    std::array<TIntegerSpline, 6>& fitted = splines[static_cast<std::size_t>(r - 1)];
     for (int c = 0; c < 6; ++c) {
       coordinates.clear();
       for (int i = 0; i < pairs; ++i) {
@@ -77,47 +100,59 @@ void TModel::FindRibbonSlices() {
         const TScreenAtom& s = screen(c < 3 ? p.Anchor : p.Partner);
         coordinates.push_back(c % 3 == 0 ? s.SX : c % 3 == 1 ? s.SY : s.SZ);
       }
-      fitted[static_cast<std::size_t>(c)].Fit(coordinates.data(), pairs);
+      splines[static_cast<std::size_t>(c)].Fit(coordinates.data(), pairs);
     }
-    for (int i = 0; i + 1 < pairs; ++i) intervals.push_back({&sheet, &fitted, i});
+    for (int i = 0; i + 1 < pairs; ++i) {
+      const TGuidePair& knot = sheet.GuidePairs[static_cast<std::size_t>(i)];
+      const TGuidePair& nextKnot = sheet.GuidePairs[static_cast<std::size_t>(i + 1)];
+      const TScreenAtom &a0 = screen(knot.Anchor), &a1 = screen(nextKnot.Anchor);
+      const TScreenAtom &b0 = screen(knot.Partner), &b1 = screen(nextKnot.Partner);
+      // One slice per pixel the curves move on screen (depth adds no pixels).
+      TRibbonPiece piece;
+      piece.Steps = std::max({std::abs(a1.SX - a0.SX), std::abs(a1.SY - a0.SY), std::abs(b1.SX - b0.SX),
+                              std::abs(b1.SY - b0.SY)});
+      if (Dragging) piece.Steps /= 2;
+      if (piece.Steps == 0) continue;  // the knots meet on screen: nothing to fill
+      for (int c = 0; c < 6; ++c) piece.Curves[c] = splines[static_cast<std::size_t>(c)].Piece(i);
+      piece.AnchorColour = a0.ColourIndex;
+      piece.AnchorCue = a0.ShadeCueLevel;
+      piece.PartnerColour = b0.ColourIndex;
+      piece.PartnerCue = b0.ShadeCueLevel;
+      RibbonPieces.push_back(piece);
+      RibbonSlicesDrawn += piece.Steps - 1;
+      const auto [anchorTop, anchorBottom] = RowRange(piece.Curves[1]);
+      const auto [partnerTop, partnerBottom] = RowRange(piece.Curves[4]);
+      AddToBins(std::min(anchorTop, partnerTop), std::max(anchorBottom, partnerBottom) + 1,
+                static_cast<int>(RibbonPieces.size()) - 1, RibbonBins);
+    }
   }
+}
 
+void TModel::DrawRibbonPieces(T3Dbuffer& target, const std::vector<int>& bin) const {
   const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
-  auto slice = [&](const TRibbonInterval& interval, std::vector<std::pair<TBondEnd, TBondEnd>>& out) {
-    const int i = interval.Knot;
-    const TGuidePair& knot = interval.Sheet->GuidePairs[static_cast<std::size_t>(i)];
-    const TGuidePair& nextKnot = interval.Sheet->GuidePairs[static_cast<std::size_t>(i + 1)];
-    const TScreenAtom &a0 = screen(knot.Anchor), &a1 = screen(nextKnot.Anchor);
-    const TScreenAtom &b0 = screen(knot.Partner), &b1 = screen(nextKnot.Partner);
-    // One slice per pixel the curves move on screen (depth adds no pixels).
-    int steps = std::max(
-        {std::abs(a1.SX - a0.SX), std::abs(a1.SY - a0.SY), std::abs(b1.SX - b0.SX), std::abs(b1.SY - b0.SY)});
-    if (Dragging) steps /= 2;
-    if (steps == 0) return;  // the knots meet on screen: nothing to fill
-    TCubic piece[6];
-    for (int c = 0; c < 6; ++c) piece[c] = (*interval.Splines)[static_cast<std::size_t>(c)].Piece(i);
-    auto sample = [&piece](int first, double u) {
-      return TPoint3{piece[first].At(u), piece[first + 1].At(u), piece[first + 2].At(u)};
-    };
-    TPoint3 previous = sample(0, 0);
-    for (int k = 2; k <= steps; ++k) {
-      const double u = double(k - 1) / steps;
-      const TPoint3 a = sample(0, u), b = sample(3, u);
+  for (int n : bin) {
+    const TRibbonPiece& piece = RibbonPieces[static_cast<std::size_t>(n)];
+    const auto at = [&piece](int c, double u) { return piece.Curves[c].At(u); };
+    const auto anchorAt = [&at](double u) { return TPoint3{at(0, u), at(1, u), at(2, u)}; };
+    TPoint3 previous = anchorAt(0);
+    bool previousKnown = true;
+    const double perStep = 1.0 / piece.Steps;
+    for (int k = 2; k <= piece.Steps; ++k) {
+      const double u = (k - 1) * perStep;
+      // A slice wholly above or below the band's rows is passed over for two values.
+      const int anchorY = at(1, u), partnerY = at(4, u);
+      if (std::max(anchorY, partnerY) + 1 < target.ClipTop ||
+          std::min(anchorY, partnerY) - 1 >= target.ClipBottom) {
+        previousKnown = false;
+        continue;
+      }
+      if (!previousKnown) previous = anchorAt((k - 2) * perStep);
+      const TPoint3 a{at(0, u), anchorY, at(2, u)}, b{at(3, u), partnerY, at(5, u)};
       const int offset = shading.Offset(previous, a, b);
-      out.push_back({{a.X, a.Y, a.Z, 0, a0.ColourIndex, a0.ShadeCueLevel + offset},
-                     {b.X, b.Y, b.Z, 0, b0.ColourIndex, b0.ShadeCueLevel + offset}});
+      target.DrawBandSlice({a.X, a.Y, a.Z, 0, piece.AnchorColour, piece.AnchorCue + offset},
+                           {b.X, b.Y, b.Z, 0, piece.PartnerColour, piece.PartnerCue + offset});
       previous = a;
+      previousKnown = true;
     }
-  };
-  const int runs = static_cast<int>(std::min<std::size_t>(intervals.size(), 4 * (BandBuffers.size() + 1)));
-  RibbonSlices.resize(static_cast<std::size_t>(runs));
-  RunTasks(runs, [&](int run) {
-    auto& out = RibbonSlices[static_cast<std::size_t>(run)];
-    out.clear();
-    const std::size_t from =
-                          intervals.size() * static_cast<std::size_t>(run) / static_cast<std::size_t>(runs),
-                      to = intervals.size() * static_cast<std::size_t>(run + 1) /
-                           static_cast<std::size_t>(runs);
-    for (std::size_t k = from; k < to; ++k) slice(intervals[k], out);
-  });
+  }
 }

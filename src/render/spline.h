@@ -11,10 +11,11 @@ struct TCubic {
   double C1 = 0, C2 = 0, C3 = 0;
   // The value at u rounded down to a whole number. The knot's value is added apart, so
   // that values shifted by a whole number (a picture's origin moved) shift exactly alike.
-  int At(double u) const {
-    const double v = u * (C1 + u * (C2 + u * C3));
+  int At(double u) const { return C0 + Floor(u * (C1 + u * (C2 + u * C3))); }
+  // Rounded down, without a library call.
+  static int Floor(double v) {
     const int whole = static_cast<int>(v);
-    return C0 + whole - (v < whole);  // rounded down, without a library call
+    return whole - (v < whole);
   }
 };
 

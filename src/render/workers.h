@@ -2,6 +2,7 @@
 // Threads that stay with their owner and share out the bands of a picture. The caller
 // takes a share too, and Run returns when every band is drawn.
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -27,8 +28,12 @@ class TRenderWorkers {
   std::mutex Lock;
   std::condition_variable Wake, AllDone;
   const std::function<void(int)>* Task = nullptr;
-  int Count = 0, Next = 0, Finished = 0;
-  unsigned Job = 0;
+  int Count = 0, Next = 0;
+  // Changed under the lock, and also read without it by threads that spin a little before
+  // they sleep: a frame's jobs follow each other within microseconds, and waking a
+  // sleeping thread can cost a good part of a small frame.
+  std::atomic<int> Finished = 0;
+  std::atomic<unsigned> Job = 0;
   bool Stopping = false;
   std::vector<std::thread> Pool;
 };

@@ -205,6 +205,7 @@ const T3Dbuffer::TRampSet& T3Dbuffer::Ramp(int colourIndex, int cueLevel, bool s
 
 void T3Dbuffer::InvalidateRamps() {
   for (auto& r : RampCache) r.reset();
+  SliceColoursReady = false;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -135,6 +135,10 @@ class T3Dbuffer {
   void BuildRampInto(TRampSet& r, int colourIndex, int cueLevel, bool shaded, bool highlight, int n) const;
   void InvalidateRamps();
   void WriteFlat(std::size_t pixel, int colourIndex);
+  // The colour of a band slice's end (blue, green, red; or a palette index first).
+  const std::uint8_t* SliceColour(int colourIndex, int cueLevel);
+  std::array<std::array<std::uint8_t, 3>, 16 * 11> SliceColours{};  // 16 colours x 11 cue levels
+  bool SliceColoursReady = false;
   template <typename PixelWriter>
   void SweepSphere(const TPixelRect& rect, PixelWriter write);
   void DrawStick(const TCylinder& c, int offsetX, int offsetY, int n);
