@@ -59,9 +59,8 @@ void DrawFrames(benchmark::State& state, TModel* m, const std::string& name) {
   if (m->ShowRibbons) {
     // The slices, and the pixels the band covers (to match another program's scale).
     state.counters["slices"] = m->RibbonSlicesDrawn;
-    state.counters["covered"] =
-        static_cast<double>(std::count_if(m->Buffer.ZBuffer.begin(), m->Buffer.ZBuffer.end(),
-                                          [](std::uint16_t z) { return z != 0; }));
+    state.counters["covered"] = static_cast<double>(std::count_if(
+        m->Buffer.ZBuffer.begin(), m->Buffer.ZBuffer.end(), [](std::uint16_t z) { return z != 0; }));
   }
   WritePpm(*m, name);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -119,7 +120,16 @@ void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
   if (surfaces) job = SurfaceJob();
   CollectSpheres();
   CollectBonds();
-  RunTasks(BandCount(), [&](int k) {
+  // The fullest bands first, so that the last ones the threads take are small.
+  BandOrder.resize(static_cast<std::size_t>(BandCount()));
+  std::iota(BandOrder.begin(), BandOrder.end(), 0);
+  const auto load = [this](int k) {
+    const auto at = static_cast<std::size_t>(k);
+    return SphereBins[at].size() + (RibbonPieces.empty() ? 0 : RibbonBins[at].size());
+  };
+  std::stable_sort(BandOrder.begin(), BandOrder.end(), [&](int a, int b) { return load(a) > load(b); });
+  RunTasks(BandCount(), [&](int task) {
+    const int k = BandOrder[static_cast<std::size_t>(task)];
     T3Dbuffer& target = BandTarget(k);
     if (clear) clear(target);
     DrawSpheres(target, SphereBins[static_cast<std::size_t>(k)]);

@@ -262,7 +262,8 @@ class TModel : public TMolecule {
   std::vector<std::vector<int>> SphereBins;
   // Adds item to the bins of the bands that rows top .. bottom - 1 reach.
   void AddToBins(int top, int bottom, int item, std::vector<std::vector<int>>& bins) const;
-  std::vector<int> BandTops;  // the first row of each band
+  std::vector<int> BandTops;   // the first row of each band
+  std::vector<int> BandOrder;  // the bands in the order the threads take them
   // The bonds of a pass that are drawn at all, which every band goes through.
   void CollectBonds();
   void DrawBonds(T3Dbuffer& target) const;

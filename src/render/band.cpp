@@ -98,21 +98,23 @@ void SweepSlice(T3Dbuffer& buffer, const TBondEnd& a, const TBondEnd& b, const T
 
 }  // namespace
 
-const std::uint8_t* T3Dbuffer::SliceColour(int colourIndex, int cueLevel) {
+void T3Dbuffer::FillSliceColours() {
   // A flat ramp holds the colour, darkened by the cue level, in every entry; the slices
   // keep entry 1 of each in a table of their own, as they look colours up by the thousand.
   static_assert(std::tuple_size_v<decltype(SliceColours)> == 16 * (MaxCueLevel + 1));
-  if (!SliceColoursReady) {
-    for (int c = 0; c < 16; ++c)
-      for (int cue = 0; cue <= MaxCueLevel; ++cue) {
-        const TRampSet& r = Ramp(c, cue, false, false, 2);
-        std::uint8_t* out = SliceColours[static_cast<std::size_t>(c * (MaxCueLevel + 1) + cue)].data();
-        out[0] = r.R0[1];
-        out[1] = r.R1[1];
-        out[2] = r.R2[1];
-      }
-    SliceColoursReady = true;
-  }
+  for (int c = 0; c < 16; ++c)
+    for (int cue = 0; cue <= MaxCueLevel; ++cue) {
+      const TRampSet& r = Ramp(c, cue, false, false, 2);
+      std::uint8_t* out = SliceColours[static_cast<std::size_t>(c * (MaxCueLevel + 1) + cue)].data();
+      out[0] = r.R0[1];
+      out[1] = r.R1[1];
+      out[2] = r.R2[1];
+    }
+  SliceColoursReady = true;
+}
+
+inline const std::uint8_t* T3Dbuffer::SliceColour(int colourIndex, int cueLevel) {
+  if (!SliceColoursReady) FillSliceColours();
   return SliceColours[static_cast<std::size_t>((colourIndex & 15) * (MaxCueLevel + 1) +
                                                std::clamp(cueLevel, 0, MaxCueLevel))]
       .data();

@@ -137,6 +137,7 @@ class T3Dbuffer {
   void WriteFlat(std::size_t pixel, int colourIndex);
   // The colour of a band slice's end (blue, green, red; or a palette index first).
   const std::uint8_t* SliceColour(int colourIndex, int cueLevel);
+  void FillSliceColours();
   std::array<std::array<std::uint8_t, 3>, 16 * 11> SliceColours{};  // 16 colours x 11 cue levels
   bool SliceColoursReady = false;
   template <typename PixelWriter>
