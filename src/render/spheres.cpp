@@ -103,10 +103,13 @@ namespace {
 template <TPixelFormat Format>
 bool ShadedRow(const std::uint8_t* __restrict shade, const std::uint8_t* __restrict height,
                std::uint16_t* __restrict depth, std::uint8_t* __restrict pixel, int from, int to, int unit,
-               int z0, const std::uint8_t* const (&ramps)[3], int phaseStart) {
+               int z0, const std::uint8_t* const (&ramps)[3], const std::uint32_t* packed, int phaseStart) {
   auto writeColour = [&](int col, int v) {
-    PutShaded<Format>(pixel + col * BytesPerPixel(Format), ramps, v,
-                      phaseStart < 0 ? 0 : (phaseStart + col) % 3);
+    if constexpr (Format == pf24)
+      std::memcpy(pixel + 3 * col, &packed[v], 3);
+    else
+      PutShaded<Format>(pixel + col * BytesPerPixel(Format), ramps, v,
+                        phaseStart < 0 ? 0 : (phaseStart + col) % 3);
   };
   int col = from;
   bool wrote = false;
@@ -130,6 +133,14 @@ bool ShadedRow(const std::uint8_t* __restrict shade, const std::uint8_t* __restr
     // New depths in one store; then the colours of the pixels that passed.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(depth + col),
                      _mm_or_si128(_mm_and_si128(drawn, z), _mm_andnot_si128(drawn, d)));
+    if constexpr (Format == pf24)
+      if (mask == 0x5555u) {
+        // The whole group in front: its 24 bytes put together apart and stored at once.
+        std::uint8_t run[8 * 3 + 1];
+        for (int k = 0; k < 8; ++k) std::memcpy(run + 3 * k, &packed[shade[col + k]], 4);
+        std::memcpy(pixel + 3 * col, run, 8 * 3);
+        continue;
+      }
     while (mask) {
       const int k = __builtin_ctz(mask) / 2;
       mask &= mask - 1;
@@ -247,14 +258,14 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
       std::uint8_t* pixel = PixelStore + rowStart * static_cast<std::size_t>(bytes);
       switch (Format) {
         case pf24:
-          wrote |= ShadedRow<pf24>(shade, height, depth, pixel, from, to, unit, z0, ramps, -1);
+          wrote |= ShadedRow<pf24>(shade, height, depth, pixel, from, to, unit, z0, ramps, ramp.Packed, -1);
           break;
         case pf16:
-          wrote |= ShadedRow<pf16>(shade, height, depth, pixel, from, to, unit, z0, ramps, -1);
+          wrote |= ShadedRow<pf16>(shade, height, depth, pixel, from, to, unit, z0, ramps, ramp.Packed, -1);
           break;
         case pf8:
-          wrote |=
-              ShadedRow<pf8>(shade, height, depth, pixel, from, to, unit, z0, ramps, dither ? row % 3 : -1);
+          wrote |= ShadedRow<pf8>(shade, height, depth, pixel, from, to, unit, z0, ramps, ramp.Packed,
+                                  dither ? row % 3 : -1);
           break;
       }
     }

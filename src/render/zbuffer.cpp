@@ -173,6 +173,8 @@ void T3Dbuffer::BuildRampInto(TRampSet& r, int colourIndex, int cueLevel, bool s
     if (highlight)
       for (int i = n - n / 64; i < n; ++i) r.R0[i] = r.R1[i] = r.R2[i] = PaletteWhite;
   }
+  for (int i = 0; i < 256; ++i)
+    r.Packed[i] = r.R0[i] | r.R1[i] << 8 | static_cast<std::uint32_t>(r.R2[i]) << 16;
 }
 
 void T3Dbuffer::BuildRamp(int colourIndex, int cueLevel, bool shaded, bool highlight, int n) {

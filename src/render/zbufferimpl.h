@@ -17,6 +17,7 @@ constexpr int MaxCueLevel = 10;    // depth cue 0..4, and ribbons darken by up t
 
 struct T3Dbuffer::TRampSet {
   std::uint8_t R0[256], R1[256], R2[256];
+  std::uint32_t Packed[256];  // R0 | R1 << 8 | R2 << 16: a 24-bit pixel's bytes in one load
 };
 
 // The part of the segment (x1, y1)-(x2, y2) inside [xmin, xmax] x [ymin, ymax], as the

@@ -8,14 +8,47 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 std::string TestDataFile(const std::string& name) { return std::string(VEXA_TEST_DATA) + name; }
 std::string HomeDataFile(const std::string& name) { return std::string(VEXA_HOME) + name; }
 
+namespace {
+
+// The folders a test program made, removed with everything in them when it ends (a child
+// process leaves through _exit, and so leaves them to its parent).
+class TTempFolders {
+ public:
+  void Add(const std::string& path) {
+    std::lock_guard<std::mutex> held(Lock);
+    Paths.push_back(path);
+  }
+  ~TTempFolders() {
+    for (const std::string& path : Paths) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+
+ private:
+  std::mutex Lock;
+  std::vector<std::string> Paths;
+};
+
+TTempFolders& TempFolders() {
+  static TTempFolders folders;
+  return folders;
+}
+
+}  // namespace
+
 std::string MakeTempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vexa-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return {};
+  TempFolders().Add(pattern);
   return pattern + "/";
 }
 
