@@ -15,9 +15,7 @@ struct TSliceColours {
 template <TPixelFormat Format>
 inline void PutPixel(std::uint8_t* p, const std::uint8_t (&c)[3]) {
   if constexpr (Format == pf24) {
-    p[0] = c[0];
-    p[1] = c[1];
-    p[2] = c[2];
+    std::memcpy(p, c, 3);
   } else if constexpr (Format == pf16) {
     const std::uint16_t w = Pack555(c[2], c[1], c[0]);
     std::memcpy(p, &w, 2);

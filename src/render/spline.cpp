@@ -9,18 +9,17 @@ int RoundInt(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 void TIntegerSpline::Fit(const int* y, int n) {
   Y.assign(y, y + n);
-  Y2.assign(static_cast<std::size_t>(n), 0);
-  U.assign(static_cast<std::size_t>(n), 0);
-  // The tridiagonal sweep with unit knot spacing: sig is one half throughout.
+  Y2.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
+  // The tridiagonal sweep with unit knot spacing has sig = 1/2 throughout, and its
+  // diagonal term round((sig - 1) / p) rounds -1/4 to 0 at every knot: p stays 2, and the
+  // back substitution leaves each inner second derivative at the sweep's
+  // u[i] = round((6 slopes / 2 - sig u[i-1]) / p), the ends at 0.
+  int u = 0;
   for (int i = 1; i < n - 1; ++i) {
-    constexpr double sig = 0.5;
-    const double p = sig * Y2[i - 1] + 2.0;
-    Y2[i] = RoundInt((sig - 1.0) / p);
     const double slopes = double(Y[i + 1] - Y[i]) - double(Y[i] - Y[i - 1]);
-    U[i] = RoundInt((6.0 * slopes / 2.0 - sig * U[i - 1]) / p);
+    u = RoundInt((3.0 * slopes - 0.5 * u) / 2.0);
+    Y2[static_cast<std::size_t>(i)] = u;
   }
-  if (n > 0) Y2[n - 1] = 0;
-  for (int k = n - 2; k >= 0; --k) Y2[k] = Y2[k] * Y2[k + 1] + U[k];
 }
 
 TCubic TIntegerSpline::Piece(int k) const {

@@ -29,5 +29,5 @@ class TIntegerSpline {
   int At(double t) const;
 
  private:
-  std::vector<int> Y, Y2, U;
+  std::vector<int> Y, Y2;
 };
