@@ -1,8 +1,8 @@
 #pragma once
 // Protein ribbons: a ribbon is defined on a stretch of backbone between two nitrogens as
 // one guide pair per residue, the alpha carbon and a second atom bonded to it. Drawing
-// (TModel::FindRibbonSlices) lays two splines through the pairs' projected atoms and fills the
-// band between them with shaded sticks.
+// (TModel::FindRibbonPieces and DrawRibbonPieces) lays two splines through the pairs'
+// projected atoms and fills the band between them with shaded sticks.
 
 #include <string>
 #include <vector>
