@@ -61,8 +61,11 @@ void T3Dbuffer::ForgetBlockFloors() {
   BlockColumns = (BufferWidth + BlockSize - 1) >> BlockShift;
   const int blockRows = (ClipBottom - ClipTop + BlockSize - 1) >> BlockShift;
   // Eight to spare at the end: the floors are read eight at a time.
-  BlockFloors.assign(static_cast<std::size_t>(BlockColumns) * static_cast<std::size_t>(blockRows) + BlockSize,
-                     0);
+  const std::size_t size =
+      static_cast<std::size_t>(BlockColumns) * static_cast<std::size_t>(blockRows) + BlockSize;
+  if (BlockFloorsZero && BlockFloors.size() == size) return;
+  BlockFloors.assign(size, 0);
+  BlockFloorsZero = true;
 }
 
 void T3Dbuffer::MeasureBlockFloor(int blockX, int blockY) {
@@ -88,6 +91,7 @@ void T3Dbuffer::MeasureBlockFloor(int blockX, int blockY) {
     for (int y = top; y < bottom; ++y, row += BufferWidth)
       for (int x = left; x < right; ++x) floor = std::min<int>(floor, row[x]);
   BlockFloors[static_cast<std::size_t>(blockY * BlockColumns + blockX)] = static_cast<std::uint16_t>(floor);
+  BlockFloorsZero = false;
 }
 
 void T3Dbuffer::FillImage(std::uint32_t rgb, std::uint8_t paletteIndex) {

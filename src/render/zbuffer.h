@@ -159,6 +159,7 @@ class T3Dbuffer {
   static constexpr int BlockShift = 3, BlockSize = 1 << BlockShift;
   std::vector<std::uint16_t> BlockFloors;
   int BlockColumns = 0;
+  bool BlockFloorsZero = false;               // no floor measured since they were all set to 0
   std::vector<std::uint16_t> BlockColumnTop;  // per block column of a sphere: its greatest height there
   void ForgetBlockFloors();
   void MeasureBlockFloor(int blockX, int blockY);
