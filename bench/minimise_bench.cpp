@@ -47,8 +47,11 @@ const TMolecule* Model(const std::string& name) {
     auto m = std::make_unique<TMolecule>(BenchFig());
     const bool peptide = name == "peptide";
     if (peptide && !std::filesystem::exists(PeptideFile)) return nullptr;
-    if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host,
-                      {.Place = false, .WriteRemarks = false}) != orOpened)
+    TOpenOptions options;
+    options.Place = false;
+    options.WriteRemarks = false;
+    if (OpenModelFile(*m, peptide ? PeptideFile : MoleculeDir + name + ".start.mol", host, options) !=
+        orOpened)
       return nullptr;
     AssignAtomTypes(*m);
     m->SetFlags(afMark);

@@ -27,9 +27,11 @@ const TFigData& BenchFig() {
 bool FillProteinScene(TModel& model, int copies, int style, int maxAtoms, TPixelFormat format, bool bonds) {
   TSilentHost host;
   TModel fab{BenchFig()};
-  if (OpenModelFile(fab, FabFile, host, {.Place = false, .WriteRemarks = false, .FindBonds = false}) !=
-      orOpened)
-    return false;
+  TOpenOptions options;
+  options.Place = false;
+  options.WriteRemarks = false;
+  options.FindBonds = false;
+  if (OpenModelFile(fab, FabFile, host, options) != orOpened) return false;
   fab.SetFlags(afMark);
   const int side = static_cast<int>(std::ceil(std::cbrt(copies)));
   for (int k = 0; k < copies; ++k) {

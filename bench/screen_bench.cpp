@@ -97,8 +97,10 @@ void BM_DragRotateWhileMinimising(benchmark::State& state) {
   TSilentHost host;
   TVEXAScreen w(shared);
   w.Host = &host;
-  if (OpenModelFile(w.Model, "/usr/share/freesasa/test-data/1d3z.pdb", host,
-                    {.Place = false, .WriteRemarks = false}) != orOpened)
+  TOpenOptions options;
+  options.Place = false;
+  options.WriteRemarks = false;
+  if (OpenModelFile(w.Model, "/usr/share/freesasa/test-data/1d3z.pdb", host, options) != orOpened)
     return state.SkipWithError("1d3z.pdb not found: install Debian's freesasa package");
   AssignAtomTypes(w.Model);
   w.Model.BuildPalette();
