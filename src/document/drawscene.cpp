@@ -113,8 +113,7 @@ void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
   SortDrawOrder(1, AtomCount);
   Project();
   CountSurfaceAtoms();
-  RibbonPieces.clear();
-  if (ShowRibbons && RibbonCount > 0) FindRibbonPieces();
+  FindRibbonPieces();
   const bool surfaces = !Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0;
   TSurfaceJob job;
   if (surfaces) job = SurfaceJob();
@@ -125,7 +124,7 @@ void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
   std::iota(BandOrder.begin(), BandOrder.end(), 0);
   const auto load = [this](int k) {
     const auto at = static_cast<std::size_t>(k);
-    return SphereBins[at].size() + (RibbonPieces.empty() ? 0 : RibbonBins[at].size());
+    return SphereBins[at].size() + RibbonBins[at].size();
   };
   std::stable_sort(BandOrder.begin(), BandOrder.end(), [&](int a, int b) { return load(a) > load(b); });
   RunTasks(BandCount(), [&](int task) {
@@ -134,7 +133,7 @@ void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
     if (clear) clear(target);
     DrawSpheres(target, SphereBins[static_cast<std::size_t>(k)]);
     DrawBonds(target);
-    if (!RibbonPieces.empty()) DrawRibbonPieces(target, RibbonBins[static_cast<std::size_t>(k)]);
+    DrawRibbonPieces(target, RibbonBins[static_cast<std::size_t>(k)]);
     if (RotatingGrid) DrawRotatingGrid(target);
     if (surfaces) DrawSurfaces(target, job);
   });
@@ -153,8 +152,7 @@ void TModel::CountSurfaceAtoms() {
 
 void TModel::CollectSpheres() {
   Spheres.clear();
-  SphereBins.resize(static_cast<std::size_t>(BandCount()));
-  for (auto& bin : SphereBins) bin.clear();
+  ClearBins(SphereBins);
   const std::uint8_t skip = SkipMask(ShowRibbons);
   // Nearest first (the last slots of the draw order): hidden pixels then fail the depth
   // test before anything is written.
@@ -186,6 +184,11 @@ void TModel::CollectSpheres() {
     Spheres.push_back(sphere);
     AddToBins(top, sphere.Rect.Bottom, static_cast<int>(Spheres.size()) - 1, SphereBins);
   }
+}
+
+void TModel::ClearBins(std::vector<std::vector<int>>& bins) const {
+  bins.resize(static_cast<std::size_t>(BandCount()));
+  for (auto& bin : bins) bin.clear();
 }
 
 void TModel::AddToBins(int top, int bottom, int item, std::vector<std::vector<int>>& bins) const {

@@ -260,7 +260,9 @@ class TModel : public TMolecule {
   void DrawSpheres(T3Dbuffer& target, const std::vector<int>& bin) const;
   std::vector<TSphereDraw> Spheres;
   std::vector<std::vector<int>> SphereBins;
-  // Adds item to the bins of the bands that rows top .. bottom - 1 reach.
+  // One empty bin per band; then item added to the bins of the bands that rows
+  // top .. bottom - 1 reach.
+  void ClearBins(std::vector<std::vector<int>>& bins) const;
   void AddToBins(int top, int bottom, int item, std::vector<std::vector<int>>& bins) const;
   std::vector<int> BandTops;   // the first row of each band
   std::vector<int> BandOrder;  // the bands in the order the threads take them
@@ -273,8 +275,8 @@ class TModel : public TMolecule {
   TSurfaceJob SurfaceJob();
   void DrawSurfaces(T3Dbuffer& target, const TSurfaceJob& job) const;
   // The ribbons' pieces between knots (src/document/ribbondraw.cpp): the six spline pieces
-  // of each, found once a pass, and for each band those that reach its rows, which the
-  // band slices and draws.
+  // of each, found once a pass while ribbons show (none otherwise), and for each band those
+  // that reach its rows, which the band slices and draws.
   struct TRibbonPiece {
     TCubic Curves[6];  // anchor x, y, z, partner x, y, z
     int Steps;

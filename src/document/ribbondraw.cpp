@@ -76,8 +76,8 @@ std::pair<int, int> RowRange(const TCubic& piece) {
 
 void TModel::FindRibbonPieces() {
   RibbonPieces.clear();
-  RibbonBins.resize(static_cast<std::size_t>(BandCount()));
-  for (auto& bin : RibbonBins) bin.clear();
+  ClearBins(RibbonBins);
+  if (!ShowRibbons) return;
   std::array<TIntegerSpline, 6> splines;
   std::vector<int> coordinates;
   auto screen = [this](int atom) -> const TScreenAtom& {
