@@ -280,7 +280,7 @@ class TModel : public TMolecule {
   struct TRibbonPiece {
     TCubic Curves[6];  // anchor x, y, z, partner x, y, z
     int Steps;
-    int AnchorColour, AnchorCue, PartnerColour, PartnerCue;
+    TBandColours Colours;
   };
   void FindRibbonPieces();
   void DrawRibbonPieces(T3Dbuffer& target, const std::vector<int>& bin) const;

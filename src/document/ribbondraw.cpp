@@ -46,29 +46,12 @@ struct TBandShading {
   }
 };
 
-// The rows a piece's slices may reach for u in 0..1: the real cubic's ends and turning
-// points bound its values, and two rows more on each side hold the slices' width and any
-// rounding.
+// The rows a piece's slices may reach for u in 0..1: the cubic stays within the range of
+// its Bezier control points, which lie 0, c1 / 3, (2 c1 + c2) / 3 and c1 + c2 + c3 from the
+// knot's value; two rows more on each side hold the slices' width and any rounding.
 std::pair<int, int> RowRange(const TCubic& piece) {
-  const double c1 = piece.C1, c2 = piece.C2, c3 = piece.C3;
-  const auto v = [&](double u) { return u * (c1 + u * (c2 + u * c3)); };
-  double low = std::min(0.0, v(1)), high = std::max(0.0, v(1));
-  const auto turn = [&](double u) {
-    if (u > 0 && u < 1) {
-      low = std::min(low, v(u));
-      high = std::max(high, v(u));
-    }
-  };
-  // v'(u) = c1 + 2 c2 u + 3 c3 u^2 = 0
-  if (c3 != 0) {
-    const double disc = c2 * c2 - 3 * c1 * c3;
-    if (disc >= 0) {
-      turn((-c2 + std::sqrt(disc)) / (3 * c3));
-      turn((-c2 - std::sqrt(disc)) / (3 * c3));
-    }
-  } else if (c2 != 0) {
-    turn(-c1 / (2 * c2));
-  }
+  const double b1 = piece.C1 / 3, b2 = (2 * piece.C1 + piece.C2) / 3, b3 = piece.C1 + piece.C2 + piece.C3;
+  const double low = std::min({0.0, b1, b2, b3}), high = std::max({0.0, b1, b2, b3});
   return {piece.C0 + TCubic::Floor(low) - 2, piece.C0 + TCubic::Floor(high) + 2};
 }
 
@@ -114,10 +97,7 @@ void TModel::FindRibbonPieces() {
       if (Dragging) piece.Steps /= 2;
       if (piece.Steps == 0) continue;  // the knots meet on screen: nothing to fill
       for (int c = 0; c < 6; ++c) piece.Curves[c] = splines[static_cast<std::size_t>(c)].Piece(i);
-      piece.AnchorColour = a0.ColourIndex;
-      piece.AnchorCue = a0.ShadeCueLevel;
-      piece.PartnerColour = b0.ColourIndex;
-      piece.PartnerCue = b0.ShadeCueLevel;
+      piece.Colours = {a0.ColourIndex, a0.ShadeCueLevel, b0.ColourIndex, b0.ShadeCueLevel};
       RibbonPieces.push_back(piece);
       RibbonSlicesDrawn += piece.Steps - 1;
       const auto [anchorTop, anchorBottom] = RowRange(piece.Curves[1]);
@@ -130,29 +110,26 @@ void TModel::FindRibbonPieces() {
 
 void TModel::DrawRibbonPieces(T3Dbuffer& target, const std::vector<int>& bin) const {
   const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
+  std::vector<TBandSlice> slices;
   for (int n : bin) {
     const TRibbonPiece& piece = RibbonPieces[static_cast<std::size_t>(n)];
-    const auto at = [&piece](int c, double u) { return piece.Curves[c].At(u); };
-    const auto anchorAt = [&at](double u) { return TPoint3{at(0, u), at(1, u), at(2, u)}; };
-    TPoint3 previous = anchorAt(0);
-    bool previousKnown = true;
-    const double perStep = 1.0 / piece.Steps;
+    const double h = 1.0 / piece.Steps;
+    const auto& c = piece.Curves;
+    std::array<TCubicWalk, 6> walks{TCubicWalk(c[0], h), TCubicWalk(c[1], h), TCubicWalk(c[2], h),
+                                    TCubicWalk(c[3], h), TCubicWalk(c[4], h), TCubicWalk(c[5], h)};
+    TPoint3 previous{c[0].C0, c[1].C0, c[2].C0};
+    slices.clear();
     for (int k = 2; k <= piece.Steps; ++k) {
-      const double u = (k - 1) * perStep;
-      // A slice wholly above or below the band's rows is passed over for two values.
-      const int anchorY = at(1, u), partnerY = at(4, u);
-      if (std::max(anchorY, partnerY) + 1 < target.ClipTop ||
-          std::min(anchorY, partnerY) - 1 >= target.ClipBottom) {
-        previousKnown = false;
-        continue;
+      for (TCubicWalk& w : walks) w.Step();
+      const TPoint3 a{walks[0].Value(), walks[1].Value(), walks[2].Value()};
+      const int partnerY = walks[4].Value();
+      // A slice wholly above or below the band's rows is passed over.
+      if (std::max(a.Y, partnerY) + 1 >= target.ClipTop && std::min(a.Y, partnerY) - 1 < target.ClipBottom) {
+        const TPoint3 b{walks[3].Value(), partnerY, walks[5].Value()};
+        slices.push_back({a.X, a.Y, a.Z, b.X, b.Y, b.Z, shading.Offset(previous, a, b)});
       }
-      if (!previousKnown) previous = anchorAt((k - 2) * perStep);
-      const TPoint3 a{at(0, u), anchorY, at(2, u)}, b{at(3, u), partnerY, at(5, u)};
-      const int offset = shading.Offset(previous, a, b);
-      target.DrawBandSlice({a.X, a.Y, a.Z, 0, piece.AnchorColour, piece.AnchorCue + offset},
-                           {b.X, b.Y, b.Z, 0, piece.PartnerColour, piece.PartnerCue + offset});
       previous = a;
-      previousKnown = true;
     }
+    target.DrawBandSlices(slices.data(), static_cast<int>(slices.size()), piece.Colours);
   }
 }

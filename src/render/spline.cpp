@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-int RoundInt(double v) { return static_cast<int>(std::nearbyint(v)); }
-}  // namespace
-
 void TIntegerSpline::Fit(const int* y, int n) {
   Y.assign(y, y + n);
   Y2.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
   // The tridiagonal sweep with unit knot spacing has sig = 1/2 throughout, and its
   // diagonal term round((sig - 1) / p) rounds -1/4 to 0 at every knot: p stays 2, and the
   // back substitution leaves each inner second derivative at the sweep's
-  // u[i] = round((6 slopes / 2 - sig u[i-1]) / p), the ends at 0.
+  // u[i] = round((6 slopes / 2 - sig u[i-1]) / p) = round((6 slopes - u[i-1]) / 4), the ends
+  // at 0. The quarter is rounded in whole numbers, halves to even as the floating-point
+  // rounding does.
   int u = 0;
   for (int i = 1; i < n - 1; ++i) {
-    const double slopes = double(Y[i + 1] - Y[i]) - double(Y[i] - Y[i - 1]);
-    u = RoundInt((3.0 * slopes - 0.5 * u) / 2.0);
+    const int slopes = (Y[i + 1] - Y[i]) - (Y[i] - Y[i - 1]);
+    const int whole = 6 * slopes - u, quarter = whole >> 2, rest = whole & 3;
+    u = quarter + (rest > 2 || (rest == 2 && (quarter & 1)));
     Y2[static_cast<std::size_t>(i)] = u;
   }
 }

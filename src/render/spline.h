@@ -19,6 +19,28 @@ struct TCubic {
   }
 };
 
+// A cubic piece sampled at u = 0, h, 2h, ... by forward differences: three additions a
+// step in place of the polynomial. Every walk of a piece from u = 0 with the same h meets
+// the same values, whichever part of the picture it draws.
+class TCubicWalk {
+ public:
+  TCubicWalk(const TCubic& c, double h)
+      : C0(c.C0),
+        D1(h * (c.C1 + h * (c.C2 + h * c.C3))),
+        D2(h * h * (2 * c.C2 + 6 * h * c.C3)),
+        D3(6 * h * h * h * c.C3) {}
+  int Value() const { return C0 + TCubic::Floor(V); }
+  void Step() {
+    V += D1;
+    D1 += D2;
+    D2 += D3;
+  }
+
+ private:
+  int C0;
+  double V = 0, D1, D2, D3;
+};
+
 class TIntegerSpline {
  public:
   // Fits the spline through y[0..n-1].

@@ -34,6 +34,18 @@ struct TBondEnd {
   int CueLevel;
 };
 
+// A slice across a ribbon's band: its ends' pixels and depths, and the shade (0 to 6,
+// from the band's slant to the light) added to both ends' cue levels.
+struct TBandSlice {
+  int AX, AY, AZ, BX, BY, BZ;
+  int Shade;
+};
+
+// The colours of a ribbon's piece: its guide atoms' colour indices and cue levels.
+struct TBandColours {
+  int Anchor, AnchorCue, Partner, PartnerCue;
+};
+
 // A stick between two projected atoms.
 struct TCylinder {
   TBondEnd End1, End2;
@@ -99,10 +111,10 @@ class T3Dbuffer {
   void DrawDottedSphere(const TPixelRect& rect, int colourIndex, int z0);
   void DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool highlight, int z0, int cueLevel);
   void DrawCylinder(const TCylinder& c);
-  // A slice across a ribbon's band: a flat stick three pixels wide from a to b, in a's
-  // colour to the middle and b's after; the ends' cue levels may reach 10 (the depth cue
-  // plus the band's own shading). Diameters are not used.
-  void DrawBandSlice(const TBondEnd& a, const TBondEnd& b);
+  // Slices across a ribbon's band: flat sticks three pixels wide from A to B, in the
+  // anchor's colour to the middle and the partner's after, each darkened by the cue levels
+  // plus the slice's shade (together up to 10).
+  void DrawBandSlices(const TBandSlice* slices, int count, const TBandColours& colours);
 
   // Public state, as the drawing reads and sets it.
   TPixelFormat Format = pf24;
@@ -135,10 +147,12 @@ class T3Dbuffer {
   void BuildRampInto(TRampSet& r, int colourIndex, int cueLevel, bool shaded, bool highlight, int n) const;
   void InvalidateRamps();
   void WriteFlat(std::size_t pixel, int colourIndex);
-  // The colour of a band slice's end (blue, green, red; or a palette index first).
-  const std::uint8_t* SliceColour(int colourIndex, int cueLevel);
+  // The colour of a band slice's end, packed as the pixel format stores it.
+  std::uint32_t SliceColour(int colourIndex, int cueLevel) const;
   void FillSliceColours();
-  std::array<std::array<std::uint8_t, 3>, 16 * 11> SliceColours{};  // 16 colours x 11 cue levels
+  template <TPixelFormat Format>
+  void DrawBandSlicesAs(const TBandSlice* slices, int count, const TBandColours& colours);
+  std::array<std::uint32_t, 16 * 11> SliceColours{};  // 16 colours x 11 cue levels
   bool SliceColoursReady = false;
   template <typename PixelWriter>
   void SweepSphere(const TPixelRect& rect, PixelWriter write);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "document/model.h"
@@ -259,6 +261,37 @@ TEST(Ribbons, SplineThroughKnots) {
   const int one[] = {7};
   s.Fit(one, 1);
   EXPECT_EQ(s.At(0), 7);
+}
+
+// The sweep of the natural spline as the general method runs it for any knot spacing, in
+// floating point with each step rounded to the nearest whole number (halves to even).
+std::vector<int> SecondDerivatives(const std::vector<int>& y) {
+  const int n = static_cast<int>(y.size());
+  std::vector<int> y2(y.size(), 0), u(y.size(), 0);
+  for (int i = 1; i < n - 1; ++i) {
+    const double sig = 0.5, p = sig * y2[i - 1] + 2.0;
+    y2[i] = static_cast<int>(std::nearbyint((sig - 1.0) / p));
+    const double slopes = double(y[i + 1] - y[i]) - double(y[i] - y[i - 1]);
+    u[i] = static_cast<int>(std::nearbyint((6.0 * slopes / 2.0 - sig * u[i - 1]) / p));
+  }
+  for (int k = n - 2; k >= 0; --k) y2[k] = y2[k] * y2[k + 1] + u[k];
+  return y2;
+}
+
+// The fit in whole numbers keeps every second derivative of the general sweep, ties of the
+// rounding included (a quarter of random knots end on a half).
+TEST(Ribbons, SplineFitRoundsAsTheGeneralSweep) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> value(-3000, 3000), count(2, 40);
+  for (int run = 0; run < 500; ++run) {
+    std::vector<int> y(static_cast<std::size_t>(count(random)));
+    for (int& v : y) v = value(random);
+    TIntegerSpline s;
+    s.Fit(y.data(), static_cast<int>(y.size()));
+    const std::vector<int> expected = SecondDerivatives(y);
+    for (int k = 0; k + 1 < static_cast<int>(y.size()); ++k)
+      ASSERT_EQ(2 * s.Piece(k).C2, expected[static_cast<std::size_t>(k)]) << "run " << run << " knot " << k;
+  }
 }
 
 }  // namespace

@@ -331,13 +331,14 @@ TEST(Cylinders, SolidStickBetweenItsEnds) {
 }
 
 // A ribbon's slice: three pixels across each step of the line, the first colour to the
-// middle and the second after, darker with a higher cue level, behind nearer pixels, and
-// cut by the buffer's edges in every pixel format.
+// middle and the second after, darker with a higher cue level plus shade, behind nearer
+// pixels, and cut by the buffer's edges in every pixel format.
 TEST(BandSlices, ThreePixelsAcrossEachStepInTwoColours) {
   for (TPixelFormat f : {pf24, pf16, pf8}) {
     TBuf b(40, 30, f);
     b.ZBuffer[static_cast<std::size_t>(20 * b.BufferWidth + 30)] = 9000;  // a nearer pixel
-    b.DrawBandSlice({-6, 20, 5000, 0, 1, 0}, {36, 20, 5000, 0, 2, 3});    // level, off the left edge
+    const TBandSlice level{-6, 20, 5000, 36, 20, 5000, 1};                // off the left edge
+    b.DrawBandSlices(&level, 1, {1, -1, 2, 2});
     for (int x : {0, 10, 25})
       for (int y : {19, 20, 21}) EXPECT_EQ(DepthAt(b, x, y), 5000) << f << " " << x << "," << y;
     EXPECT_EQ(DepthAt(b, 10, 22), 0);
@@ -354,7 +355,8 @@ TEST(BandSlices, ThreePixelsAcrossEachStepInTwoColours) {
       EXPECT_EQ(PixelAt(b, 25, 20), (std::array<int, 3>{16, 32, 8}));  // colour 2 darkened 12/15
     }
     TBuf steep(20, 20, f);
-    steep.DrawBandSlice({10, -3, 100, 0, 1, 0}, {12, 25, 100, 0, 1, 0});  // off the top and bottom
+    const TBandSlice across{10, -3, 100, 12, 25, 100, 0};  // off the top and bottom
+    steep.DrawBandSlices(&across, 1, {1, 0, 1, 0});
     for (int y : {0, 10, 19}) EXPECT_NE(DepthAt(steep, 10 + 2 * (y + 3) / 28, y), 0) << f << " row " << y;
     EXPECT_EQ(WrittenPixels(steep), 3 * steep.BufferHeight);  // every row, none twice
   }
