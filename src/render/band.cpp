@@ -50,8 +50,10 @@ void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std
   const std::ptrdiff_t majorStep = majorX + static_cast<std::ptrdiff_t>(majorY) * width,
                        minorStep = minorX + static_cast<std::ptrdiff_t>(minorY) * width,
                        across = acrossX + static_cast<std::ptrdiff_t>(acrossY) * width;
-  const long long zStep = steps > 0 ? ((static_cast<long long>(s.BZ) - s.AZ) << 16) / steps : 0;
-  long long z = (static_cast<long long>(s.AZ) << 16) + (1 << 15);
+  // Ends clamped to the depth range keep every step in it.
+  const int z1 = ClampDepth(s.AZ), z2 = ClampDepth(s.BZ);
+  const auto zStep = static_cast<unsigned>(steps > 0 ? (static_cast<long long>(z2 - z1) << 16) / steps : 0);
+  unsigned z = (static_cast<unsigned>(z1) << 16) + (1u << 15);
   std::uint16_t* const depth = buffer.DepthStore;
   std::uint8_t* const pixels = buffer.PixelStore;
   int x = s.AX, y = s.AY, error = steps / 2;
@@ -64,10 +66,10 @@ void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std
     depth[q] = shown ? d : old;
     PutPixel<Format>(shown ? pixels + q * bytes : scratch, colour);
   };
-  const int split = (steps + 1) / 2;
-  for (int i = 0; i <= steps; ++i) {
-    const std::uint32_t colour = i < split ? first : second;
-    const std::uint16_t d = ClampDepth(static_cast<int>(z >> 16));
+  const int secondHalf = steps + 1 - (steps + 1) / 2;
+  for (int left = steps + 1; left > 0; --left) {
+    const std::uint32_t colour = left > secondHalf ? first : second;
+    const auto d = static_cast<std::uint16_t>(z >> 16);
     if constexpr (Clip) {
       for (int k = -1; k <= 1; ++k) {
         const int px = x + k * acrossX, py = y + k * acrossY;
