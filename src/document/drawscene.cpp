@@ -22,7 +22,7 @@ constexpr int dsNone = 0, dsBondsOnly = 1, dsColouredLine = 2, dsBallAndStick = 
 // show.
 std::uint8_t SkipMask(bool ribbonsShown) { return ExcludeForSave | (ribbonsShown ? afRibbon : 0); }
 
-constexpr int BandsPerCore = 4;
+constexpr int BandsPerCore = 4, GoodBandRows = 160;
 
 int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1.0e9, 1.0e9))); }
 
@@ -67,10 +67,15 @@ void TModel::DrawWhole(bool fill, std::uint32_t background, std::uint8_t backgro
 
 void TModel::PrepareBands() {
   // The bands: a few per core, so that a core whose bands hold less of the scene takes
-  // more of them; none thinner than 16 rows.
+  // more of them. An atom or ribbon piece that reaches two bands is drawn in part by each,
+  // which thin bands pay for often, so the extra bands stop at GoodBandRows rows; one for
+  // each core may go down to 16.
   const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  int bands = DrawBands > 0 ? DrawBands : (cores > 1 ? BandsPerCore * cores : 1);
-  bands = std::clamp(std::min(bands, Buffer.BufferHeight / 16), 1, 256);
+  const int height = Buffer.BufferHeight;
+  int bands = DrawBands > 0 ? DrawBands
+              : cores > 1   ? std::max(std::min(BandsPerCore * cores, height / GoodBandRows), cores)
+                            : 1;
+  bands = std::clamp(std::min(bands, height / 16), 1, 256);
   if (bands > 1) {
     const int threads = std::min(bands, cores) - 1;
     if (!Workers || Workers->Threads() != threads) Workers = std::make_unique<TRenderWorkers>(threads);
