@@ -114,18 +114,17 @@ void TModel::DrawRibbonPieces(T3Dbuffer& target, const std::vector<int>& bin) co
   for (int n : bin) {
     const TRibbonPiece& piece = RibbonPieces[static_cast<std::size_t>(n)];
     const double h = 1.0 / piece.Steps;
-    const auto& c = piece.Curves;
-    std::array<TCubicWalk, 6> walks{TCubicWalk(c[0], h), TCubicWalk(c[1], h), TCubicWalk(c[2], h),
-                                    TCubicWalk(c[3], h), TCubicWalk(c[4], h), TCubicWalk(c[5], h)};
+    const TCubic* c = piece.Curves;
+    TCubicWalk<6> walk(c, h);
     TPoint3 previous{c[0].C0, c[1].C0, c[2].C0};
     slices.clear();
     for (int k = 2; k <= piece.Steps; ++k) {
-      for (TCubicWalk& w : walks) w.Step();
-      const TPoint3 a{walks[0].Value(), walks[1].Value(), walks[2].Value()};
-      const int partnerY = walks[4].Value();
+      walk.Step();
+      const TPoint3 a{walk.Value(0), walk.Value(1), walk.Value(2)};
+      const int partnerY = walk.Value(4);
       // A slice wholly above or below the band's rows is passed over.
       if (std::max(a.Y, partnerY) + 1 >= target.ClipTop && std::min(a.Y, partnerY) - 1 < target.ClipBottom) {
-        const TPoint3 b{walks[3].Value(), partnerY, walks[5].Value()};
+        const TPoint3 b{walk.Value(3), partnerY, walk.Value(5)};
         slices.push_back({a.X, a.Y, a.Z, b.X, b.Y, b.Z, shading.Offset(previous, a, b)});
       }
       previous = a;

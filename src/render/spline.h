@@ -19,26 +19,34 @@ struct TCubic {
   }
 };
 
-// A cubic piece sampled at u = 0, h, 2h, ... by forward differences: three additions a
-// step in place of the polynomial. Every walk of a piece from u = 0 with the same h meets
-// the same values, whichever part of the picture it draws.
+// Cubic pieces sampled together at u = 0, h, 2h, ... by forward differences: three
+// additions a step for each in place of the polynomial, kept side by side so that the
+// additions go two or four at a time. Every walk of the same pieces from u = 0 with the
+// same h meets the same values, whichever part of the picture it draws.
+template <int N>
 class TCubicWalk {
  public:
-  TCubicWalk(const TCubic& c, double h)
-      : C0(c.C0),
-        D1(h * (c.C1 + h * (c.C2 + h * c.C3))),
-        D2(h * h * (2 * c.C2 + 6 * h * c.C3)),
-        D3(6 * h * h * h * c.C3) {}
-  int Value() const { return C0 + TCubic::Floor(V); }
+  TCubicWalk(const TCubic* pieces, double h) {
+    for (int i = 0; i < N; ++i) {
+      const TCubic& c = pieces[i];
+      C0[i] = c.C0;
+      D1[i] = h * (c.C1 + h * (c.C2 + h * c.C3));
+      D2[i] = h * h * (2 * c.C2 + 6 * h * c.C3);
+      D3[i] = 6 * h * h * h * c.C3;
+    }
+  }
+  int Value(int i) const { return C0[i] + TCubic::Floor(V[i]); }
   void Step() {
-    V += D1;
-    D1 += D2;
-    D2 += D3;
+    for (int i = 0; i < N; ++i) {
+      V[i] += D1[i];
+      D1[i] += D2[i];
+      D2[i] += D3[i];
+    }
   }
 
  private:
-  int C0;
-  double V = 0, D1, D2, D3;
+  double V[N] = {}, D1[N], D2[N], D3[N];
+  int C0[N];
 };
 
 class TIntegerSpline {
