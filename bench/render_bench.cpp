@@ -56,13 +56,22 @@ void DrawFrames(benchmark::State& state, TModel* m, const std::string& name) {
     m->DrawPicture(0x000000, 0);
   }
   state.SetItemsProcessed(state.iterations() * m->AtomCount);
-  if (m->ShowRibbons) {
-    // The slices, and the pixels the band covers (to match another program's scale).
-    state.counters["slices"] = m->RibbonSlicesDrawn;
-    state.counters["covered"] = static_cast<double>(std::count_if(
-        m->Buffer.ZBuffer.begin(), m->Buffer.ZBuffer.end(), [](std::uint16_t z) { return z != 0; }));
-  }
   WritePpm(*m, name);
+  if (m->ShowRibbons) {
+    // The slices and the pixels the band covers, on average over a turn about the vertical
+    // axis (to match another program's scale), counted after the timed frames.
+    constexpr int turn = 314;  // steps of 0.02 radian
+    double slices = 0, covered = 0;
+    for (int k = 0; k < turn; ++k) {
+      m->RotateY(0, 0, 0.02);
+      m->DrawPicture(0x000000, 0);
+      slices += m->RibbonSlicesDrawn;
+      covered += static_cast<double>(std::count_if(m->Buffer.ZBuffer.begin(), m->Buffer.ZBuffer.end(),
+                                                   [](std::uint16_t z) { return z != 0; }));
+    }
+    state.counters["slices"] = slices / turn;
+    state.counters["covered"] = covered / turn;
+  }
 }
 
 void BM_BallAndStick1000(benchmark::State& state) {
@@ -144,14 +153,15 @@ std::unique_ptr<TModel> RibbonScene(int copies) {
 }
 
 // The Fab's two chains in a 1024 x 768 window, at the scale where they cover as many pixels
-// as RasMol's ribbons do in its window of that size (64 000 pixels; RasMol's band is wider
-// and its scale 8.8 pixels per angstrom); in bands on every core (0) or in one (1).
+// as RasMol's ribbons do in its window of that size, on average over a turn about the
+// vertical axis (68 900 pixels in ten pictures 36 degrees apart; RasMol's band is wider and
+// its scale 8.8 pixels per angstrom); in bands on every core (0) or in one (1).
 void BM_FabRibbonsAtRasMolScale(benchmark::State& state) {
   auto m = RibbonScene(1);
   if (m) {
     m->SetViewport({0, 0, 1024, 768});
     m->FitToWindow(0);
-    m->ScaleX = m->ScaleY = 8.5;
+    m->ScaleX = m->ScaleY = 8.25;
     m->SetRotationCentre(0);
     m->DrawBands = static_cast<int>(state.range(0));
   }

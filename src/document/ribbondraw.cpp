@@ -62,7 +62,7 @@ void TModel::FindRibbonPieces() {
   ClearBins(RibbonBins);
   if (!ShowRibbons) return;
   std::array<TIntegerSpline, 6> splines;
-  std::vector<int> coordinates;
+  std::array<std::vector<int>, 6> coordinates;  // anchor x, y, z, partner x, y, z
   auto screen = [this](int atom) -> const TScreenAtom& {
     return ScreenAtoms[static_cast<std::size_t>(atom)];
   };
@@ -76,15 +76,13 @@ void TModel::FindRibbonPieces() {
           return p.Anchor >= 1 && p.Anchor <= AtomCount && p.Partner >= 1 && p.Partner <= AtomCount;
         });
     if (!inRange) continue;
-    for (int c = 0; c < 6; ++c) {
-      coordinates.clear();
-      for (int i = 0; i < pairs; ++i) {
-        const TGuidePair& p = sheet.GuidePairs[static_cast<std::size_t>(i)];
-        const TScreenAtom& s = screen(c < 3 ? p.Anchor : p.Partner);
-        coordinates.push_back(c % 3 == 0 ? s.SX : c % 3 == 1 ? s.SY : s.SZ);
-      }
-      splines[static_cast<std::size_t>(c)].Fit(coordinates.data(), pairs);
+    for (std::vector<int>& values : coordinates) values.resize(static_cast<std::size_t>(pairs));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pairs); ++i) {
+      const TScreenAtom &a = screen(sheet.GuidePairs[i].Anchor), &b = screen(sheet.GuidePairs[i].Partner);
+      const int values[6] = {a.SX, a.SY, a.SZ, b.SX, b.SY, b.SZ};
+      for (std::size_t c = 0; c < 6; ++c) coordinates[c][i] = values[c];
     }
+    for (std::size_t c = 0; c < 6; ++c) splines[c].Fit(coordinates[c].data(), pairs);
     for (int i = 0; i + 1 < pairs; ++i) {
       const TGuidePair& knot = sheet.GuidePairs[static_cast<std::size_t>(i)];
       const TGuidePair& nextKnot = sheet.GuidePairs[static_cast<std::size_t>(i + 1)];
