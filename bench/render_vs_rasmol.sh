@@ -40,8 +40,42 @@ compare() {
   echo "$name"
   awk -v a="$with" -v b="$without" 'BEGIN { printf "  RasMol: %.2f ms per frame\n", (a - b) / 100 / 1000 }'
   build/release/bin/vexa_render_bench --benchmark_filter="$benchmark" --benchmark_repetitions=7 \
-    --benchmark_report_aggregates_only=true 2>/dev/null | awk '/median/ { printf "  Vexa:   %s ms per frame\n", $2 }'
+    --benchmark_report_aggregates_only=true 2>/dev/null |
+    awk '/median/ { sub(/_median/, "", $1); printf "  Vexa (%s): %s ms per frame\n", $1, $2 }'
+}
+
+# The pixels RasMol's ribbons cover on average over a turn (ten pictures 36 degrees apart),
+# to set against the "covered" counter of Vexa's benchmark.
+rasmol_covered() {
+  command -v python3 >/dev/null || return 0
+  {
+    printf '%s\n' "load pdb $work/1a0q.pdb" "wireframe off" "spacefill off" "ribbons on"
+    for ((i = 0; i < 10; i++)); do printf 'write ppm %s/turn%d.ppm\nrotate y 36\n' "$work" "$i"; done
+    echo quit
+  } >"$work/covered.txt"
+  "$rasmol" -nodisplay -insecure -width 1024 -height 768 -script "$work/covered.txt" >/dev/null 2>&1
+  python3 - "$work"/turn*.ppm <<'PY'
+import sys
+total = 0
+for name in sys.argv[1:]:
+    data = open(name, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum; comments skipped
+        while data[at:at + 1].isspace(): at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace(): end += 1
+        fields.append(data[at:end])
+        at = end
+    pixels = data[at + 1:]
+    background = pixels[:3]
+    total += sum(pixels[k:k + 3] != background for k in range(0, len(pixels), 3))
+print(f"  RasMol's ribbons cover {total / len(sys.argv[1:]):.0f} pixels on average over a turn")
+PY
 }
 
 compare "Space filling" FabAtRasMolScale spacefill "wireframe off"
 compare "Ribbons" FabRibbonsAtRasMolScale "wireframe off" "spacefill off" "ribbons on"
+rasmol_covered
