@@ -228,8 +228,9 @@ class TModel : public TMolecule {
   // The whole picture: the image filled with background (0xRRGGBB; the palette index in
   // palette mode), then the scene.
   void DrawPicture(std::uint32_t background, std::uint8_t backgroundIndex);
-  // The picture is drawn in horizontal bands, four per core (or DrawBands when above 0),
-  // shared out among threads; the picture is the same however many bands draw it.
+  // The picture is drawn in horizontal bands, up to four per core (or DrawBands when
+  // above 0), shared out among threads; the picture is the same however many bands draw
+  // it.
   int DrawBands = 0;
 
  private:

@@ -1,18 +1,13 @@
 // Slices across a ribbon's band: short flat sticks three pixels wide, drawn by the
 // thousand for every ribbon, so they take their own path: the colours come packed from a
-// table of their own, the pixel format and the slice's slope are settled once per slice,
-// and no pixel is tested against the edges unless the slice touches one.
+// table of their own, the pixel format is settled once for a piece's slices, and no pixel
+// is tested against the edges unless the slice touches one.
 // The walk depends only on the ends' differences, so a picture drawn in tiles (whose
 // origins shift every point alike) has the pixels of the picture drawn whole.
 
 #include "render/zbufferimpl.h"
 
 namespace {
-
-template <TPixelFormat Format>
-constexpr int BytesPerPixel = Format == pf24   ? 3
-                              : Format == pf16 ? 2
-                                               : 1;
 
 // A colour packed as the format stores it: blue, green and red in the low three bytes, a
 // 5-5-5 word, or a palette index.
@@ -33,12 +28,12 @@ inline void PutPixel(std::uint8_t* p, std::uint32_t colour) {
 // The three pixels of each step of the line from a to b lie across it: above and below on
 // a level line (|dx| >= |dy|), left and right on a steep one. Depth runs in 16.16 fixed
 // point. The first colour goes to the steps up to the middle, the second to the rest.
-// Slices are short and come in every slope, so the walk has one loop and no branch that
-// depends on the slope, the side step or the depth test: a mispredicted branch costs as
-// much as a few pixels.
+// Slices are short and come in every slope, so the walk has one loop, the slope settled
+// in its step sizes, and no branch on the depth test: a mispredicted branch costs as much
+// as a few pixels.
 template <TPixelFormat Format, bool Clip>
 void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std::uint32_t second) {
-  constexpr int bytes = BytesPerPixel<Format>;
+  constexpr int bytes = BytesPerPixel(Format);
   const int width = buffer.BufferWidth;
   const int dx = s.BX - s.AX, dy = s.BY - s.AY, sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
   const bool level = std::abs(dx) >= std::abs(dy);

@@ -52,7 +52,7 @@ struct T3Dbuffer::TResampled {
   std::vector<std::uint16_t> RowTop, ColumnTop;  // the greatest height of each row and column
 };
 
-inline int BytesPerPixel(TPixelFormat f) { return f == pf24 ? 3 : f == pf16 ? 2 : 1; }
+constexpr int BytesPerPixel(TPixelFormat f) { return f == pf24 ? 3 : f == pf16 ? 2 : 1; }
 
 // Writes entry v of the three ramps to the pixel at p: blue, green, red bytes; a 5-5-5 word;
 // or, in palette mode, the index of dither phase `phase`.
