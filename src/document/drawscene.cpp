@@ -84,7 +84,7 @@ void TModel::PrepareBands() {
     for (int k = 0; k < bands; ++k) {
       auto& band = BandBuffers[static_cast<std::size_t>(k)];
       if (!band) band = std::make_unique<T3Dbuffer>();
-      band->ShareRows(Buffer, Buffer.BufferHeight * k / bands, Buffer.BufferHeight * (k + 1) / bands);
+      band->ShareRows(Buffer, height * k / bands, height * (k + 1) / bands);
       BandTops[static_cast<std::size_t>(k)] = band->ClipTop;
     }
   } else {

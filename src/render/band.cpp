@@ -95,11 +95,10 @@ void T3Dbuffer::FillSliceColours() {
   for (int c = 0; c < 16; ++c)
     for (int cue = 0; cue <= MaxCueLevel; ++cue) {
       const TRampSet& r = Ramp(c, cue, false, false, 2);
-      const std::uint8_t blue = r.R0[1], green = r.R1[1], red = r.R2[1];
       SliceColours[static_cast<std::size_t>(c * (MaxCueLevel + 1) + cue)] =
-          Format == pf24   ? blue | green << 8 | red << 16
-          : Format == pf16 ? Pack555(red, green, blue)
-                           : blue;
+          Format == pf24   ? r.Packed[1]
+          : Format == pf16 ? Pack555(r.R2[1], r.R1[1], r.R0[1])
+                           : r.R0[1];
     }
   SliceColoursReady = true;
 }
