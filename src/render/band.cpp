@@ -7,6 +7,10 @@
 
 #include "render/zbufferimpl.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // A colour packed as the format stores it: blue, green and red in the low three bytes, a
@@ -86,6 +90,70 @@ void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std
   }
 }
 
+#ifdef __SSE2__
+// A steep slice of a 24-bit picture as SweepSlice draws it, with the three pixels of each
+// step, which lie side by side in one row, taken at once: their depths tested and stored
+// as one group of four (the fourth kept), their colours blended into the 16 bytes from
+// the first. The caller leaves four pixels to spare right of the slice in its rows.
+class TSteepSlices24 {
+ public:
+  TSteepSlices24() {
+    // The bytes of the shown pixels, by the sign bits of the depth test's lanes 0, 1
+    // and 2 (bits 0, 2 and 4 of the byte mask).
+    for (int bits = 0; bits < 32; ++bits) {
+      alignas(16) std::uint8_t bytes[16] = {};
+      for (int pixel = 0; pixel < 3; ++pixel)
+        if (bits & (1 << (2 * pixel))) std::memset(bytes + 3 * pixel, 0xFF, 3);
+      Masks[bits] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+    }
+  }
+
+  void Sweep(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std::uint32_t second) const {
+    const std::ptrdiff_t width = buffer.BufferWidth;
+    const int dx = s.BX - s.AX, dy = s.BY - s.AY;
+    const int steps = std::abs(dy), minor = std::abs(dx);
+    const std::ptrdiff_t majorStep = dy < 0 ? -width : width, minorStep = dx < 0 ? -1 : 1;
+    const int z1 = ClampDepth(s.AZ), z2 = ClampDepth(s.BZ);
+    const auto zStep = static_cast<unsigned>(steps > 0 ? (static_cast<long long>(z2 - z1) << 16) / steps : 0);
+    unsigned z = (static_cast<unsigned>(z1) << 16) + (1u << 15);
+    const __m128i colours[2] = {ThreeTimes(first), ThreeTimes(second)}, zero = _mm_setzero_si128();
+    // Index of the group's first pixel.
+    std::ptrdiff_t p = s.AY * width + s.AX - 1;
+    int error = steps / 2;
+    const int secondHalf = steps + 1 - (steps + 1) / 2;
+    for (int left = steps + 1; left > 0; --left) {
+      // The depth in lanes 0 to 2, 0 in lane 3: the fourth pixel's depth stays as it was.
+      const __m128i d = _mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(z >> 16)), 0x40);
+      std::uint16_t* const depthAt = buffer.DepthStore + p;
+      const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(depthAt));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(depthAt), _mm_add_epi16(old, _mm_subs_epu16(d, old)));
+      const __m128i shown = _mm_cmpeq_epi16(_mm_subs_epu16(old, d), zero);
+      const __m128i mask = Masks[_mm_movemask_epi8(shown) & 0x15];
+      auto* const pixelsAt = reinterpret_cast<__m128i*>(buffer.PixelStore + p * 3);
+      const __m128i pixels = _mm_loadu_si128(pixelsAt);
+      const __m128i colour = colours[left <= secondHalf];
+      _mm_storeu_si128(pixelsAt, _mm_or_si128(_mm_and_si128(mask, colour), _mm_andnot_si128(mask, pixels)));
+      error -= minor;
+      const int side = error >> 31;  // all ones on a side step
+      error += steps & side;
+      p += majorStep + (minorStep & side);
+      z += zStep;
+    }
+  }
+
+ private:
+  // The colour's three bytes three times over.
+  static __m128i ThreeTimes(std::uint32_t colour) {
+    const std::uint32_t c = colour & 0xFFFFFF;
+    return _mm_set_epi32(0, static_cast<int>(c >> 16), static_cast<int>(c >> 8 | c << 16),
+                         static_cast<int>(c | c << 24));
+  }
+  __m128i Masks[32];
+};
+
+const TSteepSlices24 SteepSlices24;
+#endif
+
 }  // namespace
 
 void T3Dbuffer::FillSliceColours() {
@@ -117,6 +185,14 @@ void T3Dbuffer::DrawBandSlicesAs(const TBandSlice* slices, int count, const TBan
     const bool clip = left < 0 || right >= BufferWidth || top < ClipTop || bottom >= ClipBottom;
     const std::uint32_t first = SliceColour(colours.Anchor, colours.AnchorCue + s->Shade),
                         second = SliceColour(colours.Partner, colours.PartnerCue + s->Shade);
+#ifdef __SSE2__
+    if constexpr (Format == pf24) {
+      if (!clip && right + 3 < BufferWidth && std::abs(s->BY - s->AY) > std::abs(s->BX - s->AX)) {
+        SteepSlices24.Sweep(*this, *s, first, second);
+        continue;
+      }
+    }
+#endif
     if (clip)
       SweepSlice<Format, true>(*this, *s, first, second);
     else

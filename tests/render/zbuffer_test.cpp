@@ -362,6 +362,31 @@ TEST(BandSlices, ThreePixelsAcrossEachStepInTwoColours) {
   }
 }
 
+// Slices that cross and tie in depth come out alike in every pixel format, whichever way
+// each is drawn: the same depths, and 16-bit colours that are the 24-bit ones packed.
+TEST(BandSlices, EveryPixelFormatDrawsTheSameBand) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> x(-8, 88), y(-8, 68), reach(-12, 12), z(0, 2000), shade(0, 6);
+  std::vector<TBandSlice> slices;
+  for (int k = 0; k < 4000; ++k) {
+    const int ax = x(random), ay = y(random), az = z(random);
+    const bool shortOne = k % 2 == 0;
+    slices.push_back({ax, ay, az, shortOne ? ax + reach(random) : x(random),
+                      shortOne ? ay + reach(random) : y(random), z(random), shade(random)});
+  }
+  TBuf deep(80, 60, pf24), high(80, 60, pf16);
+  for (T3Dbuffer* b : {static_cast<T3Dbuffer*>(&deep), static_cast<T3Dbuffer*>(&high)})
+    b->DrawBandSlices(slices.data(), static_cast<int>(slices.size()), {1, 0, 3, 2});
+  ASSERT_EQ(deep.ZBuffer, high.ZBuffer);
+  for (int py = 0; py < 60; ++py)
+    for (int px = 0; px < 80; ++px) {
+      const auto [blue, green, red] = PixelAt(deep, px, py);
+      std::uint16_t word;
+      std::memcpy(&word, &high.Pixels[static_cast<std::size_t>(py * high.Stride + px * 2)], 2);
+      ASSERT_EQ(word, Pack555(red, green, blue)) << px << "," << py;
+    }
+}
+
 }  // namespace
 
 // A walk started part-way along a line visits exactly the points of the whole walk from
