@@ -3,6 +3,8 @@
 // derivatives are kept as whole numbers, which is all the screen-pixel curves of ribbons
 // need.
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 // The spline between knots k and k + 1 as a cubic in u = t - k.
@@ -20,9 +22,10 @@ struct TCubic {
 };
 
 // Cubic pieces sampled together at u = 0, h, 2h, ... by forward differences: three
-// additions a step for each in place of the polynomial, kept side by side so that the
-// additions go two or four at a time. Every walk of the same pieces from u = 0 with the
-// same h meets the same values, whichever part of the picture it draws.
+// additions a step for each in place of the polynomial, in fixed point with 32 bits of
+// fraction, whose sums are exact and whose rounding down is a shift; they are kept side by
+// side so that the additions go two or four at a time. Every walk of the same pieces from
+// u = 0 with the same h meets the same values, whichever part of the picture it draws.
 template <int N>
 class TCubicWalk {
  public:
@@ -30,12 +33,12 @@ class TCubicWalk {
     for (int i = 0; i < N; ++i) {
       const TCubic& c = pieces[i];
       C0[i] = c.C0;
-      D1[i] = h * (c.C1 + h * (c.C2 + h * c.C3));
-      D2[i] = h * h * (2 * c.C2 + 6 * h * c.C3);
-      D3[i] = 6 * h * h * h * c.C3;
+      D1[i] = Fixed(h * (c.C1 + h * (c.C2 + h * c.C3)));
+      D2[i] = Fixed(h * h * (2 * c.C2 + 6 * h * c.C3));
+      D3[i] = Fixed(6 * h * h * h * c.C3);
     }
   }
-  int Value(int i) const { return C0[i] + TCubic::Floor(V[i]); }
+  int Value(int i) const { return C0[i] + static_cast<int>(V[i] >> 32); }
   void Step() {
     for (int i = 0; i < N; ++i) {
       V[i] += D1[i];
@@ -45,7 +48,10 @@ class TCubicWalk {
   }
 
  private:
-  double V[N] = {}, D1[N], D2[N], D3[N];
+  // Held to a million pixels a step, far beyond any screen, so that the conversion is
+  // always in range.
+  static long long Fixed(double v) { return std::llround(std::clamp(v, -1.0e6, 1.0e6) * 4294967296.0); }
+  long long V[N] = {}, D1[N], D2[N], D3[N];
   int C0[N];
 };
 
