@@ -18,8 +18,14 @@
 
 namespace {
 
-struct TPoint3 {
-  int X, Y, Z;
+// Points side by side, a coordinate to an array.
+struct TPoints {
+  int *X, *Y, *Z;
+  void Set(std::size_t i, int x, int y, int z) const {
+    X[i] = x;
+    Y[i] = y;
+    Z[i] = z;
+  }
 };
 
 // The band's brightness: 0 where it faces the light (0.5, 0.5, 0.7071), up to 6 where it
@@ -28,21 +34,29 @@ struct TPoint3 {
 // the previous slice's anchor point) and the slice itself; PerX, PerY and PerZ turn
 // screen x, y (down) and depth differences into angstrom.
 struct TBandShading {
-  double PerX, PerY, PerZ;
-  int Offset(const TPoint3& previous, const TPoint3& a, const TPoint3& b) const {
-    const double d1x = (previous.X - a.X) * PerX, d1y = (previous.Y - a.Y) * PerY,
-                 d1z = (previous.Z - a.Z) * PerZ;
-    const double d2x = (b.X - a.X) * PerX, d2y = (b.Y - a.Y) * PerY, d2z = (b.Z - a.Z) * PerZ;
-    const double nx = d1y * d2z - d1z * d2y, ny = d1z * d2x - d1x * d2z, nz = d1x * d2y - d1y * d2x;
-    const double length2 = nx * nx + ny * ny + nz * nz;
-    const double towardsLight = 0.5 * nx + 0.5 * ny + 0.7071 * nz;
-    if (length2 == 0) return 0;
-    // The offset steps up where cos theta passes cos(pi (k - 1/2) / 6), k = 1..6: +-0.966,
-    // +-0.707, +-0.259, whose squares are below; compared as squares, with no square root
-    // and no branch.
-    const double t2 = towardsLight * towardsLight;
-    const int above = (t2 > 0.93301270 * length2) + (t2 > 0.5 * length2) + (t2 > 0.06698730 * length2);
-    return towardsLight >= 0 ? 3 - above : 3 + above;
+  float PerX, PerY, PerZ;
+  // The shades of n slices, from their anchor points a, partner points b and the anchor
+  // points before them: one loop with no branch, which the compiler runs several slices
+  // at a time.
+  void Shade(const TPoints& a, const TPoints& b, const TPoints& previous, int* shades, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float d1x = static_cast<float>(previous.X[i] - a.X[i]) * PerX,
+                  d1y = static_cast<float>(previous.Y[i] - a.Y[i]) * PerY,
+                  d1z = static_cast<float>(previous.Z[i] - a.Z[i]) * PerZ;
+      const float d2x = static_cast<float>(b.X[i] - a.X[i]) * PerX,
+                  d2y = static_cast<float>(b.Y[i] - a.Y[i]) * PerY,
+                  d2z = static_cast<float>(b.Z[i] - a.Z[i]) * PerZ;
+      const float nx = d1y * d2z - d1z * d2y, ny = d1z * d2x - d1x * d2z, nz = d1x * d2y - d1y * d2x;
+      const float length2 = nx * nx + ny * ny + nz * nz;
+      const float towardsLight = 0.5f * nx + 0.5f * ny + 0.7071f * nz;
+      // The offset steps up where cos theta passes cos(pi (k - 1/2) / 6), k = 1..6: +-0.966,
+      // +-0.707, +-0.259, whose squares are below; compared as squares, with no square
+      // root.
+      const float t2 = towardsLight * towardsLight;
+      const int above = (t2 > 0.9330127f * length2) + (t2 > 0.5f * length2) + (t2 > 0.0669873f * length2);
+      const int offset = towardsLight >= 0 ? 3 - above : 3 + above;
+      shades[i] = length2 == 0 ? 0 : offset;
+    }
   }
 };
 
@@ -107,26 +121,42 @@ void TModel::FindRibbonPieces() {
 }
 
 void TModel::DrawRibbonPieces(T3Dbuffer& target, const std::vector<int>& bin) const {
-  const TBandShading shading{1 / ScaleX, -1 / ScaleY, 1 / DepthScale};
-  std::vector<TBandSlice> slices;
+  const TBandShading shading{static_cast<float>(1 / ScaleX), static_cast<float>(-1 / ScaleY),
+                             static_cast<float>(1 / DepthScale)};
+  // Room for the slices of the longest piece: their anchors, partners, the anchors before
+  // them and their shades, an array each.
+  int most = 0;
+  for (int n : bin) most = std::max(most, RibbonPieces[static_cast<std::size_t>(n)].Steps);
+  const auto room = static_cast<std::size_t>(most);
+  std::vector<int> store(10 * room);
+  const auto column = [&](int k) { return store.data() + k * room; };
+  const TPoints anchors{column(0), column(1), column(2)}, partners{column(3), column(4), column(5)},
+      previous{column(6), column(7), column(8)};
+  int* const shades = column(9);
+  std::vector<TBandSlice> slices(room);
   for (int n : bin) {
     const TRibbonPiece& piece = RibbonPieces[static_cast<std::size_t>(n)];
     const double h = 1.0 / piece.Steps;
     const TCubic* c = piece.Curves;
     TCubicWalk<6> walk(c, h);
-    TPoint3 previous{c[0].C0, c[1].C0, c[2].C0};
-    slices.clear();
+    int previousX = c[0].C0, previousY = c[1].C0, previousZ = c[2].C0;
+    std::size_t count = 0;
     for (int k = 2; k <= piece.Steps; ++k) {
       walk.Step();
-      const TPoint3 a{walk.Value(0), walk.Value(1), walk.Value(2)};
-      const int partnerY = walk.Value(4);
+      const int ax = walk.Value(0), ay = walk.Value(1), az = walk.Value(2), partnerY = walk.Value(4);
       // A slice wholly above or below the band's rows is passed over.
-      if (std::max(a.Y, partnerY) + 1 >= target.ClipTop && std::min(a.Y, partnerY) - 1 < target.ClipBottom) {
-        const TPoint3 b{walk.Value(3), partnerY, walk.Value(5)};
-        slices.push_back({a.X, a.Y, a.Z, b.X, b.Y, b.Z, shading.Offset(previous, a, b)});
+      if (std::max(ay, partnerY) + 1 >= target.ClipTop && std::min(ay, partnerY) - 1 < target.ClipBottom) {
+        anchors.Set(count, ax, ay, az);
+        partners.Set(count, walk.Value(3), partnerY, walk.Value(5));
+        previous.Set(count, previousX, previousY, previousZ);
+        ++count;
       }
-      previous = a;
+      previousX = ax, previousY = ay, previousZ = az;
     }
-    target.DrawBandSlices(slices.data(), static_cast<int>(slices.size()), piece.Colours);
+    shading.Shade(anchors, partners, previous, shades, count);
+    for (std::size_t i = 0; i < count; ++i)
+      slices[i] = {anchors.X[i],  anchors.Y[i],  anchors.Z[i], partners.X[i],
+                   partners.Y[i], partners.Z[i], shades[i]};
+    target.DrawBandSlices(slices.data(), static_cast<int>(count), piece.Colours);
   }
 }

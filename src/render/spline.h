@@ -49,7 +49,9 @@ class TCubicWalk {
  private:
   // Held to a million pixels a step, far beyond any screen, so that the conversion is
   // always in range.
-  static long long Fixed(double v) { return static_cast<long long>(std::clamp(v, -1.0e6, 1.0e6) * 4294967296.0); }
+  static long long Fixed(double v) {
+    return static_cast<long long>(std::clamp(v, -1.0e6, 1.0e6) * 4294967296.0);
+  }
   long long V[N] = {}, D1[N], D2[N], D3[N];
   int C0[N];
 };
