@@ -115,10 +115,16 @@ void TModel::RunTasks(int count, const std::function<void(int)>& task) {
 // the spheres and the ribbons' pieces with their bins) run here; the bands then only read
 // it.
 void TModel::DrawPass(const std::function<void(T3Dbuffer&)>& clear) {
-  SortDrawOrder(1, AtomCount);
-  Project();
-  CountSurfaceAtoms();
-  FindRibbonPieces();
+  // The draw order is first needed by CollectSpheres: another core sorts it meanwhile.
+  RunTasks(2, [this](int task) {
+    if (task == 1) {
+      SortDrawOrder(1, AtomCount);
+      return;
+    }
+    Project();
+    CountSurfaceAtoms();
+    FindRibbonPieces();
+  });
   const bool surfaces = !Dragging && ChargeAtomCount + ElectrostaticAtomCount > 0;
   TSurfaceJob job;
   if (surfaces) job = SurfaceJob();
