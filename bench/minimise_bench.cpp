@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -210,14 +211,18 @@ double ObabelEnergy(const std::string& text) {
 
 // Runs a command line once per iteration, whole process timed by the benchmark, with the
 // final energy it reports as the counter "energy" (from what the arguments' redirections
-// send to the pipe).
+// send to the pipe). In the arguments {0} (or {}) is the peptide's PDB file and {1} a
+// folder of the run's own for anything it writes.
 void BM_Program(benchmark::State& state, const std::string& program, const std::string& arguments,
                 double (*energyOf)(const std::string&)) {
   const std::string pdb = PeptidePdb();
   if (pdb.empty()) return state.SkipWithError("model not found");
   if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0)
     return state.SkipWithError("program not found");
-  const std::string command = program + " " + fmt::format(fmt::runtime(arguments), pdb);
+  // Output goes to a folder of its own, made with a name no other user can take first.
+  char folder[] = "/tmp/vexa-bench-XXXXXX";
+  if (!mkdtemp(folder)) return state.SkipWithError("cannot make a temporary folder");
+  const std::string command = program + " " + fmt::format(fmt::runtime(arguments), pdb, std::string(folder));
   for (auto _ : state) {
     FILE* out = popen(command.c_str(), "r");
     if (!out) return state.SkipWithError("cannot start the program");
@@ -227,6 +232,8 @@ void BM_Program(benchmark::State& state, const std::string& program, const std::
     if (pclose(out) != 0) state.SkipWithError("the program failed");
     state.counters["energy"] = energyOf(text);
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 // vexa-cli next to this benchmark program (both are built into bin/).
@@ -267,8 +274,7 @@ BENCHMARK_CAPTURE(BM_Program, obminimize_peptide, std::string("obminimize"),
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(BM_Program, vexa_cli_lbfgs_peptide, VexaCli(),
-                  std::string("minimise {} /tmp/vexa_bench_ubiquitin_min.mol --method lbfgs 2>&1"),
-                  VexaEnergy)
+                  std::string("minimise {0} {1}/peptide_min.mol --method lbfgs 2>&1"), VexaEnergy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

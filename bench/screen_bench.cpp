@@ -5,11 +5,10 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 #include "base/host.h"
 #include "edit/openmodel.h"
@@ -139,8 +138,10 @@ void BM_PrintPage600dpi(benchmark::State& state) {
   w.show();
   QApplication::processEvents();
   w.repaint();
-  const QString file =
-      QDir::temp().filePath(QString("vexa-bench-%1.pdf").arg(QCoreApplication::applicationPid()));
+  // A folder of its own, with a name no other user can guess or take first.
+  const QTemporaryDir folder;
+  if (!folder.isValid()) return state.SkipWithError("no temporary folder");
+  const QString file = folder.filePath("page.pdf");
   for (auto _ : state) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -150,7 +151,6 @@ void BM_PrintPage600dpi(benchmark::State& state) {
   }
   state.counters["atoms"] = w.Model.AtomCount;
   state.counters["pdf_MB"] = QFileInfo(file).size() / 1.0e6;
-  QFile::remove(file);
 }
 BENCHMARK(BM_PrintPage600dpi)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -94,7 +94,7 @@ void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std
 // A steep slice of a 24-bit picture as SweepSlice draws it, with the three pixels of each
 // step, which lie side by side in one row, taken at once: their depths tested and stored
 // as one group of four (the fourth kept), their colours blended into the 16 bytes from
-// the first. The caller leaves four pixels to spare right of the slice in its rows.
+// the first. The caller leaves three pixels to spare right of the slice in its rows.
 class TSteepSlices24 {
  public:
   TSteepSlices24() {

@@ -374,15 +374,15 @@ TEST(BandSlices, EveryPixelFormatDrawsTheSameBand) {
     slices.push_back({ax, ay, az, shortOne ? ax + reach(random) : x(random),
                       shortOne ? ay + reach(random) : y(random), z(random), shade(random)});
   }
-  TBuf deep(80, 60, pf24), high(80, 60, pf16);
-  for (T3Dbuffer* b : {static_cast<T3Dbuffer*>(&deep), static_cast<T3Dbuffer*>(&high)})
+  TBuf rgb24(80, 60, pf24), rgb16(80, 60, pf16);
+  for (T3Dbuffer* b : {static_cast<T3Dbuffer*>(&rgb24), static_cast<T3Dbuffer*>(&rgb16)})
     b->DrawBandSlices(slices.data(), static_cast<int>(slices.size()), {1, 0, 3, 2});
-  ASSERT_EQ(deep.ZBuffer, high.ZBuffer);
+  ASSERT_EQ(rgb24.ZBuffer, rgb16.ZBuffer);
   for (int py = 0; py < 60; ++py)
     for (int px = 0; px < 80; ++px) {
-      const auto [blue, green, red] = PixelAt(deep, px, py);
+      const auto [blue, green, red] = PixelAt(rgb24, px, py);
       std::uint16_t word;
-      std::memcpy(&word, &high.Pixels[static_cast<std::size_t>(py * high.Stride + px * 2)], 2);
+      std::memcpy(&word, &rgb16.Pixels[static_cast<std::size_t>(py * rgb16.Stride + px * 2)], 2);
       ASSERT_EQ(word, Pack555(red, green, blue)) << px << "," << py;
     }
 }
