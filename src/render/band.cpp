@@ -29,6 +29,17 @@ inline void PutPixel(std::uint8_t* p, std::uint32_t colour) {
   }
 }
 
+// A slice's depth in 16.16 fixed point at its first step, and its change a step; the ends
+// are clamped to the depth range, which keeps every step in it.
+struct TSliceDepth {
+  TSliceDepth(const TBandSlice& s, int steps) {
+    const int z1 = ClampDepth(s.AZ), z2 = ClampDepth(s.BZ);
+    Step = static_cast<unsigned>(steps > 0 ? (static_cast<long long>(z2 - z1) << 16) / steps : 0);
+    Start = (static_cast<unsigned>(z1) << 16) + (1u << 15);
+  }
+  unsigned Start, Step;
+};
+
 // The three pixels of each step of the line from a to b lie across it: above and below on
 // a level line (|dx| >= |dy|), left and right on a steep one. Depth runs in 16.16 fixed
 // point. The first colour goes to the steps up to the middle, the second to the rest.
@@ -49,10 +60,8 @@ void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std
   const std::ptrdiff_t majorStep = majorX + static_cast<std::ptrdiff_t>(majorY) * width,
                        minorStep = minorX + static_cast<std::ptrdiff_t>(minorY) * width,
                        across = acrossX + static_cast<std::ptrdiff_t>(acrossY) * width;
-  // Ends clamped to the depth range keep every step in it.
-  const int z1 = ClampDepth(s.AZ), z2 = ClampDepth(s.BZ);
-  const auto zStep = static_cast<unsigned>(steps > 0 ? (static_cast<long long>(z2 - z1) << 16) / steps : 0);
-  unsigned z = (static_cast<unsigned>(z1) << 16) + (1u << 15);
+  const TSliceDepth zWalk(s, steps);
+  unsigned z = zWalk.Start;
   std::uint16_t* const depth = buffer.DepthStore;
   std::uint8_t* const pixels = buffer.PixelStore;
   int x = s.AX, y = s.AY, error = steps / 2;
@@ -86,7 +95,7 @@ void SweepSlice(T3Dbuffer& buffer, const TBandSlice& s, std::uint32_t first, std
     x += majorX + (side ? minorX : 0);
     y += majorY + (side ? minorY : 0);
     p += majorStep + (side ? minorStep : 0);
-    z += zStep;
+    z += zWalk.Step;
   }
 }
 
@@ -113,9 +122,8 @@ class TSteepSlices24 {
     const int dx = s.BX - s.AX, dy = s.BY - s.AY;
     const int steps = std::abs(dy), minor = std::abs(dx);
     const std::ptrdiff_t majorStep = dy < 0 ? -width : width, minorStep = dx < 0 ? -1 : 1;
-    const int z1 = ClampDepth(s.AZ), z2 = ClampDepth(s.BZ);
-    const auto zStep = static_cast<unsigned>(steps > 0 ? (static_cast<long long>(z2 - z1) << 16) / steps : 0);
-    unsigned z = (static_cast<unsigned>(z1) << 16) + (1u << 15);
+    const TSliceDepth zWalk(s, steps);
+    unsigned z = zWalk.Start;
     const __m128i colours[2] = {ThreeTimes(first), ThreeTimes(second)}, zero = _mm_setzero_si128();
     // Index of the group's first pixel.
     std::ptrdiff_t p = s.AY * width + s.AX - 1;
@@ -137,7 +145,7 @@ class TSteepSlices24 {
       const int side = error >> 31;  // all ones on a side step
       error += steps & side;
       p += majorStep + (minorStep & side);
-      z += zStep;
+      z += zWalk.Step;
     }
   }
 
