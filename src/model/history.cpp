@@ -55,6 +55,7 @@ void TAtomsHistory::Reset() {
   Done.clear();
   Undone.clear();
   StepBytes = 0;
+  BaseState = ++LastState;
   TakeBaseline();
 }
 
@@ -97,6 +98,7 @@ bool TAtomsHistory::Record() {
   step.Positions.shrink_to_fit();
   step.AtomChanges.shrink_to_fit();
   step.BondChanges.shrink_to_fit();
+  step.State = ++LastState;
   StepBytes += step.Bytes();
   Done.push_back(std::move(step));
   Trim();
@@ -107,6 +109,7 @@ bool TAtomsHistory::Record() {
 void TAtomsHistory::Trim() {
   while (Done.size() > 1 && (Done.size() > MaxSteps || StepBytes > MaxBytes)) {
     StepBytes -= Done.front().Bytes();
+    BaseState = Done.front().State;
     Done.pop_front();
   }
 }

@@ -9,6 +9,7 @@
 // they neither make a step nor are taken back on their own.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -35,6 +36,10 @@ class TAtomsHistory {
   bool Redo();
 
   std::size_t UndoSteps() const { return Done.size(); }
+  // Names the state the store is in: each recorded step makes a new one, and undo and
+  // redo return to the names the states had. A window compares it with the state it
+  // saved to tell whether its model differs from the file.
+  std::uint64_t State() const { return Done.empty() ? BaseState : Done.back().State; }
   std::size_t Bytes() const { return StepBytes; }
 
  private:
@@ -50,6 +55,7 @@ class TAtomsHistory {
   // The changes of the records both states hold, and the records only one of them holds.
   struct TStep {
     int AtomsBefore = 0, AtomsAfter = 0, BondsBefore = 0, BondsAfter = 0;
+    std::uint64_t State = 0;  // of the store after the step
     std::vector<TPositionChange> Positions;
     std::vector<TRecordChange<TAtomRec>> AtomChanges;
     std::vector<TRecordChange<TBondRec>> BondChanges;
@@ -69,5 +75,7 @@ class TAtomsHistory {
   std::vector<TAtomRec> BaseAtoms;  // the store after the last step, from record 1
   std::vector<TBondRec> BaseBonds;
   std::deque<TStep> Done, Undone;
-  std::size_t StepBytes = 0;  // of Done and Undone
+  std::size_t StepBytes = 0;    // of Done and Undone
+  std::uint64_t BaseState = 0;  // of the store before the oldest step kept
+  std::uint64_t LastState = 0;  // the last name given
 };

@@ -37,9 +37,16 @@ void TMolecule::TurnPlane(std::uint8_t excludeMask, int centreAtom, double angle
     Coord<A>(p) = ca + c * da + s * db;
     Coord<B>(p) = cb - s * da + c * db;
   };
+  bool everyAtom = true;
   for (int i = 1; i <= AtomCount; ++i)
-    if ((Atoms[i].Flags & excludeMask) == 0) turn(Atoms[i]);
+    if ((Atoms[i].Flags & excludeMask) == 0)
+      turn(Atoms[i]);
+    else
+      everyAtom = false;
   for (TGridCorner& g : GridCorners) turn(g);
+  // The axes show the view's orientation: they turn when the whole model does, not when
+  // one fragment turns within it (an edit, which undo takes back with the atoms alone).
+  if (!everyAtom) return;
   const double sv = axesReversed ? -s : s;
   for (TVec3& v : AxisVectors) {
     double a = Coord<A>(v), b = Coord<B>(v);

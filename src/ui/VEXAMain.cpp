@@ -194,7 +194,6 @@ TVEXAScreen* TVEXAFront::OpenPeptideWindow(const std::vector<TPeptideSegment>& c
   BuildPeptide(m, chain, HomeFile(""), *Host);  // a missing template was reported; the rest stays
   m.ResidueCounter = m.AtomCount > 0 ? m.Atoms[m.AtomCount].ResidueNumber : 0;
   m.FitToWindow(0);
-  w->Modified = m.AtomCount > 0;
   w->Changed(chModel);
   return w;
 }
@@ -305,11 +304,10 @@ TVEXAScreen* TVEXAFront::OpenModelRecord(const QString& fileName, int record, in
                                    : modelFile);
   // A PDB entry or an MDL molfile is saved under a new name, never over the original.
   screen->IsNew = outcome.ForeignFormat;
-  screen->Modified = false;
   if (made) AddScreen(made.release());
   model.SetStyle(3, true);  // ball and stick
   screen->FitView();
-  screen->History.Reset();  // a model just read has nothing to take back
+  screen->StartHistory();
   return screen;
 }
 

@@ -12,6 +12,7 @@
 #include "base/homedir.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
+#include "energy/typing.h"
 #include "model/elemdata.h"
 #include "ui/gestures.h"
 #include "ui/qtcanvas.h"
@@ -47,8 +48,7 @@ void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
   UpdateActions();
 }
 
-void TVEXAScreen::Changed(unsigned what) {
-  if (what & chAnnotations) Modified = true;
+void TVEXAScreen::Changed(unsigned) {
   // Outside a user action the change is a step of its own; inside one, the action's end
   // records everything it changed as one step.
   if (ActionDepth == 0) RecordStep();
@@ -61,23 +61,41 @@ void TVEXAScreen::EndAction() {
   if (ActionDepth > 0 && --ActionDepth == 0) RecordStep();
 }
 
-// The model counts as changed when the history found a difference to record: a command
-// that ended up changing nothing leaves the window unmodified.
+// Atoms are typed before a step is recorded, so that every state the history holds is
+// already typed: the picture's typing then finds nothing to change, and cannot slip in as
+// a change of its own that would cut off the steps still to redo.
+void TVEXAScreen::TypeAtoms() {
+  if (Model.Autotype && Model.AtomCount > 0) AssignAtomTypes(Model);
+}
+
 void TVEXAScreen::RecordStep() {
-  if (History.Record()) Modified = true;
+  TypeAtoms();
+  History.Record();
+  Modified = History.State() != SavedState;
+}
+
+void TVEXAScreen::StartHistory() {
+  TypeAtoms();
+  History.Reset();
+  MarkSaved();
+}
+
+void TVEXAScreen::MarkSaved() {
+  SavedState = History.State();
+  Modified = false;
 }
 
 void TVEXAScreen::UndoStep() {
   if (!History.Undo()) return;
   HoverAtom = HoverBond = 0;
-  Modified = true;
+  Modified = History.State() != SavedState;
   Redraw();
 }
 
 void TVEXAScreen::RedoStep() {
   if (!History.Redo()) return;
   HoverAtom = HoverBond = 0;
-  Modified = true;
+  Modified = History.State() != SavedState;
   Redraw();
 }
 

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -165,11 +166,16 @@ class TVEXAScreen : public QWidget {
   // The picture at size, rendered afresh in tiles with the window's view scaled to it.
   QImage PictureAtSize(QSize size);
   int FramesRendered = 0;  // scenes rendered so far
-  // True when the window's model has changed since it was opened or saved.
+  // True while the window's model differs from what was opened or last saved: an undo back
+  // to that state clears it. Monitors, annotations and the view are not saved and do not count.
   bool Modified = false;
+  // The model as it stands is the one in its file (just opened or saved).
+  void MarkSaved();
+  // A model just read: typed, with nothing to undo, unmodified.
+  void StartHistory();
   // The one notification of a change (what: TChange bits): the window records an undo step
   // (at the end of the user's action when one is under way), marks itself modified when the
-  // model did change (or its annotations) and redraws.
+  // model differs from the saved one, and redraws.
   void Changed(unsigned what);
   // A user action (a mouse gesture from press to release, a command) makes one undo step
   // however many changes it makes. Actions may nest; the outermost one records.
@@ -278,6 +284,7 @@ class TVEXAScreen : public QWidget {
 
  private:
   void RecordStep();
+  void TypeAtoms();
   void BuildMenus();
   void ShowPopup(QPoint picturePoint);
   void PaintMarks(class QPainter& painter);
@@ -293,6 +300,7 @@ class TVEXAScreen : public QWidget {
   bool PopupShown = false;  // keeps the hovered item for the pop-up's commands
   std::unique_ptr<THost> OwnHost;
   int ActionDepth = 0;
+  std::uint64_t SavedState = 0;  // the history's state when the model was opened or saved
   QAction* AtomHeader = nullptr;
   QMenu* ReopenMenu = nullptr;
 };

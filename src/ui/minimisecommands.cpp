@@ -11,7 +11,9 @@
 
 #include "base/homedir.h"
 #include "base/host.h"
+#include "base/ioerror.h"
 #include "base/privatedir.h"
+#include "base/safewrite.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
 #include "energy/Minimise.h"
@@ -28,6 +30,20 @@ namespace {
 void MinimizerToggles(TVEXAScreen& w) {
   if (!EditMinimizerToggles(&w, w.Model, w.Shared->Preferences)) return;
   if (w.Settings) SaveViewSettings(w.Model, w.Shared->Preferences, *w.Settings);
+}
+
+// True when the marked molecule has no hydrogen although some of its atoms are carbons or
+// nitrogens: a protein read from a PDB file without hydrogens, whose atom types find few
+// parameters.
+bool LacksHydrogens(const TModel& m) {
+  bool heavy = false;
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    const TAtomRec& a = m.Atoms[i];
+    if (!(a.Flags & afMark) || IsDeleted(a.Flags)) continue;
+    if (a.Element == 1) return false;
+    heavy = heavy || a.Element == 6 || a.Element == 7;
+  }
+  return heavy;
 }
 
 // Marks the molecule of atom (or, for 0, of the first selected atom) with afMark.
@@ -59,20 +75,45 @@ std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, s
   if (minimiser->UnknownBonds + minimiser->UnknownAngles + minimiser->UnknownTorsions > 0)
     w.Host->ShowMessage(
         "VEXA Message",
-        fmt::format("model contains:\r{:4d} unknown bonds\r{:4d} unknown angles\r{:4d} unknown torsions",
-                    minimiser->UnknownBonds, minimiser->UnknownAngles, minimiser->UnknownTorsions),
+        fmt::format("model contains:\r{:4d} unknown bonds\r{:4d} unknown angles\r{:4d} unknown torsions{}",
+                    minimiser->UnknownBonds, minimiser->UnknownAngles, minimiser->UnknownTorsions,
+                    LacksHydrogens(m) ? "\r\rThe molecule has no hydrogens: add them first (Calculate > Fill "
+                                        "valencies) for parameters to be found."
+                                      : ""),
         TMsgIcon::Warning);
   return minimiser;
 }
 
-// The marked molecule replaced by the minimiser's atoms, as one undoable step.
+// True when the minimiser's atoms are still the marked atoms of the model, one for one and
+// of the same elements: the window stays usable during a run, and an edit may have changed them.
+bool StillTheMarkedAtoms(const TModel& m, const TMinimiser& result) {
+  int marked = 0;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    if ((m.Atoms[i].Flags & afMark) && !IsDeleted(m.Atoms[i].Flags)) ++marked;
+  if (marked != result.AtomCount()) return false;
+  for (int k = 1; k <= result.AtomCount(); ++k) {
+    const TMinAtom& a = result.Atoms[static_cast<std::size_t>(k)];
+    if (a.ModelAtom < 1 || a.ModelAtom > m.AtomCount) return false;
+    const TAtomRec& r = m.Atoms[a.ModelAtom];
+    if (!(r.Flags & afMark) || IsDeleted(r.Flags) || r.Element != a.Element) return false;
+  }
+  return true;
+}
+
+// The marked molecule replaced by the minimiser's result, as one undoable step. Its atoms
+// keep their numbers, so monitors, calculation picks, selections and ribbons stay on them;
+// only when the molecule was edited during the run do the minimiser's atoms replace it.
 void ReplaceMolecule(TVEXAScreen& w, const TMinimiser& result) {
   TModel& m = w.Model;
   w.BeginAction();
-  result.AppendResultTo(m);
-  DeleteFlagged(m, afMark);
+  if (StillTheMarkedAtoms(m, result)) {
+    result.CopyResultTo(m);
+  } else {
+    result.AppendResultTo(m);
+    DeleteFlagged(m, afMark);
+    m.CompactStorage();
+  }
   m.ClearFlags(afMark);
-  m.CompactStorage();
   m.SetRotationCentre(ExcludeAfterEdit);
   w.Changed(chModel);
   w.EndAction();
@@ -97,16 +138,22 @@ void OpenResultWindow(TVEXAScreen& w, const TMinimiser& result) {
   window->Changed(chModel);
 }
 
-// Offers to keep the run's log under a name of the user's; the private copy goes.
+// Offers to keep the run's log under a name of the user's, written as every saved file is
+// (the old file replaced only by a complete copy); the private copy goes either way.
 void OfferLog(TVEXAScreen& w, const std::string& log) {
   if (log.empty()) return;
   const QString name =
       w.Dialogs.FileName ? w.Dialogs.FileName(&w, "Save log file as", "HTML files (*.htm)", true) : QString();
   if (!name.isEmpty()) {
-    QFile::remove(name);
-    if (!QFile::copy(QString::fromStdString(log), name))
-      w.Host->ShowMessage("VEXA Message", "The log could not be saved as " + name.toStdString() + ".",
-                          TMsgIcon::Error);
+    QFile source(QString::fromStdString(log));
+    const int error = source.open(QIODevice::ReadOnly)
+                          ? WriteFileSafely(name.toStdString(), source.readAll().toStdString())
+                          : ioFileNotFound;
+    if (error != 0)
+      w.Host->ShowMessage(
+          "VEXA Message",
+          fmt::format("The log could not be saved as {}: {}", name.toStdString(), IOErrorText(error)),
+          TMsgIcon::Error);
   }
   std::remove(log.c_str());
 }
@@ -182,7 +229,11 @@ const TFrameCommands MinimiseFrameCommands({
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) {
          MarkMolecule(w->Model, 0);
-         StartRun(*w, 0, false);
+         if (w->Model.CountFlagged(afMark) == 0)
+           w->Host->ShowMessage("VEXA Message", "Select an atom of the molecule to minimise first",
+                                TMsgIcon::Information);
+         else
+           StartRun(*w, 0, false);
        }
      },
      true},

@@ -130,10 +130,19 @@ TMinimiseWindow::TMinimiseWindow(TVEXAScreen& owner, const TAtoms& atoms, TMinim
   }
   Boxes[7]->setText(QString::fromStdString(shared.Preferences.EnergyUnits));
   panel->addLayout(grid);
+  // Stop while the run goes on; once it has ended the button closes the window.
   StopButton = new QPushButton("Stop", this);
   connect(StopButton, &QPushButton::clicked, this, [this] {
-    if (Job) Job->Stop();
+    if (Job && !RunEnded)
+      Job->Stop();
+    else
+      close();
   });
+  if (job)
+    connect(job, &TMinimiseJob::Finished, this, [this] {
+      RunEnded = true;
+      StopButton->setText("Close");
+    });
   panel->addWidget(StopButton);
   layout->addLayout(panel);
   resize(760, 480);

@@ -1,8 +1,8 @@
 #pragma once
 // The live "Minimise" window: the molecule as the run moves it, the energy of each term
 // and the total as numbers and as a graph over the cycles, five check boxes that switch
-// terms off and on from the next cycle, and Stop. It lives on after the run, showing its
-// last state, until the user closes it; closing it asks a run still going to stop.
+// terms off and on from the next cycle, and Stop (Close once the run has ended). It lives on after the run,
+// showing its last state, until the user closes it; closing it asks a run still going to stop.
 
 #include <QPointer>
 #include <QWidget>
@@ -38,7 +38,8 @@ class TMinimiseWindow : public QWidget {
   QLabel* Iteration = nullptr;
   std::array<QLineEdit*, 8> Boxes{};  // the five terms, the sum, "Mol" and the unit
   std::array<QCheckBox*, 5> Terms{};  // Bond, Angle, Torsion, VdW, Charge
-  QPushButton* StopButton = nullptr;
+  QPushButton* StopButton = nullptr;  // "Stop" during the run, "Close" after it
+  bool RunEnded = false;
   TVEXAScreen* Picture = nullptr;
   QWidget* Graph = nullptr;
 

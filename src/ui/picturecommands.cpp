@@ -44,7 +44,17 @@ int SavePicture(const QString& name, const QImage& picture) {
 void ExportPicture(TVEXAScreen& w, const QImage& picture) {
   QString name = w.Dialogs.FileName(&w, "Save Molecule", ExportFilter, true);
   if (name.isEmpty()) return;
-  if (QFileInfo(name).suffix().isEmpty()) name += ".bmp";
+  const QString extension = QFileInfo(name).suffix().toLower();
+  if (extension.isEmpty()) {
+    name += ".bmp";
+  } else if (!QStringList{"bmp", "jpg", "jpeg", "png"}.contains(extension)) {
+    // A typed name such as "model.mol" must not turn a model file into a picture.
+    w.Host->ShowMessage("Export",
+                        fmt::format("\"{}\" was not written: a picture is saved as .bmp, .jpg or .png.",
+                                    QFileInfo(name).fileName().toStdString()),
+                        TMsgIcon::Error);
+    return;
+  }
   if (const int error = SavePicture(name, picture); error != 0)
     w.Host->ShowMessage(
         "Export",

@@ -21,6 +21,7 @@
 #include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "ui/VEXAWnd.h"
+#include "ui/filedialog.h"
 #include "ui/pdbconvertdlg.h"
 #include "ui/periodictable.h"
 #include "ui/prefsdlg.h"
@@ -35,13 +36,7 @@ const char* const SaveFilter = "Molecules (*.mol);;Fragments (*.frg);;Amino acid
 
 QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, bool save) {
   QFileDialog dialog(parent, caption, QString(), filter);
-  if (save) {
-    dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before overwriting
-    dialog.setDefaultSuffix("mol");
-    dialog.selectFile("*.MOL");
-  } else {
-    dialog.setFileMode(QFileDialog::ExistingFile);
-  }
+  SetUpFileDialog(dialog, save);
   return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
@@ -117,7 +112,7 @@ bool TVEXAScreen::SaveTo(const QString& name) {
 bool TVEXAScreen::Save() {
   if (IsNew || FileName.isEmpty()) return SaveAs();
   if (!SaveTo(FileName)) return false;
-  Modified = false;
+  MarkSaved();
   return true;
 }
 
@@ -127,7 +122,7 @@ bool TVEXAScreen::SaveAs() {
   FileName = name;
   setWindowTitle(name);
   IsNew = false;
-  Modified = false;
+  MarkSaved();
   emit FileUsed(name);
   return true;
 }

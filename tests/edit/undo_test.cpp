@@ -56,31 +56,52 @@ TEST_P(UndoEdit, UndoneToTheSaveBeforeAndRedoneToTheSaveAfter) {
   EXPECT_EQ(Saved(m), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, UndoEdit,
-    testing::Values(TEditCase{"AddAtom", [](TMolecule& m) { AddAtom(m, 1, 8, 0); }},
-                    TEditCase{"DeleteFragment", [](TMolecule& m) { DeleteFragment(m, 1); }},
-                    TEditCase{"DragHalf",
-                              [](TMolecule& m) {
-                                for (int i = 1; i <= m.AtomCount / 2; ++i) m.Atoms[i].Flags |= afLocked;
-                                m.RotateY(afLocked, 0, 0.7);
-                                m.TranslateX(afLocked, 1.5);
-                              }},
-                    TEditCase{"MakeBond", [](TMolecule& m) { MakeBond(m, 1, 24); }},
-                    TEditCase{"Paste",
-                              [](TMolecule& m) {
-                                TAtoms clipboard{ShippedFig()};
-                                m.SetFlags(afSelected);
-                                m.CopyFlaggedTo(clipboard, afSelected);
-                                clipboard.CopyFlaggedTo(m, afSelected);
-                              }},
-                    TEditCase{"SetElement", [](TMolecule& m) { m.Atoms[3].Element = 16; }},
-                    TEditCase{"CompactAfterDelete",
-                              [](TMolecule& m) {
-                                DeleteAtom(m, 2);
-                                m.CompactStorage();
-                              }}),
-    [](const testing::TestParamInfo<TEditCase>& info) { return info.param.Name; });
+const TEditCase EditCases[] = {TEditCase{"AddAtom", [](TMolecule& m) { AddAtom(m, 1, 8, 0); }},
+                               TEditCase{"DeleteFragment", [](TMolecule& m) { DeleteFragment(m, 1); }},
+                               TEditCase{"DragHalf",
+                                         [](TMolecule& m) {
+                                           for (int i = 1; i <= m.AtomCount / 2; ++i)
+                                             m.Atoms[i].Flags |= afLocked;
+                                           m.RotateY(afLocked, 0, 0.7);
+                                           m.TranslateX(afLocked, 1.5);
+                                         }},
+                               TEditCase{"MakeBond", [](TMolecule& m) { MakeBond(m, 1, 24); }},
+                               TEditCase{"Paste",
+                                         [](TMolecule& m) {
+                                           TAtoms clipboard{ShippedFig()};
+                                           m.SetFlags(afSelected);
+                                           m.CopyFlaggedTo(clipboard, afSelected);
+                                           clipboard.CopyFlaggedTo(m, afSelected);
+                                         }},
+                               TEditCase{"SetElement", [](TMolecule& m) { m.Atoms[3].Element = 16; }},
+                               TEditCase{"CompactAfterDelete", [](TMolecule& m) {
+                                           DeleteAtom(m, 2);
+                                           m.CompactStorage();
+                                         }}};
+
+INSTANTIATE_TEST_SUITE_P(Edits, UndoEdit, testing::ValuesIn(EditCases),
+                         [](const testing::TestParamInfo<TEditCase>& info) { return info.param.Name; });
+
+// Every edit in turn, all taken back to the first file and all redone to the last, each
+// state on the way the file saved at it.
+TEST_F(Undo, UndoAllThenRedoAll) {
+  std::vector<std::string> states{Saved(m)};
+  for (const TEditCase& edit : EditCases) {
+    edit.Edit(m);
+    ASSERT_TRUE(History.Record()) << edit.Name;
+    states.push_back(Saved(m));
+  }
+  for (std::size_t k = states.size() - 1; k > 0; --k) {
+    ASSERT_TRUE(History.Undo());
+    ASSERT_EQ(Saved(m), states[k - 1]) << "undone to step " << k - 1;
+  }
+  EXPECT_FALSE(History.CanUndo());
+  for (std::size_t k = 1; k < states.size(); ++k) {
+    ASSERT_TRUE(History.Redo());
+    ASSERT_EQ(Saved(m), states[k]) << "redone to step " << k;
+  }
+  EXPECT_FALSE(History.CanRedo());
+}
 
 TEST_F(Undo, ANewEditDropsWhatWasUndone) {
   const std::string original = Saved(m);

@@ -61,6 +61,20 @@ TEST(Rotations, ExcludedAtomsStayAndCentreAtomIsThePivot) {
   EXPECT_NEAR(m.GridCorners[0].X, 0, 1e-12);  // grid corners are never masked
 }
 
+TEST(Rotations, TheAxesTurnWithTheWholeModelOnly) {
+  TMolecule m{ShippedFig()};
+  AddAt(m, 1, 0, 0);
+  AddAt(m, 2, 0, 0);
+  m.AxisVectors = {TVec3{1, 0, 0}, TVec3{0, 1, 0}, TVec3{0, 0, 1}};
+  m.Atoms[2].Flags = afLocked;  // one fragment turns: the view does not
+  m.RotateZ(afLocked, 0, 0.5);
+  EXPECT_EQ(m.AxisVectors[0].X, 1);
+  EXPECT_EQ(m.AxisVectors[0].Y, 0);
+  m.Atoms[2].Flags = 0;  // the whole model turns: so does the view
+  m.RotateZ(afLocked, 0, 0.5);
+  EXPECT_NEAR(m.AxisVectors[0].X, std::cos(0.5), 1e-12);
+}
+
 TEST(Translations, MoveAtomsAndTheCentreButNotTheGrid) {
   TMolecule m{ShippedFig()};
   AddAt(m, 1, 2, 3);

@@ -150,7 +150,7 @@ class TBuildingTest : public QObject {
     // Ethane's carbons without bonds or hydrogens.
     AddTestAtom(M(), 0, 0, 0, 6);
     AddTestAtom(M(), 1.54, 0, 0, 6);
-    W->History.Reset();
+    W->StartHistory();
     Trigger("&Calculate", "Connectivity");
     QCOMPARE(M().BondCount, 1);
     QVERIFY(W->Modified);

@@ -18,6 +18,7 @@
 
 #include "edit/openmodel.h"
 #include "edit/peptide.h"
+#include "files/molfile.h"
 #include "files/settingsstore.h"
 #include "model/elemdata.h"
 #include "support/modeldata.h"
@@ -66,7 +67,7 @@ class TFrameTest : public QObject {
     if (LoadMoleculeAtoms(w->Model, TestDataFile(first), Host) != 0 ||
         LoadMolecule(w->Model, TestDataFile(second), Host) != 0)
       qFatal("%s or %s could not be read", first, second);
-    w->History.Reset();
+    w->StartHistory();
     return w;
   }
 
@@ -388,7 +389,7 @@ class TFrameTest : public QObject {
     TModel& m = w->Model;
     const int n = m.AtomCount / 2;
     for (int i = n + 1; i <= 2 * n; ++i) m.SetPosition(i, {m.Atoms[i].Y, -m.Atoms[i].X, m.Atoms[i].Z + 3});
-    w->History.Reset();
+    w->StartHistory();
     auto rmsd = [&] {
       double sum = 0;
       for (int i = 1; i <= n; ++i) {
@@ -453,6 +454,73 @@ class TFrameTest : public QObject {
     Host.Answers = {TAnswer::No, TAnswer::No};
     w->FindAction("&Calculate", "&Dock")->trigger();
     QTRY_VERIFY(closing.isNull());
+  }
+
+  // A file just opened is unmodified and has nothing to undo, however its atoms are typed
+  // for the picture. Undoing every edit and then redoing every one gives back the edited
+  // model, and the window is modified exactly while its model differs from the saved file.
+  void undoAllRedoAllAndTheModifiedMark() {
+    const QString path = Folder + "caffeine.mol";
+    QFile::remove(path);
+    QVERIFY(QFile::copy(QString::fromStdString(HomeDataFile("examples/caffeine.mol")), path));
+    TVEXAScreen* w = F->OpenModelFile(path);
+    QVERIFY(w);
+    TModel& m = w->Model;
+    auto text = [&m] { return FormatMolText(m, ExcludeForSave); };
+    w->RenderIfDue();
+    QVERIFY(!w->Modified);
+    QVERIFY(!w->History.CanUndo());
+    const std::string opened = text();
+    // Three hydrogens dragged with the move tool, as a user does.
+    F->Shared.ToolMode = tmTranslateAtoms;
+    int moved = 0;
+    for (int i = 1; i <= m.AtomCount && moved < 3; ++i) {
+      if (m.Atoms[i].Element != 1) continue;
+      const TScreenAtom& s = m.ScreenAtoms[static_cast<std::size_t>(i)];
+      const QPoint from = w->ToWidget(QPoint(s.SX, s.SY));
+      QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, from);
+      for (int k = 1; k <= 5; ++k) QTest::mouseMove(w, from + QPoint(3 * k, 2 * k));
+      QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, from + QPoint(15, 10));
+      w->RenderIfDue();
+      ++moved;
+    }
+    const std::string edited = text();
+    QVERIFY(w->Modified);
+    // Edit > Undo and Redo as the menu offers them: enabled while there is a step to take.
+    auto press = [w](const char* caption) {
+      QAction* a = w->FindAction("&Edit", caption);
+      if (!a->isEnabled()) return false;
+      QTest::keyClick(w, Qt::Key_Z,
+                      a == w->FindAction("&Edit", "&Redo") ? Qt::ControlModifier | Qt::ShiftModifier
+                                                           : Qt::ControlModifier);
+      w->RenderIfDue();
+      return true;
+    };
+    for (int undone = 0; press("&Undo"); ++undone) {
+      QVERIFY(undone < 3);
+      w->SelectAllAtoms();  // a selection is no edit and must not cut the redo steps
+    }
+    QCOMPARE(text(), opened);
+    QVERIFY(!w->Modified);
+    int redone = 0;
+    for (; press("&Redo"); ++redone) w->UnselectAll();
+    QCOMPARE(redone, 3);
+    QCOMPARE(text(), edited);
+    QVERIFY(w->Modified);
+    QVERIFY(w->Save());
+    QVERIFY(press("&Undo"));
+    QVERIFY(w->Modified);
+    QVERIFY(press("&Redo"));
+    QVERIFY(!w->Modified);
+  }
+
+  void minimiseFragmentAsksForASelection() {
+    TVEXAScreen* w = F->OpenModelFile(Molecule("alone.mol"));
+    QVERIFY(w);
+    w->Model.DeselectAll();
+    Click("Minimise fragment");
+    QVERIFY(!Host.Messages.empty());
+    QCOMPARE(Host.Messages.back().Text, std::string("Select an atom of the molecule to minimise first"));
   }
 
   // Dock along vector needs one monitor joining two molecules.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/safewrite.h"
 #include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "support/modeldata.h"
@@ -132,7 +133,7 @@ class TMinimiseTest : public QObject {
     TScriptedHost quiet;
     QCOMPARE(LoadMoleculeAtoms(W->Model, TestDataFile(std::string("mol/") + name), quiet), 0);
     W->Model.BuildPalette();
-    W->History.Reset();
+    W->StartHistory();
   }
   void RunFromTheMenu(const char* caption, int hover = 1) {
     W->HoverAtom = hover;
@@ -146,11 +147,18 @@ class TMinimiseTest : public QObject {
     LoadMolecule("ethane.start.mol");
     const int atoms = W->Model.AtomCount;
     const TVec3 before = W->Model.Position(1);
+    W->Model.AddMonitor(1, 2);
+    W->Model.PushCalcAtom(2);
     Host.Answers = {TAnswer::Yes};
     RunFromTheMenu("Minimise");
     QTRY_VERIFY_WITH_TIMEOUT(!Host.Questions.empty(), 30000);
     QCOMPARE(Host.Questions.back(), std::string("Replace original?"));
     QCOMPARE(W->Model.AtomCount, atoms);
+    // The atoms keep their numbers: the monitor and the calculation pick stay on them.
+    QCOMPARE(W->Model.MonitorCount, 1);
+    QCOMPARE(W->Model.Monitors[1].Atom1, 1);
+    QCOMPARE(W->Model.CalcCount, 1);
+    QCOMPARE(W->Model.CalcAtoms[1], 2);
     QVERIFY(W->Model.Position(1).X != before.X || W->Model.Position(1).Y != before.Y);
     QCOMPARE(W->Model.CountFlagged(afMark), 0);
     QVERIFY(W->Modified);
@@ -189,6 +197,9 @@ class TMinimiseTest : public QObject {
     QCOMPARE(live->Boxes[6]->text(), live->Boxes[5]->text());
     QCOMPARE(live->Boxes[7]->text(), QString("kcal/mol"));
     QVERIFY(live->isVisible());  // it stays after the run, showing its last state
+    QCOMPARE(live->StopButton->text(), QString("Close"));
+    live->StopButton->click();
+    QTRY_VERIFY(W->findChild<TMinimiseWindow*>() == nullptr);
   }
 
   // A run of more records than the graph is wide still spreads its curves over the width
@@ -240,7 +251,8 @@ class TMinimiseTest : public QObject {
       if (w->windowTitle() == "minimised molecule") result = qobject_cast<TVEXAScreen*>(w);
     QVERIFY(result);
     QCOMPARE(result->Model.AtomCount, W->Model.AtomCount);
-    QCOMPARE(W->Model.Position(1).X, before.X);  // the original stays
+    QCOMPARE(W->Model.Position(1).X, before.X);  // the original stays, unmodified
+    QVERIFY(!W->Modified);
     result->close();
   }
 
@@ -249,6 +261,7 @@ class TMinimiseTest : public QObject {
     Shared->Preferences.Logging = true;
     const std::string folder = MakeTempFolder();
     const QString saved = QString::fromStdString(folder + "/run.htm");
+    QVERIFY(WriteFileSafely(saved.toStdString(), "an older log") == 0);  // replaced whole
     QString caption;
     W->Dialogs.FileName = [&](QWidget*, const QString& text, const QString&, bool) {
       caption = text;

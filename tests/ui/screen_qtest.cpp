@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "base/safewrite.h"
 #include "edit/edit.h"
 #include "edit/openmodel.h"
 #include "files/molfile.h"
@@ -27,6 +29,7 @@
 #include "support/testdata.h"
 #include "ui/VEXAWnd.h"
 #include "ui/chargescale.h"
+#include "ui/filedialog.h"
 #include "ui/prefsdlg.h"
 #include "ui/selectiondlg.h"
 
@@ -114,7 +117,7 @@ class TScreenTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(W.get()));
     M().FitToWindow(0);
     M().SetRotationCentre(ExcludeAfterEdit);
-    W->History.Reset();
+    W->StartHistory();
     W->Redraw();
     W->RenderIfDue();
   }
@@ -491,9 +494,39 @@ class TScreenTest : public QObject {
     Trigger("&File", "&Export...");
     QVERIFY(Host.Messages.back().Text.find("could not be written") != std::string::npos);
 
+    // A model's name typed into the export dialog is refused, and the model stays.
+    const std::string model = (folder + "victim.mol").toStdString();
+    QVERIFY(WriteFileSafely(model, "a model\n") == 0);
+    W->Dialogs.FileName = [&](QWidget*, const QString&, const QString&, bool) {
+      return folder + "victim.mol";
+    };
+    Trigger("&File", "&Export...");
+    QCOMPARE(ReadWholeFile(model), std::string("a model\n"));
+    QVERIFY(Host.Messages.back().Text.find(".bmp, .jpg or .png") != std::string::npos);
+
     Trigger("&Edit", "Copy to clipboard");
     QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888), picture);
     std::filesystem::remove_all(folder.toStdString());
+  }
+
+  // A save dialog proposes the suffix of the filter chosen in it: a name typed without one
+  // gets the kind of file picked, never a model's ".mol".
+  void saveDialogsTakeTheSuffixOfTheirFilter() {
+    QFileDialog picture(nullptr, "Save Molecule", QString(),
+                        "Bitmap Files (*.bmp);;JPEG Files (*.jpg);;PNG Files (*.png)");
+    SetUpFileDialog(picture, true);
+    QCOMPARE(picture.defaultSuffix(), QString("bmp"));
+    picture.selectNameFilter("PNG Files (*.png)");
+    emit picture.filterSelected("PNG Files (*.png)");
+    QCOMPARE(picture.defaultSuffix(), QString("png"));
+    QFileDialog log(nullptr, "Save log file as", QString(), "HTML files (*.htm)");
+    SetUpFileDialog(log, true);
+    QCOMPARE(log.defaultSuffix(), QString("htm"));
+    QFileDialog model(nullptr, "Save Molecule", QString(), "Molecules (*.mol);;All files (*)");
+    SetUpFileDialog(model, true);
+    QCOMPARE(model.defaultSuffix(), QString("mol"));
+    emit model.filterSelected("All files (*)");
+    QCOMPARE(model.defaultSuffix(), QString());
   }
 
   // A picture rendered afresh in tiles at the window's size is the window's picture; at
