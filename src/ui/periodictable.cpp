@@ -172,8 +172,12 @@ TPeriodicTable::TPeriodicTable(const TFigData& fig, TElementChoice* shared, QWid
   ExtrasList = new TExtrasListWidget(*this);
   ExtrasList->setMaximumHeight(QFontMetrics(font()).height() * 8);
   layout->addWidget(ExtrasList);
-  connect(ExtrasList, &QListWidget::itemPressed, this,
-          [this](QListWidgetItem* item) { ChooseAtomType(item->data(Qt::UserRole).toInt()); });
+  connect(ExtrasList, &QListWidget::itemPressed, this, [this](QListWidgetItem* item) {
+    if (const int z = item->data(ExtraElementRole).toInt())
+      ChooseElement(z);
+    else
+      ChooseAtomType(item->data(Qt::UserRole).toInt());
+  });
   RebuildExtras();
 }
 
@@ -186,7 +190,9 @@ void TPeriodicTable::ChooseElement(int z) {
   if (z < 1 || z > MaxElement) return;
   Current = {z, 0};
   if (Shared) *Shared = Current;
-  ExtrasList->clearSelection();
+  // An element of the list stays marked there; one of the grid is marked in the grid.
+  for (int k = 0; k < ExtrasList->count(); ++k)
+    ExtrasList->item(k)->setSelected(ExtrasList->item(k)->data(ExtraElementRole).toInt() == z);
   GridBox->update();
 }
 
@@ -199,6 +205,17 @@ void TPeriodicTable::ChooseAtomType(int index) {
 
 void TPeriodicTable::RebuildExtras() {
   ExtrasList->clear();
+  // First the heavier elements the data file lists beside the grid (the extras list's atom
+  // types are among the types that follow).
+  for (int k = 0; k < Fig.ExtrasList.Count; ++k) {
+    const TExtraEntry& extra = Fig.ExtrasList.Items[static_cast<std::size_t>(k)];
+    if (extra.Kind != ekElement || extra.Number <= LastElement || extra.Number > MaxElement) continue;
+    auto* item = new QListWidgetItem(
+        QString("%1 (%2)").arg(QString::fromStdString(SymbolOf(extra.Number))).arg(extra.Number), ExtrasList);
+    item->setData(Qt::UserRole, 0);
+    item->setData(ExtraElementRole, extra.Number);
+    if (Current.AtomType == 0 && Current.Element == extra.Number) item->setSelected(true);
+  }
   for (int k = 0; k <= MaxAtomType; ++k) {
     const TAtomTypeRec& t = Fig.AtomTypeTable[k];
     if (t.TypeName.Empty()) continue;

@@ -36,6 +36,10 @@ class TPeriodicTable : public QDialog {
   int ElementAt(QPoint p) const;
   QWidget* Grid() const;
   std::string SymbolOf(int z) const;
+  // The list below the grid: the data file's extra elements, then the atom types. An item
+  // holds its atom type (0 for an element) as Qt::UserRole and its element as
+  // ExtraElementRole (0 for a type).
+  static constexpr int ExtraElementRole = Qt::UserRole + 1;
   QListWidget* ExtrasList = nullptr;
 
  protected:

@@ -146,6 +146,43 @@ class TBuildingTest : public QObject {
     QCOMPARE(M().AtomCount, 0);
   }
 
+  void heavyElementsBesideTheGrid() {
+    TPeriodicTable table(ShippedFig(), &Shared->CurrentElement);
+    table.show();
+    // Every element of the data file's extras list (barium to bismuth) is offered once.
+    const TExtrasList& extras = ShippedFig().ExtrasList;
+    QVERIFY(extras.Count > 0);
+    QListWidgetItem* gold = nullptr;
+    for (int k = 0; k < extras.Count; ++k) {
+      const TExtraEntry& extra = extras.Items[static_cast<std::size_t>(k)];
+      if (extra.Kind != ekElement) continue;
+      int offered = 0;
+      for (int row = 0; row < table.ExtrasList->count(); ++row) {
+        QListWidgetItem* item = table.ExtrasList->item(row);
+        if (item->data(TPeriodicTable::ExtraElementRole).toInt() != extra.Number) continue;
+        ++offered;
+        QVERIFY(item->text().startsWith(QString::fromStdString(table.SymbolOf(extra.Number))));
+        if (extra.Number == 79) gold = item;
+      }
+      QCOMPARE(offered, 1);
+    }
+    QVERIFY(gold);
+    QTest::mouseClick(table.ExtrasList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table.ExtrasList->visualItemRect(gold).center());
+    QCOMPARE(Shared->CurrentElement.Element, 79);
+    QCOMPARE(Shared->CurrentElement.AtomType, 0);
+    QVERIFY(gold->isSelected());
+    // A grid element takes the mark off the list.
+    table.ChooseElement(6);
+    QVERIFY(!gold->isSelected());
+    table.ChooseElement(79);
+
+    std::unique_ptr<QMimeData> data(table.ChoiceMimeData());
+    Drop(QPoint(200, 150), *data);
+    QCOMPARE(M().AtomCount, 1);
+    QCOMPARE(M().Atoms[1].Element, std::uint8_t(79));
+  }
+
   void connectivityAndFillValenciesFromTheMenu() {
     // Ethane's carbons without bonds or hydrogens.
     AddTestAtom(M(), 0, 0, 0, 6);
