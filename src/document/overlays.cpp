@@ -1,6 +1,7 @@
 // The 2-D items drawn over the 3-D picture.
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <fmt/core.h>
@@ -21,10 +22,54 @@ int RoundInt(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -1
 // "%g"-like with two significant digits, as the legend's ticks are written.
 std::string General2(double v) { return fmt::format("{:.2g}", v); }
 
+std::uint32_t SwapRedAndBlue(std::uint32_t c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+// Brightness 0..255 of a colour 0xBBGGRR.
+int Brightness(std::uint32_t c) {
+  return static_cast<int>((c & 0xFF) * 0.35 + (c >> 8 & 0xFF) * 0.5 + (c >> 16 & 0xFF) * 0.15);
+}
+
+// The colour a screen colour is drawn in on paper: itself when it stands out, else black
+// on light paper and white on dark (pale yellow labels on white paper would not show).
+std::uint32_t InkOn(std::uint32_t colour, std::uint32_t paper) {
+  if (std::abs(Brightness(colour) - Brightness(paper)) >= 96) return colour;
+  return Brightness(paper) >= 128 ? 0x000000 : 0xFFFFFF;
+}
+
+// The texts of the measurements, each put below any earlier one it would cover, so that
+// a monitor's distance and the torsion of the same atoms can both be read.
+class TLabelPlaces {
+ public:
+  explicit TLabelPlaces(TCanvas& canvas) : Canvas(canvas) {}
+  void Draw(int x, int y, const std::string& text, std::uint32_t colour, bool transparent,
+            std::uint32_t background) {
+    const TTextExtent size = Canvas.MeasureText(text);
+    for (int tries = 0; tries < 16 && Covers(x, y, size); ++tries) y += size.Height;
+    Taken.push_back({x, y, x + size.Width, y + size.Height});
+    Canvas.DrawText(x, y, text, colour, transparent, background);
+  }
+
+ private:
+  bool Covers(int x, int y, const TTextExtent& size) const {
+    for (const TViewRect& r : Taken)
+      if (x < r.Right && r.Left < x + size.Width && y < r.Bottom && r.Top < y + size.Height) return true;
+    return false;
+  }
+  TCanvas& Canvas;
+  std::vector<TViewRect> Taken;
+};
+
 }  // namespace
 
 void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   canvas.SetFont(LabelFontName, LabelFontSize);
+  // Drawn on paper other than the window's background (print on white), the texts and
+  // lines take colours that show on it.
+  const std::uint32_t paper = canvas.PaperRgb ? SwapRedAndBlue(*canvas.PaperRgb) : BackgroundColour;
+  const bool ownPaper = paper != BackgroundColour;
+  const std::uint32_t labelInk = ownPaper ? InkOn(LabelColour, paper) : LabelColour;
+  const std::uint32_t monitorInk = ownPaper ? InkOn(MonitorColour, paper) : MonitorColour;
+  TLabelPlaces measurements(canvas);
   auto visible = [this](int i) { return (Atoms[i].Flags & ExcludeForSave) == 0; };
   auto screen = [this](int i) -> const TScreenAtom& { return ScreenAtoms[static_cast<std::size_t>(i)]; };
 
@@ -37,16 +82,15 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
       std::string text = (Fig().ElementTable[e].Symbol.Str() + Atoms[i].AtomName.Str()).substr(0, 5);
       std::erase(text, ' ');
       const int t = canvas.MeasureText(text).Height;
-      canvas.DrawText(screen(i).SX - RoundInt(t / 2.0), screen(i).SY - RoundInt(t / 2.0), text, LabelColour,
-                      true, BackgroundColour);
+      canvas.DrawText(screen(i).SX - RoundInt(t / 2.0), screen(i).SY - RoundInt(t / 2.0), text, labelInk,
+                      true, paper);
     }
   }
 
   if (ShowAxes)
     for (const TAxisLine& line : AxesIndicator()) {
-      canvas.DrawLine(line.X1, line.Y1, line.X2, line.Y2, LabelColour);
-      if (!Dragging)
-        canvas.DrawText(line.X2, line.Y2, std::string(1, line.Label), LabelColour, true, BackgroundColour);
+      canvas.DrawLine(line.X1, line.Y1, line.X2, line.Y2, labelInk);
+      if (!Dragging) canvas.DrawText(line.X2, line.Y2, std::string(1, line.Label), labelInk, true, paper);
     }
 
   // A monitor whose atom has been deleted, or taken back by an undo, is not drawn
@@ -59,10 +103,10 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   }
   for (const TMonitor* mon : live) {
     const TScreenAtom &a = screen(mon->Atom1), &b = screen(mon->Atom2);
-    canvas.DrawLine(a.SX, a.SY, b.SX, b.SY, MonitorColour);
-    canvas.DrawText((a.SX + b.SX) / 2, (a.SY + b.SY) / 2,
-                    fmt::format("{:5.2f}", Distance(mon->Atom1, mon->Atom2)), MonitorColour, false,
-                    BackgroundColour);
+    canvas.DrawLine(a.SX, a.SY, b.SX, b.SY, monitorInk);
+    measurements.Draw((a.SX + b.SX) / 2, (a.SY + b.SY) / 2,
+                      fmt::format("{:5.2f} \u00c5", Distance(mon->Atom1, mon->Atom2)), monitorInk, false,
+                      paper);
   }
   if (live.size() >= 2 && InterFragmentMonitor) {
     double sum = 0;
@@ -74,8 +118,8 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
     const double n = static_cast<double>(live.size());
     const double rms = std::sqrt(sum / ((n - 1.0) * n));
     const TScreenAtom& last = screen(live.back()->Atom2);
-    canvas.DrawText(last.SX, last.SY, fmt::format("RMS fit err {:5.2f}A", rms), MonitorColour, false,
-                    BackgroundColour);
+    measurements.Draw(last.SX, last.SY, fmt::format("RMS fit err {:5.2f} \u00c5", rms), monitorInk, false,
+                      paper);
   }
 
   for (int k = 1; k <= AnnotationCount; ++k) {
@@ -99,13 +143,13 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
     n->TextBottom = y + size.Height;
     if (n->Arrow && n->AnchorAtom > 0 && n->AnchorAtom <= AtomCount) {
       const TScreenAtom& a = screen(n->AnchorAtom);
-      canvas.DrawLine(a.SX, a.SY, x, y, LabelColour);
+      canvas.DrawLine(a.SX, a.SY, x, y, labelInk);
       const double angle = std::atan2(double(y - a.SY), double(x - a.SX));
       for (double side : {M_PI / 8, -M_PI / 8})
         canvas.DrawLine(a.SX, a.SY, a.SX + RoundInt(10 * std::cos(angle + side)),
-                        a.SY + RoundInt(10 * std::sin(angle + side)), LabelColour);
+                        a.SY + RoundInt(10 * std::sin(angle + side)), labelInk);
     }
-    canvas.DrawText(x, y, n->Text, LabelColour, true, BackgroundColour);
+    canvas.DrawText(x, y, n->Text, labelInk, true, paper);
   }
   canvas.SetFont(LabelFontName, LabelFontSize);
 
@@ -115,14 +159,15 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
     auto at = [&](int k) -> const TScreenAtom& { return screen(CalcAtoms[static_cast<std::size_t>(k)]); };
     auto atom = [&](int k) { return CalcAtoms[static_cast<std::size_t>(k)]; };
     auto distanceLine = [&](int k1, int k2) {
-      canvas.DrawLine(at(k1).SX, at(k1).SY, at(k2).SX, at(k2).SY, MonitorColour);
-      canvas.DrawText((at(k1).SX + at(k2).SX) / 2, (at(k1).SY + at(k2).SY) / 2,
-                      fmt::format("{:7.2f} \u00c5 ", Distance(atom(k1), atom(k2))), MonitorColour, true,
-                      BackgroundColour);
+      canvas.DrawLine(at(k1).SX, at(k1).SY, at(k2).SX, at(k2).SY, monitorInk);
+      measurements.Draw((at(k1).SX + at(k2).SX) / 2, (at(k1).SY + at(k2).SY) / 2,
+                        fmt::format("{:7.2f} \u00c5 ", Distance(atom(k1), atom(k2))), monitorInk, true,
+                        paper);
     };
     auto angleAt = [&](int k1, int k2, int k3) {
-      canvas.DrawText(at(k2).SX, at(k2).SY, fmt::format("{:7.2f}\u00b0", Angle(atom(k1), atom(k2), atom(k3))),
-                      MonitorColour, true, BackgroundColour);
+      measurements.Draw(at(k2).SX, at(k2).SY,
+                        fmt::format("{:7.2f}\u00b0", Angle(atom(k1), atom(k2), atom(k3))), monitorInk, true,
+                        paper);
     };
     distanceLine(1, 2);
     if (CalcCount >= 3) {
@@ -135,8 +180,8 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
       // What would read "-0.00" reads 0.00.
       double shown = -Torsion(atom(1), atom(2), atom(3), atom(4));
       if (std::fabs(shown) < 0.005) shown = 0;
-      canvas.DrawText((at(1).SX + at(4).SX) / 2, (at(1).SY + at(4).SY) / 2,
-                      fmt::format("Torsion{:7.2f}\u00b0", shown), MonitorColour, true, BackgroundColour);
+      measurements.Draw((at(1).SX + at(4).SX) / 2, (at(1).SY + at(4).SY) / 2,
+                        fmt::format("Torsion{:7.2f}\u00b0", shown), monitorInk, true, paper);
       angleAt(2, 3, 4);
       distanceLine(3, 4);
     }
@@ -152,8 +197,8 @@ void TModel::DrawOverlays(TCanvas& canvas, const TViewRect& rect) {
   auto ticks = [&](int left) {
     for (int i = 0; i <= 5; ++i)
       canvas.DrawText(left, barBottom - i * step,
-                      General2(SurfaceBase + i / (SurfaceScale == 0 ? 1 : SurfaceScale)), LabelColour, true,
-                      BackgroundColour);
+                      General2(SurfaceBase + i / (SurfaceScale == 0 ? 1 : SurfaceScale)), labelInk, true,
+                      paper);
   };
   if (charges) {
     for (int level = 0; level < 5; ++level) {

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int Hydrogen = 1, Carbon = 6, Nitrogen = 7;
 const char* const RibbonErrorCaption = "Ribbon calculation error";
+const char* const SameFragmentHint =
+    "Both atoms must be in same fragment: the ribbon's first and last nitrogen must lie on one "
+    "chain. Select two nitrogens, or the residues, of one chain and try again.";
 
 // Bonds cut for the moment, each with the flags it had.
 class TBondCuts {
@@ -87,7 +90,7 @@ bool ChooseNitrogens(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBr
     TAtomList fragment;
     fragment.Reset(m.AtomCount);
     m.CollectFragment(chosen[0], fragment);
-    if (!fragment.Has(chosen[1])) return RibbonError(host, "Both atoms must be in same fragment"), false;
+    if (!fragment.Has(chosen[1])) return RibbonError(host, SameFragmentHint), false;
     first = chosen[0];
     last = chosen[1];
     return true;
@@ -182,9 +185,8 @@ void WalkBackbone(TModel& m, TBondCuts& cuts, const TAtomList& stretch, TSheet& 
   }
 }
 
-}  // namespace
-
-bool DefineRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak) {
+// One ribbon from the selection, as DefineRibbon says for a selection within one chain.
+bool DefineOneRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak) {
   if (m.RibbonCount >= MaxRibbons) return false;
   int first = 0, last = 0;
   if (!ChooseNitrogens(m, host, byTwoNitrogens, toFirstBreak, first, last)) return false;
@@ -199,7 +201,7 @@ bool DefineRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak
   stretch.Reset(m.AtomCount);
   m.CollectFragment(first, stretch);
   if (!stretch.Has(last)) {
-    RibbonError(host, "Both atoms must be in same fragment");
+    RibbonError(host, SameFragmentHint);
     return false;
   }
 
@@ -230,6 +232,58 @@ bool DefineRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak
   MarkStretch(m, s, true);
   m.Sheets[static_cast<std::size_t>(++m.RibbonCount)] = std::move(s);
   return true;
+}
+
+bool IsResidueNitrogen(const TAtomRec& a) {
+  return Selected(a) && a.Element == Nitrogen && a.ResidueCode >= 'A' && a.ResidueCode <= 'Z';
+}
+
+// The fragments of the selection's nitrogens, in atom order, each as the list of its
+// atoms; a fragment is listed once.
+std::vector<TAtomList> NitrogenFragments(const TModel& m) {
+  std::vector<TAtomList> fragments;
+  std::vector<char> seen(static_cast<std::size_t>(m.AtomCount) + 1, 0);
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    if (seen[static_cast<std::size_t>(i)] || !Selected(m.Atoms[i]) || m.Atoms[i].Element != Nitrogen)
+      continue;
+    TAtomList& fragment = fragments.emplace_back();
+    fragment.Reset(m.AtomCount);
+    m.CollectFragment(i, fragment);
+    for (int a : fragment.Items) seen[static_cast<std::size_t>(a)] = 1;
+  }
+  return fragments;
+}
+
+}  // namespace
+
+bool DefineRibbon(TModel& m, THost& host, bool byTwoNitrogens, bool toFirstBreak) {
+  if (byTwoNitrogens) return DefineOneRibbon(m, host, true, false);
+  const std::vector<TAtomList> fragments = NitrogenFragments(m);
+  if (fragments.size() <= 1) return DefineOneRibbon(m, host, false, toFirstBreak);
+
+  // A selection over several molecules (Select All on chains with ligands and water): a
+  // ribbon for each chain, that is each fragment with two selected residue nitrogens; the
+  // other molecules are left alone.
+  std::vector<int> selection;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    if (Selected(m.Atoms[i])) selection.push_back(i);
+  std::vector<const TAtomList*> chains;
+  for (const TAtomList& fragment : fragments)
+    if (std::count_if(fragment.Items.begin(), fragment.Items.end(),
+                      [&m](int a) { return IsResidueNitrogen(m.Atoms[a]); }) >= 2)
+      chains.push_back(&fragment);
+  int defined = 0;
+  for (const TAtomList* chain : chains) {
+    m.ClearFlags(afSelected);
+    for (int a : selection)
+      if (chain->Has(a)) m.Atoms[a].Flags |= afSelected;
+    if (DefineOneRibbon(m, host, false, toFirstBreak)) ++defined;
+  }
+  m.ClearFlags(afSelected);
+  if (defined > 0) return true;
+  for (int a : selection) m.Atoms[a].Flags |= afSelected;  // nothing defined: the selection stays
+  if (chains.empty()) RibbonError(host, "No protein chain selected: select the residues of a chain.");
+  return false;
 }
 
 std::string RibbonListLine(const TModel& m, int slot) {

@@ -141,6 +141,30 @@ void NameHetGroup(TPdbTables& t, std::string_view line, std::string& namedGroup)
   }
 }
 
+// Text continued over several records (COMPND, TITLE): each line's columns 11-80 joined
+// by a blank, or directly after a line that ends in a hyphen.
+void AppendContinued(std::string& text, std::string_view line) {
+  const std::string_view part = Trim(line.substr(std::min<std::size_t>(10, line.size())));
+  if (part.empty()) return;
+  if (!text.empty() && text.back() != '-') text += ' ';
+  text += part;
+}
+
+// What the structure is called: the first MOLECULE of the COMPND records (up to its
+// semicolon), else the title, else the COMPND text of an entry written before those
+// records had tokens.
+std::string NameOfStructure(const std::string& compound, const std::string& title) {
+  const std::string token = "MOLECULE:";
+  if (const std::size_t at = compound.find(token); at != std::string::npos) {
+    const std::size_t start = at + token.size();
+    const std::string_view name =
+        Trim(std::string_view(compound).substr(start, compound.find(';', start) - start));
+    if (!name.empty()) return std::string(name);
+  }
+  if (!title.empty()) return title;
+  return compound.find("MOL_ID:") == std::string::npos ? compound : std::string();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -317,6 +341,7 @@ bool TProtin::Scan(std::string_view text) {
   int previousSeqId = -1;       // chain identifier of the previous SEQRES line; -1 before any
   bool firstModelDone = false;  // only the first model of a multi-model entry is imported
   std::string namedGroup;       // the hetero group the last HETNAM record named
+  std::string compound, title;  // the text of the COMPND and TITLE records
 
   TFirstModel model;
   while (lines.Next(line)) {
@@ -355,7 +380,12 @@ bool TProtin::Scan(std::string_view text) {
         type == "SOURCE" || type == "AUTHOR" || type == "REVDAT" || type == "SPRSDE") {
       std::string remark(line.substr(std::min<std::size_t>(10, line.size()), 60));
       RemarksText += remark + "\n";
-      if (type == "COMPND") t.CompoundLine = remark;
+      if (type == "COMPND") {
+        t.CompoundLine = remark;
+        AppendContinued(compound, line);
+      }
+    } else if (type == "TITLE ") {
+      AppendContinued(title, line);
     } else if (type == "SEQRES") {
       char id = Column(line, 12);
       if (id == ' ') {
@@ -422,6 +452,7 @@ bool TProtin::Scan(std::string_view text) {
       NoteHetGroup(t, line);
     }
   }
+  t.StructureName = NameOfStructure(compound, title);
   return true;
 }
 

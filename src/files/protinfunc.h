@@ -94,7 +94,8 @@ struct TPdbTables {
   int HetAtomCount = 0;
   bool AnyHetSelected = false;
   bool IsNucleic = false;
-  std::string CompoundLine;
+  std::string CompoundLine;   // the last COMPND record's text
+  std::string StructureName;  // the first molecule's name from COMPND, else the TITLE
   TPdbOverflow Overflow;
 };
 

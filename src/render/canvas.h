@@ -4,6 +4,7 @@
 // picture; tests record the calls.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct TTextExtent {
@@ -21,4 +22,9 @@ class TCanvas {
                         std::uint32_t background) = 0;
   virtual void DrawLine(int x1, int y1, int x2, int y2, std::uint32_t colour) = 0;
   virtual void FillRect(int left, int top, int right, int bottom, std::uint32_t colour) = 0;
+
+  // What the picture under the canvas was drawn on (0xRRGGBB) when that may differ from
+  // the window's background, as white paper for print: the overlays change colours that
+  // would not show on it.
+  std::optional<std::uint32_t> PaperRgb;
 };

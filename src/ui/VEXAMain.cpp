@@ -29,13 +29,11 @@
 // The icons are compiled into this library; a static library must register them itself.
 static void RegisterIcons() { Q_INIT_RESOURCE(icons); }
 
-namespace {
-
-const char* const LoadFilter =
-    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;"
-    "PDBx/mmCIF files (*.cif *.mmcif *.cif.gz *.mmcif.gz *.pdb.gz);;All files (*)";
-
-}  // namespace
+const char* const ModelOpenFilter =
+    "All supported files (*.mol *.sdf *.sd *.frg *.ami *.pdb *.pdb.gz *.cif *.cif.gz *.mmcif *.mmcif.gz);;"
+    "Molecules (*.mol);;MDL molfiles and SD files (*.mol *.sdf *.sd);;Fragments (*.frg);;"
+    "Amino acids (*.ami);;Brookhaven files (*.pdb *.pdb.gz);;"
+    "PDBx/mmCIF files (*.cif *.cif.gz *.mmcif *.mmcif.gz);;All files (*)";
 
 TVEXAFront::TVEXAFront(TSettingsStore& settings, const TFigData& fig, THost* host, QWidget* parent)
     : QMainWindow(parent), Shared(fig), Settings(settings), Host(host), Mdi(new QMdiArea(this)) {
@@ -238,7 +236,7 @@ TPdbConvertDialog& TVEXAFront::PdbConvertDialog() {
 }
 
 void TVEXAFront::AskOpen() {
-  const QString name = QFileDialog::getOpenFileName(this, "Load Molecule", QString(), LoadFilter);
+  const QString name = QFileDialog::getOpenFileName(this, "Load Molecule", QString(), ModelOpenFilter);
   if (name.isEmpty()) return;
   if (TVEXAScreen* w = OpenModelFile(name)) {
     w->TakeSnapshot();

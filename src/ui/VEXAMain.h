@@ -27,6 +27,10 @@ class THost;
 class TSettingsStore;
 class TVEXAScreen;
 
+// The Open dialog's filter: every format Vexa reads first, then each format with its
+// compressed forms, then all files.
+extern const char* const ModelOpenFilter;
+
 class TVEXAFront : public QMainWindow {
   Q_OBJECT
  public:
@@ -100,6 +104,11 @@ class TVEXAFront : public QMainWindow {
   static QString AboutText();
   // Window > Cascade.
   void CascadeWindows();
+  // The Window menu's list of the open model windows, the active one checked; choosing
+  // one brings it forward. Made afresh each time the menu opens.
+  void UpdateWindowMenu();
+  QMenu* WindowMenu = nullptr;
+  QList<QAction*> WindowListActions;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -32,10 +32,15 @@ class TDockWindow::TGraph : public QWidget {
     p.setPen(Qt::black);
     const double range = Owner.Top - Owner.Bottom;
     auto y = [&](double e) { return static_cast<int>(std::lround((Owner.Top - e) * h / range + top)); };
-    const int zero = y(0);
-    p.drawText(left - 20, zero + 4, "0 ");
+    // The energy axis spans the run's energies; the zero line shows when they reach it.
     p.drawLine(left, top, left, top + h);
-    p.drawLine(left, zero, left + w, zero);
+    if (Owner.Bottom <= 0 && Owner.Top >= 0) {
+      const int zero = y(0);
+      p.drawText(left - 20, zero + 4, "0 ");
+      p.drawLine(left, zero, left + w, zero);
+    } else {
+      p.drawLine(left, top + h, left + w, top + h);
+    }
     const int length = Owner.StoppedLength >= 0 ? Owner.StoppedLength : Owner.Length;
     if (length < 1) return;
     for (int k = 1; k <= Owner.Halvings; ++k) {
@@ -56,7 +61,7 @@ class TDockWindow::TGraph : public QWidget {
   TDockWindow& Owner;
 };
 
-TDockWindow::TDockWindow(const QString& units, double scale, bool graph, QWidget* parent)
+TDockWindow::TDockWindow(const QString& units, double scale, bool graph, QWidget* parent, QWidget* model)
     : QWidget(parent, Qt::Tool), Scale(scale) {  // a tool window stays above the program's window
   setWindowTitle("Docking");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -77,16 +82,26 @@ TDockWindow::TDockWindow(const QString& units, double scale, bool graph, QWidget
   }
   form->addRow("Units", new QLabel(units, this));
   layout->addLayout(form);
-  auto* stop = new QPushButton("Stop", this);
-  connect(stop, &QPushButton::clicked, this, &TDockWindow::Stop);
-  layout->addWidget(stop);
+  StopButton = new QPushButton("Stop", this);
+  connect(StopButton, &QPushButton::clicked, this, [this] { RunEnded ? (void)close() : Stop(); });
+  layout->addWidget(StopButton);
+  if (model) connect(model, &QObject::destroyed, this, &QWidget::close);
   resize(420, 460);
+}
+
+void TDockWindow::EndRun() {
+  RunEnded = true;
+  StopButton->setText("Close");
 }
 
 bool TDockWindow::Report(const TDockEnergy& best, bool done) {
   QCoreApplication::processEvents();
-  if (StopRequested) return true;
+  if (StopRequested) {
+    EndRun();
+    return true;
+  }
   StopRequested = done;
+  if (done) EndRun();
   const double values[4] = {best.Vdw, best.Charge, best.Cohesion, best.Sum};
   for (int c = 0; c < 4; ++c)
     History[static_cast<std::size_t>(c)][static_cast<std::size_t>(Length)] = values[c];
@@ -98,10 +113,12 @@ bool TDockWindow::Report(const TDockEnergy& best, bool done) {
     Length = 25;
     ++Halvings;
   }
+  if (Length == 0 && Halvings == 0) Top = Bottom = values[0];
   for (double v : values) {
     Top = std::max(Top, v);
     Bottom = std::min(Bottom, v);
   }
+  if (Top - Bottom < 0.01) Top = Bottom + 0.01;  // a flat start still has a height
   ++Length;
   Iteration->setText(QString("Iteration %1").arg(Length));
   for (int c = 0; c < 4; ++c)

@@ -7,8 +7,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 
+#include "base/host.h"
 #include "document/tools.h"
 #include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
@@ -56,6 +58,24 @@ void ShowResidues(TVEXAFront& f) {
     w->Model.ShowMainChain(!MainChainOnly);
     w->Redraw();
   }
+}
+
+// Tools > Fragment > Minimize works on the molecule of the first selected atom: with
+// nothing selected it says so, as the other commands on a selection do, before the
+// minimiser's own command runs.
+void MinimiseSelectedFragment(TVEXAFront& f) {
+  TVEXAScreen* w = f.ActiveScreen();
+  if (!w) return;
+  const TModel& m = w->Model;
+  bool selected = false;
+  for (int i = 1; i <= m.AtomCount && !selected; ++i)
+    selected = (m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags);
+  if (!selected) {
+    w->Host->ShowMessage("VEXA Message", "Select an atom of the molecule to minimise first",
+                         TMsgIcon::Information);
+    return;
+  }
+  if (const TFrameCommand* minimise = FindFrameCommand("Minimise fragment")) minimise->Run(f);
 }
 
 const TFrameEntry FrameTable[] = {
@@ -129,8 +149,8 @@ const TFrameEntry FrameTable[] = {
      ForwardTo<&TVEXAScreen::FragmentDelete>, true},
     {"Calculate charges", "calculate-charges", bFragment, "&Tools/&Fragment", "&Charges", tmNone, nullptr,
      true},
-    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", tmNone, nullptr,
-     true},
+    {"Minimise fragment", "minimise-fragment", bFragment, "&Tools/&Fragment", "Mi&nimize", tmNone,
+     MinimiseSelectedFragment, true},
     {"Surface area", "surface-area", bFragment, "&Tools/&Fragment", "Surface &area", tmNone, nullptr, true},
     {"Volume", "volume", bFragment, "&Tools/&Fragment", "&Volume", tmNone, nullptr, true},
     {"Calculate intermolecular energy", "intermolecular-energy", bFragment, "&Tools",
@@ -277,6 +297,30 @@ void TVEXAFront::BuildMenus() {
   FrameFileMenu->addSeparator();
   FrameFileMenu->addAction(exit);
   FrameMenus = {menus["&Tools"], menus["&Window"], menus["&Help"]};
+  WindowMenu = menus["&Window"];
+  WindowMenu->addSeparator();
+  connect(WindowMenu, &QMenu::aboutToShow, this, &TVEXAFront::UpdateWindowMenu);
+}
+
+void TVEXAFront::UpdateWindowMenu() {
+  qDeleteAll(WindowListActions);
+  WindowListActions.clear();
+  const QList<QMdiSubWindow*> windows = Mdi->subWindowList(QMdiArea::CreationOrder);
+  QMdiSubWindow* active = Mdi->activeSubWindow();
+  for (int k = 0; k < windows.size(); ++k) {
+    QMdiSubWindow* sub = windows[k];
+    // "&1 caption": the first nine keep a key of their own.
+    const QString number = k < 9 ? QString("&%1 ").arg(k + 1) : QString("%1 ").arg(k + 1);
+    QAction* action = WindowMenu->addAction(number + sub->widget()->windowTitle());
+    action->setCheckable(true);
+    action->setChecked(sub == active);
+    connect(action, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+      if (!sub) return;
+      if (sub->isMinimized()) sub->showNormal();
+      Mdi->setActiveSubWindow(sub);
+    });
+    WindowListActions.append(action);
+  }
 }
 
 QAction* TVEXAFront::FindAction(const QString& text) const { return ActionsByText.value(text, nullptr); }

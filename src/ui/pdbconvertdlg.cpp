@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -69,7 +68,7 @@ void TRangeCheckList::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The dialog
+// Helpers of the tabs
 
 namespace {
 
@@ -101,6 +100,87 @@ QString SaveOutputFile(QWidget* parent, const QString& start) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// A chain's tab
+
+TChainPage::TChainPage(const TPdbChain& chain, const TChainChoices& initial, QWidget* parent)
+    : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  auto* choices = new QHBoxLayout;
+  cbthischain = new QCheckBox("Include this chain?", this);
+  rbbackbone = new QRadioButton("Backbone only", this);
+  rballatoms = new QRadioButton("All atoms in selected residues", this);
+  choices->addWidget(cbthischain);
+  choices->addSpacing(24);
+  choices->addWidget(rbbackbone);
+  choices->addWidget(rballatoms);
+  choices->addStretch(1);
+  layout->addLayout(choices);
+
+  auto* counts = new QHBoxLayout;
+  eresidues = ReadOnlyField(this, 60);
+  esheets = ReadOnlyField(this, 60);
+  essbonds = ReadOnlyField(this, 60);
+  ehelices = ReadOnlyField(this, 60);
+  const std::pair<const char*, QLineEdit*> fields[] = {
+      {"No. of residues:", eresidues}, {"sheets:", esheets}, {"SS bonds", essbonds}, {"helices:", ehelices}};
+  for (const auto& [caption, field] : fields) {
+    counts->addWidget(new QLabel(caption, this));
+    counts->addWidget(field);
+  }
+  counts->addStretch(1);
+  layout->addLayout(counts);
+
+  auto* lists = new QGridLayout;
+  clbSegments = ListBox(this, lists, "Select segments", 0);
+  clbSheets = ListBox(this, lists, "Select sheets", 1);
+  clbSSBonds = ListBox(this, lists, "Select SS bonds", 2);
+  clbHelices = ListBox(this, lists, "Select helices", 3);
+  for (int column = 0; column < 4; ++column) lists->setColumnStretch(column, column == 0 ? 3 : 2);
+  layout->addLayout(lists, 1);
+  auto* hint = new QLabel(
+      "Shift+click ticks every item from the one clicked before. An included chain with nothing ticked "
+      "comes in whole.",
+      this);
+  hint->setWordWrap(true);
+  layout->addWidget(hint);
+
+  cbthischain->setChecked(initial.Include);
+  (initial.Mode == cmBackbone ? rbbackbone : rballatoms)->setChecked(true);
+  eresidues->setText(Number(chain.SeqResidues.Count()));
+  esheets->setText(Number(chain.ChainSheets.Count()));
+  essbonds->setText(Number(chain.SSBonds.Count()));
+  ehelices->setText(Number(chain.Helices.Count()));
+  clbSegments->SetItems(SegmentCaptions(chain));
+  clbSheets->SetItems(SheetCaptions(chain));
+  clbSSBonds->SetItems(SSBondCaptions(chain));
+  clbHelices->SetItems(HelixCaptions(chain));
+  clbSegments->SetTicks(initial.Segments);
+  clbSheets->SetTicks(initial.Sheets);
+  clbSSBonds->SetTicks(initial.SSBonds);
+  clbHelices->SetTicks(initial.Helices);
+
+  // Ticking a part of a chain includes the chain.
+  for (TRangeCheckList* list : {clbSegments, clbSheets, clbSSBonds, clbHelices})
+    connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+      if (item->checkState() == Qt::Checked) cbthischain->setChecked(true);
+    });
+}
+
+TChainChoices TChainPage::Choices() const {
+  TChainChoices c;
+  c.Include = cbthischain->isChecked();
+  c.Mode = rbbackbone->isChecked() ? cmBackbone : cmAllAtoms;
+  c.Segments = clbSegments->Ticks();
+  c.Sheets = clbSheets->Ticks();
+  c.SSBonds = clbSSBonds->Ticks();
+  c.Helices = clbHelices->Ticks();
+  return c;
+}
+
+// ---------------------------------------------------------------------------------------
+// The dialog
 
 TPdbConvertDialog::TPdbConvertDialog(THost& host, QWidget* parent)
     : QDialog(parent), AskOutputFile(SaveOutputFile), Host(host) {
@@ -134,21 +214,30 @@ TPdbConvertDialog::TPdbConvertDialog(THost& host, QWidget* parent)
   layout->addLayout(top);
   connect(SpeedButton1, &QToolButton::clicked, this, &TPdbConvertDialog::ChooseOutputFile);
 
-  // The chains at a glance: one column a chain, the row titles in the header.
+  // The chains at a glance: one column a chain, the row titles in the header. The column
+  // of the chain whose tab shows is selected; clicking a column shows its chain.
   sgchaindetails = new QTableWidget(6, 0, this);
   sgchaindetails->setVerticalHeaderLabels({"Chain", "Atoms", "Residues", "Sheets", "SS bonds", "Helices"});
   sgchaindetails->horizontalHeader()->hide();
   sgchaindetails->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  sgchaindetails->setSelectionMode(QAbstractItemView::NoSelection);
+  sgchaindetails->setSelectionMode(QAbstractItemView::SingleSelection);
+  sgchaindetails->setSelectionBehavior(QAbstractItemView::SelectColumns);
   sgchaindetails->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   sgchaindetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgchaindetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   sgchaindetails->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   sgchaindetails->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   layout->addWidget(sgchaindetails, 0, Qt::AlignLeft);
+  connect(sgchaindetails, &QTableWidget::cellClicked, this, [this](int, int column) { ShowChain(column); });
 
   mainpages = new QTabWidget(this);
-  ChainsTab = ChainsPage();
+  ChainsTab = new QWidget(mainpages);
+  auto* chainsLayout = new QVBoxLayout(ChainsTab);
+  tcchains = new QTabWidget(ChainsTab);
+  chainsLayout->addWidget(tcchains);
+  connect(tcchains, &QTabWidget::currentChanged, this, [this](int index) {
+    if (index >= 0) sgchaindetails->selectColumn(index);
+  });
   mainpages->addTab(ChainsTab, "Chains");
   HetsTab = new QWidget(mainpages);
   auto* hetsLayout = new QVBoxLayout(HetsTab);
@@ -165,62 +254,7 @@ TPdbConvertDialog::TPdbConvertDialog(THost& host, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
-  resize(760, 680);
-}
-
-QWidget* TPdbConvertDialog::ChainsPage() {
-  auto* page = new QWidget(this);
-  auto* layout = new QVBoxLayout(page);
-  tcchains = new QTabBar(page);
-  tcchains->setExpanding(false);
-  layout->addWidget(tcchains);
-
-  auto* choices = new QHBoxLayout;
-  cbthischain = new QCheckBox("Include this chain?", page);
-  rbbackbone = new QRadioButton("Backbone only", page);
-  rballatoms = new QRadioButton("All atoms in selected residues", page);
-  choices->addWidget(cbthischain);
-  choices->addSpacing(24);
-  choices->addWidget(rbbackbone);
-  choices->addWidget(rballatoms);
-  choices->addStretch(1);
-  layout->addLayout(choices);
-
-  auto* counts = new QHBoxLayout;
-  eresidues = ReadOnlyField(page, 60);
-  esheets = ReadOnlyField(page, 60);
-  essbonds = ReadOnlyField(page, 60);
-  ehelices = ReadOnlyField(page, 60);
-  const std::pair<const char*, QLineEdit*> fields[] = {
-      {"No. of residues:", eresidues}, {"sheets:", esheets}, {"SS bonds", essbonds}, {"helices:", ehelices}};
-  for (const auto& [caption, field] : fields) {
-    counts->addWidget(new QLabel(caption, page));
-    counts->addWidget(field);
-  }
-  counts->addStretch(1);
-  layout->addLayout(counts);
-
-  auto* lists = new QGridLayout;
-  clbSegments = ListBox(page, lists, "Select segments", 0);
-  clbSheets = ListBox(page, lists, "Select sheets", 1);
-  clbSSBonds = ListBox(page, lists, "Select SS bonds", 2);
-  clbHelices = ListBox(page, lists, "Select helices", 3);
-  for (int column = 0; column < 4; ++column) lists->setColumnStretch(column, column == 0 ? 3 : 2);
-  layout->addLayout(lists, 1);
-  auto* hint = new QLabel(
-      "Shift+click ticks every item from the one clicked before. An included chain with nothing ticked "
-      "comes in whole.",
-      page);
-  hint->setWordWrap(true);
-  layout->addWidget(hint);
-
-  // Ticking a part of a chain includes the chain.
-  for (TRangeCheckList* list : {clbSegments, clbSheets, clbSSBonds, clbHelices})
-    connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-      if (!Filling && item->checkState() == Qt::Checked) cbthischain->setChecked(true);
-    });
-  connect(tcchains, &QTabBar::currentChanged, this, &TPdbConvertDialog::ChainChanged);
-  return page;
+  resize(760, 720);
 }
 
 bool TPdbConvertDialog::Run(TProtin& import) {
@@ -231,41 +265,35 @@ bool TPdbConvertDialog::Run(TProtin& import) {
 }
 
 void TPdbConvertDialog::Fill(const TProtin& import) {
-  Filling = true;
   Tables = import.Tables;
   InputFile = import.PdbFileName;
   PrivateOutput = import.TemporaryOutput ? import.OutputName : std::string();
   efilein->setText(QString::fromStdString(import.PdbFileName));
   efileout->setText(QString::fromStdString(import.OutputName));
-  estructure->setText(QString::fromStdString(std::string(Trim(Tables.CompoundLine))));
+  estructure->setText(QString::fromStdString(Tables.StructureName));
+  estructure->setCursorPosition(0);
   enochains->setText(QString::number(Tables.SeqChainCount));
   enohetgs->setText(Number(Tables.HetGroups.Count()));
   enohetas->setText(QString::number(Tables.HetAtomCount));
   FillGrid();
+  FillChainTabs();
 
-  const int chains = std::min(Tables.SeqChainCount, MaxPdbChains);
-  ChainChoices.clear();
-  for (int k = 0; k < chains; ++k) ChainChoices.push_back(InitialChoices(Tables.Chains[k]));
-  while (tcchains->count() > 0) tcchains->removeTab(0);
-  for (int k = 0; k < chains; ++k) tcchains->addTab(QString(QChar(Tables.Chains[k].ChainId)));
-  Chain = -1;
-  mainpages->setTabVisible(mainpages->indexOf(ChainsTab), chains > 0);
-  if (chains > 0) {
-    tcchains->setCurrentIndex(0);
+  const bool chains = tcchains->count() > 0;
+  mainpages->setTabVisible(mainpages->indexOf(ChainsTab), chains);
+  if (chains) {
     ShowChain(0);
-    mainpages->setCurrentWidget(ChainsTab);
+    sgchaindetails->selectColumn(0);  // the tab may have been current already
   }
-
   clbhets->SetItems(HetCaptions(Tables));
   const bool hets = Tables.HetGroups.Count() > 0;
   mainpages->setTabVisible(mainpages->indexOf(HetsTab), hets);
-  if (chains == 0 && hets) mainpages->setCurrentWidget(HetsTab);
-  mainpages->setVisible(chains > 0 || hets);
-  Filling = false;
+  if (!chains && hets) mainpages->setCurrentWidget(HetsTab);
+  mainpages->setVisible(chains || hets);
 }
 
 void TPdbConvertDialog::FillGrid() {
   const int chains = std::min(Tables.SeqChainCount, MaxPdbChains);
+  sgchaindetails->clearSelection();
   sgchaindetails->setColumnCount(chains);
   for (int k = 0; k < chains; ++k) {
     const TPdbChain& c = Tables.Chains[k];
@@ -281,54 +309,34 @@ void TPdbConvertDialog::FillGrid() {
   sgchaindetails->resizeColumnsToContents();
 }
 
+void TPdbConvertDialog::FillChainTabs() {
+  // The dialog is reused from import to import: the last file's tabs go first.
+  const QSignalBlocker quiet(tcchains);
+  while (tcchains->count() > 0) {
+    QWidget* page = tcchains->widget(0);
+    tcchains->removeTab(0);
+    delete page;
+  }
+  for (int k = 0; k < std::min(Tables.SeqChainCount, MaxPdbChains); ++k) {
+    const TPdbChain& chain = Tables.Chains[k];
+    tcchains->addTab(new TChainPage(chain, InitialChoices(chain), tcchains), QString(QChar(chain.ChainId)));
+  }
+}
+
 void TPdbConvertDialog::ShowChain(int index) {
-  const bool filling = Filling;
-  Filling = true;
-  Chain = index;
-  const TPdbChain& c = Tables.Chains[static_cast<std::size_t>(index)];
-  const TChainChoices& choices = ChainChoices[static_cast<std::size_t>(index)];
-  cbthischain->setChecked(choices.Include);
-  (choices.Mode == cmBackbone ? rbbackbone : rballatoms)->setChecked(true);
-  eresidues->setText(Number(c.SeqResidues.Count()));
-  esheets->setText(Number(c.ChainSheets.Count()));
-  essbonds->setText(Number(c.SSBonds.Count()));
-  ehelices->setText(Number(c.Helices.Count()));
-  clbSegments->SetItems(SegmentCaptions(c));
-  clbSheets->SetItems(SheetCaptions(c));
-  clbSSBonds->SetItems(SSBondCaptions(c));
-  clbHelices->SetItems(HelixCaptions(c));
-  clbSegments->SetTicks(choices.Segments);
-  clbSheets->SetTicks(choices.Sheets);
-  clbSSBonds->SetTicks(choices.SSBonds);
-  clbHelices->SetTicks(choices.Helices);
-  Filling = filling;
+  if (index < 0 || index >= tcchains->count()) return;
+  mainpages->setCurrentWidget(ChainsTab);
+  tcchains->setCurrentIndex(index);
 }
 
-void TPdbConvertDialog::KeepChain() {
-  if (Chain < 0 || static_cast<std::size_t>(Chain) >= ChainChoices.size()) return;
-  TChainChoices& c = ChainChoices[static_cast<std::size_t>(Chain)];
-  c.Include = cbthischain->isChecked();
-  c.Mode = rbbackbone->isChecked() ? cmBackbone : cmAllAtoms;
-  c.Segments = clbSegments->Ticks();
-  c.Sheets = clbSheets->Ticks();
-  c.SSBonds = clbSSBonds->Ticks();
-  c.Helices = clbHelices->Ticks();
-}
+int TPdbConvertDialog::CurrentChain() const { return tcchains->currentIndex(); }
 
-void TPdbConvertDialog::ChainChanged(int index) {
-  if (Filling || index < 0) return;
-  KeepChain();
-  ShowChain(index);
-}
+TChainPage* TPdbConvertDialog::Page(int k) const { return qobject_cast<TChainPage*>(tcchains->widget(k)); }
 
-std::vector<TChainChoices> TPdbConvertDialog::Choices() {
-  KeepChain();
-  return ChainChoices;
-}
-
-void TPdbConvertDialog::accept() {
-  KeepChain();
-  QDialog::accept();
+std::vector<TChainChoices> TPdbConvertDialog::Choices() const {
+  std::vector<TChainChoices> choices;
+  for (int k = 0; k < tcchains->count(); ++k) choices.push_back(Page(k)->Choices());
+  return choices;
 }
 
 void TPdbConvertDialog::Store(TProtin& import) {

@@ -19,7 +19,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTabBar;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -41,6 +40,20 @@ class TRangeCheckList : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// One chain's tab: its counts and lists. The tab keeps what the user chose on it while
+// the dialog is open.
+class TChainPage : public QWidget {
+  Q_OBJECT
+ public:
+  TChainPage(const TPdbChain& chain, const TChainChoices& initial, QWidget* parent);
+  TChainChoices Choices() const;
+
+  QCheckBox* cbthischain;
+  QRadioButton *rbbackbone, *rballatoms;
+  QLineEdit *eresidues, *esheets, *essbonds, *ehelices;
+  TRangeCheckList *clbSegments, *clbSheets, *clbSSBonds, *clbHelices;
+};
+
 class TPdbConvertDialog : public QDialog {
   Q_OBJECT
  public:
@@ -50,14 +63,17 @@ class TPdbConvertDialog : public QDialog {
   // Fills the dialog from a scanned import, shows it modally and, on OK, stores the
   // choices in import (Store); false on Cancel.
   bool Run(TProtin& import);
-  // The steps of Run. Fill shows the file names, counts and tables of import and the
-  // first chain's page; Store puts every chain's choices, the ticked hetero groups and the
-  // output file into import.
+  // The steps of Run. Fill shows the file names, counts and tables of import and a tab
+  // for each chain, the first one current; Store puts every chain's choices, the ticked
+  // hetero groups and the output file into import.
   void Fill(const TProtin& import);
   void Store(TProtin& import);
-  // The choices of each chain as they stand (the current page's included).
-  std::vector<TChainChoices> Choices();
-  int CurrentChain() const { return Chain; }  // 0-based; -1 without chains
+  // The choices of each chain's tab as they stand.
+  std::vector<TChainChoices> Choices() const;
+  int CurrentChain() const;  // 0-based; -1 without chains
+  // The tab of chain k (0-based), and the current one; null without chains.
+  TChainPage* Page(int k) const;
+  TChainPage* CurrentPage() const { return Page(CurrentChain()); }
 
   // "Output file is:" is chosen through this: a save dialog starting from start unless a
   // test replaces it; "" when the user cancels.
@@ -68,33 +84,22 @@ class TPdbConvertDialog : public QDialog {
 
   // The controls.
   QLineEdit *efilein, *efileout, *estructure, *enochains, *enohetgs, *enohetas;
-  QToolButton* SpeedButton1;  // chooses the output file
-  QTableWidget* sgchaindetails;
+  QToolButton* SpeedButton1;     // chooses the output file
+  QTableWidget* sgchaindetails;  // a column a chain; clicking one shows its tab
   QTabWidget* mainpages;
-  QTabBar* tcchains;
-  QCheckBox* cbthischain;
-  QRadioButton *rbbackbone, *rballatoms;
-  QLineEdit *eresidues, *esheets, *essbonds, *ehelices;
-  TRangeCheckList *clbSegments, *clbSheets, *clbSSBonds, *clbHelices, *clbhets;
+  QTabWidget* tcchains;  // a TChainPage a chain
+  TRangeCheckList* clbhets;
   QPushButton *okbtn, *cancelbtn;
 
- public slots:
-  void accept() override;
-
  private:
-  QWidget* ChainsPage();
   void FillGrid();
-  void ShowChain(int index);
-  void KeepChain();  // the current page's choices into ChainChoices
-  void ChainChanged(int index);
+  void FillChainTabs();
+  void ShowChain(int index);  // the chain's tab, and its column marked in the grid
 
   THost& Host;
   TPdbTables Tables;          // the scanned tables the pages show
   std::string InputFile;      // the PDB file
   std::string PrivateOutput;  // the import's own temporary output, "" when none
-  std::vector<TChainChoices> ChainChoices;
-  int Chain = -1;
-  bool Filling = false;
   QWidget* ChainsTab = nullptr;
   QWidget* HetsTab = nullptr;
 };

@@ -10,11 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "model/elemdata.h"
+#include "ui/VEXAMain.h"
 #include "ui/dialogparts.h"
 
 namespace {
@@ -228,7 +230,31 @@ void TPeriodicTable::RebuildExtras() {
 void TPeriodicTable::showEvent(QShowEvent* event) {
   if (Shared) Current = *Shared;
   RebuildExtras();
+  if (Shared && !Placed) PlaceBesideModel();
   QDialog::showEvent(event);
+}
+
+QPoint PlaceBeside(const QRect& window, const QSize& size, const QRect& screen) {
+  const int lowest = std::max(screen.top(), screen.bottom() + 1 - size.height());
+  const int top = std::clamp(window.top(), screen.top(), lowest);
+  const int roomRight = screen.right() - window.right(), roomLeft = window.left() - screen.left();
+  if (roomRight >= size.width()) return {window.right() + 1, top};
+  if (roomLeft >= size.width()) return {window.left() - size.width(), top};
+  if (roomRight >= roomLeft) return {std::max(screen.left(), screen.right() + 1 - size.width()), top};
+  return {screen.left(), top};
+}
+
+void TPeriodicTable::PlaceBesideModel() {
+  auto* frame = qobject_cast<TVEXAFront*>(parentWidget());
+  TVEXAScreen* model = frame ? frame->ActiveScreen() : nullptr;
+  if (!model) return;
+  // The model's sub-window with its title bar.
+  QWidget* window = model->parentWidget() ? model->parentWidget() : model;
+  const QRect global(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QScreen* screen = frame->screen();
+  adjustSize();
+  move(PlaceBeside(global, frameGeometry().size(), screen->availableGeometry()));
+  Placed = true;
 }
 
 TElementDialog::TElementDialog(const TFigData& fig, const TElementChoice& start, QWidget* parent)

@@ -19,6 +19,11 @@ struct TGridPlace {
 };
 TGridPlace ElementGridPlace(int z);
 
+// Where a tool window of size goes on screen (available geometry, global) beside a model
+// window: to its right, else to its left, else against the screen's edge on the side with
+// more room (covering as little of it as can be); top-aligned with it, inside the screen.
+QPoint PlaceBeside(const QRect& window, const QSize& size, const QRect& screen);
+
 class TPeriodicTable : public QDialog {
   Q_OBJECT
  public:
@@ -47,6 +52,10 @@ class TPeriodicTable : public QDialog {
 
  private:
   void RebuildExtras();
+  // The tool window opens beside the frame's active model window, so that the atoms
+  // dropped there (and the view that centres on them) stay in sight.
+  void PlaceBesideModel();
+  bool Placed = false;  // the first showing places it; then it stays where the user puts it
   const TFigData& Fig;
   TElementChoice Current;
   TElementChoice* Shared;

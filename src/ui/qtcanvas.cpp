@@ -121,6 +121,7 @@ void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std:
                     [&](int x, int y, int, int) { painter.drawImage(x, y, WrapPicture(model)); });
   {
     TQtCanvas canvas(painter);
+    canvas.PaperRgb = background;
     model.DrawOverlays(canvas, model.Viewport);
   }
   model.Painting = false;

@@ -1,5 +1,6 @@
-// Ribbons in the windows: the frame's three "Define ribbon" buttons, View > "Show Ribbons"
-// and View > "Currently defined ribbons...", whose dialog deletes definitions.
+// Ribbons in the windows: the frame's three "Define ribbon" buttons with their items in the
+// atom, fragment and residue pop-up menus, View > "Show Ribbons" and View > "Currently
+// defined ribbons...", whose dialog deletes definitions.
 
 #include <QDialog>
 #include <QLabel>
@@ -38,16 +39,21 @@ bool AskRibbonsToDelete(QWidget* parent, const QStringList& lines, std::vector<i
 
 namespace {
 
+// The atom, fragment and residue commands: the two selected nitrogens, the first to the
+// last selected nitrogen, or the first to the selection's first gap.
+template <bool ByTwoNitrogens, bool ToFirstBreak>
+void DefineIn(TVEXAScreen& w) {
+  w.Host->SetBusy(true);
+  DefineRibbon(w.Model, *w.Host, ByTwoNitrogens, ToFirstBreak);
+  w.Host->SetBusy(false);
+  if (w.Model.RibbonCount > 0) w.Model.ShowRibbons = true;
+  w.UpdateActions();
+  w.Redraw();
+}
+
 template <bool ByTwoNitrogens, bool ToFirstBreak>
 void Define(TVEXAFront& f) {
-  TVEXAScreen* w = f.ActiveScreen();
-  if (!w) return;
-  w->Host->SetBusy(true);
-  DefineRibbon(w->Model, *w->Host, ByTwoNitrogens, ToFirstBreak);
-  w->Host->SetBusy(false);
-  if (w->Model.RibbonCount > 0) w->Model.ShowRibbons = true;
-  w->UpdateActions();
-  w->Redraw();
+  if (TVEXAScreen* w = f.ActiveScreen()) DefineIn<ByTwoNitrogens, ToFirstBreak>(*w);
 }
 
 void ToggleRibbons(TVEXAScreen& w) {
@@ -75,6 +81,9 @@ const TScreenCommands RibbonCommands({
     {"&View", "Show Ribbons", ToggleRibbons, nullptr,
      [](const TVEXAScreen& w) { return w.Model.ShowRibbons; }},
     {"&View", "Currently defined ribbons...", ListRibbons},
+    {"@Atom", "D&efine ribbon", DefineIn<true, false>},
+    {"@Fragment", "D&efine ribbon", DefineIn<false, false>},
+    {"@Residue", "D&efine ribbon", DefineIn<false, true>},
 });
 
 const TFrameCommands RibbonFrameCommands({

@@ -79,7 +79,7 @@ void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
   const TAppPreferences& app = w.Shared->Preferences;
   QPointer<TDockWindow> window;
   if (app.ShowGraph) {
-    window = new TDockWindow(QString::fromStdString(app.EnergyUnits), app.ScaleFactor, true, w.window());
+    window = new TDockWindow(QString::fromStdString(app.EnergyUnits), app.ScaleFactor, true, w.window(), &w);
     PlaceBeside(*window, w);
     window->show();
     window->raise();

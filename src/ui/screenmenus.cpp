@@ -143,15 +143,21 @@ const TMenuEntry MenuTable[] = {
     {"@Atom", "&Type...", nullptr, nullptr, nullptr, nullptr},
     {"@Atom", "Add 2 hydrogens", nullptr, [](TVEXAScreen& w) { w.AtomAddHydrogens(2); }, nullptr, nullptr},
     {"@Atom", "Add 3 hydrogens", nullptr, [](TVEXAScreen& w) { w.AtomAddHydrogens(3); }, nullptr, nullptr},
+    {"@Atom", "D&efine ribbon", nullptr, nullptr, nullptr, nullptr},
 
     {"@Fragment", "Select", nullptr, [](TVEXAScreen& w) { w.FragmentSelect(); }, nullptr, nullptr},
     {"@Fragment", "Delete", nullptr, [](TVEXAScreen& w) { w.FragmentDelete(); }, nullptr, nullptr},
     {"@Fragment", "Minimise", nullptr, nullptr, nullptr, nullptr},
     {"@Fragment", "Quick Minimise", nullptr, nullptr, nullptr, nullptr},
+    {"@Fragment", "D&efine ribbon", nullptr, nullptr, nullptr, nullptr},
     {"@Fragment/Calculate", "Surface Area", nullptr, nullptr, nullptr, nullptr},
     {"@Fragment/Calculate", "Volume", nullptr, nullptr, nullptr, nullptr},
     {"@Fragment/Calculate", "Intermolecular energy", nullptr, nullptr, nullptr, nullptr},
     {"@Fragment/Calculate", "Charges", nullptr, nullptr, nullptr, nullptr},
+
+    // The residue tools' menu; its command, as the other "D&efine ribbon" items', in
+    // ribboncommands.cpp.
+    {"@Residue", "D&efine ribbon", nullptr, nullptr, nullptr, nullptr},
 
     {"@Bond", "Delete", nullptr, [](TVEXAScreen& w) { w.BondDelete(); }, nullptr, nullptr},
     {"@Bond", "Optimize", nullptr, nullptr, nullptr, nullptr},

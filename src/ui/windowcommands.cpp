@@ -1,6 +1,7 @@
 // The Window menu's commands: tile side by side, cascade, and arrange the minimised
 // windows.
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -32,6 +33,11 @@ void TileSideBySide(TVEXAFront& f) {
     if (open[k]->isMaximized()) open[k]->showNormal();
     const int left = area.width() * k / n, right = area.width() * (k + 1) / n;
     open[k]->setGeometry(left, 0, right - left, area.height());
+    // The view fits its new window, as a new window's does.
+    if (auto* screen = qobject_cast<TVEXAScreen*>(open[k]->widget())) {
+      if (open[k]->layout()) open[k]->layout()->activate();
+      screen->FitView();
+    }
   }
 }
 

@@ -233,3 +233,58 @@ TEST_F(Drawing, FilledAtomsHideTheirBond) {
 }
 
 }  // namespace
+
+// A monitor's distance carries its unit, and no measurement text covers another: here a
+// monitor across the torsion's two outer atoms, whose texts would start at one point.
+TEST_F(Drawing, MeasurementTextsHaveUnitsAndStandApart) {
+  const int a = Add(0, 1, 0), b = Add(0, 0, 0), c = Add(1, 0, 0), d = Add(1, 1, 0);
+  m.Project();
+  m.AddMonitor(a, d);
+  for (int i : {a, b, c, d}) m.PushCalcAtom(i);
+  m.DrawOverlays(canvas, m.Viewport);
+  EXPECT_TRUE(canvas.HasText(" 1.00 \u00c5"));
+  EXPECT_TRUE(canvas.HasText("Torsion"));
+  ASSERT_EQ(canvas.Texts.size(), 7u);  // the monitor, three distances, two angles, the torsion
+  const auto box = [this](const TRecordedText& t) {
+    const TTextExtent e = canvas.MeasureText(t.Text);
+    return TViewRect{t.X, t.Y, t.X + e.Width, t.Y + e.Height};
+  };
+  for (std::size_t j = 1; j < canvas.Texts.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i) {
+      const TViewRect p = box(canvas.Texts[i]), q = box(canvas.Texts[j]);
+      EXPECT_TRUE(p.Right <= q.Left || q.Right <= p.Left || p.Bottom <= q.Top || q.Bottom <= p.Top)
+          << canvas.Texts[i].Text << " covers " << canvas.Texts[j].Text;
+    }
+}
+
+// On paper other than the window's background (print on white), texts and lines too
+// close to the paper in brightness are drawn in black (or white on dark paper).
+TEST_F(Drawing, OverlayColoursShowOnThePaper) {
+  const int a = Add(0, 0, 0), b = Add(1.5, 0, 0);
+  m.Project();
+  m.AddMonitor(a, b);
+  m.ShowAxes = true;
+  m.BackgroundColour = 0x000000;
+  const struct {
+    std::optional<std::uint32_t> Paper;  // 0xRRGGBB
+    std::uint32_t Label, Monitor;        // set, 0xBBGGRR
+    std::uint32_t LabelInk, MonitorInk;  // drawn
+  } cases[] = {
+      {std::nullopt, 0x80FFFF, 0xFFFFFF, 0x80FFFF, 0xFFFFFF},  // the window: as set
+      {0x000000, 0x80FFFF, 0xFFFFFF, 0x80FFFF, 0xFFFFFF},      // an export on the window's black
+      {0xFFFFFF, 0x80FFFF, 0xFFFFFF, 0x000000, 0x000000},      // pale yellow on white paper
+      {0xFFFFFF, 0x800000, 0x0000C0, 0x800000, 0x0000C0},      // dark blue, red: they show
+  };
+  for (const auto& c : cases) {
+    m.LabelColour = c.Label;
+    m.MonitorColour = c.Monitor;
+    TRecordingCanvas drawn;
+    drawn.PaperRgb = c.Paper;
+    m.DrawOverlays(drawn, m.Viewport);
+    ASSERT_EQ(drawn.Texts.size(), 4u);  // x, y, z and the monitor
+    for (const TRecordedText& t : drawn.Texts)
+      EXPECT_EQ(t.Colour, t.Text.size() == 1 ? c.LabelInk : c.MonitorInk) << t.Text;
+    for (const TRecordedLine& l : drawn.Lines)
+      EXPECT_TRUE(l.Colour == c.LabelInk || l.Colour == c.MonitorInk) << l.Colour;
+  }
+}

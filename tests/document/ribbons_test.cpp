@@ -47,6 +47,14 @@ std::vector<int> BackboneNitrogens(const TModel& m) {
   return found;
 }
 
+// The nitrogen of the ligand of twochains.pdb: the last atom that is one.
+int LigandNitrogen(const TModel& m) {
+  int last = 0;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    if (m.Atoms[i].Element == Nitrogen) last = i;
+  return last;
+}
+
 void SelectOnly(TModel& m, std::initializer_list<int> atoms) {
   m.ClearFlags(afSelected);
   for (int a : atoms) m.Atoms[a].Flags |= afSelected;
@@ -135,7 +143,52 @@ TEST(Ribbons, TheTwoNitrogenCommandNeedsTwoNitrogensOfOneChain) {
   TScriptedHost host;
   EXPECT_FALSE(DefineRibbon(m, host, true, false));
   ASSERT_EQ(host.Messages.size(), 1u);
-  EXPECT_EQ(host.Messages[0].Text, "Both atoms must be in same fragment");
+  EXPECT_EQ(host.Messages[0].Text.rfind("Both atoms must be in same fragment: ", 0), 0u);
+  EXPECT_NE(host.Messages[0].Text.find("Select two nitrogens, or the residues, of one chain"),
+            std::string::npos);
+}
+
+// Select All over two chains and a ligand: the fragment and residue commands define a
+// ribbon on each chain, whole, and leave the ligand (whose nitrogen is no residue's) alone.
+TEST(Ribbons, SelectAllDefinesARibbonOnEachChain) {
+  for (bool toFirstBreak : {false, true}) {
+    TModel m{ShippedFig()};
+    OpenProtein(m, "pdb/twochains.pdb");
+    const std::vector<int> n = BackboneNitrogens(m);
+    ASSERT_EQ(n.size(), 26u);  // 13 a chain
+    m.SelectAll();
+    TScriptedHost host;
+    ASSERT_TRUE(DefineRibbon(m, host, false, toFirstBreak));
+    EXPECT_TRUE(host.Messages.empty()) << host.Messages[0].Text;
+    ASSERT_EQ(m.RibbonCount, 2);
+    // Each as the same command makes it with only that chain selected.
+    for (int k : {1, 2}) {
+      TModel one{ShippedFig()};
+      OpenProtein(one, "pdb/twochains.pdb");
+      one.ClearFlags(afSelected);
+      for (int i = k == 1 ? 1 : n[13]; i < (k == 1 ? n[13] : LigandNitrogen(one)); ++i)
+        one.Atoms[i].Flags |= afSelected;
+      ASSERT_TRUE(DefineRibbon(one, host, false, toFirstBreak));
+      EXPECT_EQ(RibbonListLine(m, k), RibbonListLine(one, 1).replace(7, 1, std::to_string(k)));
+    }
+    EXPECT_LT(m.Sheets[1].GuidePairs.back().Anchor, n[13]);  // the first chain's
+    EXPECT_GT(m.Sheets[2].GuidePairs.front().Anchor, n[13]);
+    EXPECT_EQ(m.CountFlagged(afSelected), 0);
+    EXPECT_EQ(m.Atoms[LigandNitrogen(m)].Flags & afRibbon, 0);
+  }
+}
+
+// A selection holding no chain is told what to select, and stays selected.
+TEST(Ribbons, ASelectionWithoutAChainSaysWhatToSelect) {
+  TModel m{ShippedFig()};
+  OpenProtein(m, "pdb/twochains.pdb");
+  const std::vector<int> n = BackboneNitrogens(m);
+  SelectOnly(m, {n[0], LigandNitrogen(m)});  // a chain's first nitrogen and the ligand's
+  TScriptedHost host;
+  EXPECT_FALSE(DefineRibbon(m, host, false, false));
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0].Text, "No protein chain selected: select the residues of a chain.");
+  EXPECT_EQ(m.CountFlagged(afSelected), 2);
 }
 
 // Two nitrogens one residue apart make one guide pair, which draws nothing; ten

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -16,6 +18,8 @@
 #include <QtTest>
 #include <cmath>
 
+#include "base/textreader.h"
+#include "document/ribbons.h"
 #include "edit/openmodel.h"
 #include "edit/peptide.h"
 #include "files/molfile.h"
@@ -208,6 +212,33 @@ class TFrameTest : public QObject {
     QCOMPARE(F->findChildren<TPeriodicTable*>().size(), 1);
   }
 
+  // The periodic table opens beside the model window, not over it.
+  void periodicTablePlacedBeside() {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize table(400, 300);
+    const struct {
+      QRect Window;
+      QPoint At;
+    } cases[] = {
+        {{100, 50, 800, 600}, {900, 50}},   // room on the right
+        {{700, 80, 800, 600}, {300, 80}},   // on the left
+        {{200, 900, 300, 90}, {500, 700}},  // low on the screen: kept inside it
+        {{0, 0, 1400, 900}, {1200, 0}},     // no room: the wider side, against the edge
+        {{150, 0, 1450, 900}, {0, 0}},
+    };
+    for (const auto& c : cases) QCOMPARE(PlaceBeside(c.Window, table, screen), c.At);
+
+    F->resize(500, 400);
+    F->move(0, 0);
+    Click("Add atoms");
+    auto* shown = F->findChild<TPeriodicTable*>();
+    const QWidget* window = F->ActiveScreen()->parentWidget();
+    const QRect model(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QVERIFY(shown->isVisible());
+    if (shown->screen()->availableGeometry().right() - model.right() >= shown->frameGeometry().width())
+      QVERIFY(!shown->frameGeometry().intersects(model));
+  }
+
   // File > New > Peptide from sequence: the answer builds a new window "New Peptide" with
   // one residue number per letter; a letter that is no amino acid builds nothing.
   void peptideFromSequence() {
@@ -384,6 +415,74 @@ class TFrameTest : public QObject {
     QCOMPARE(m.CountFlagged(afRibbon), 0);
   }
 
+  // The commands on the selection's molecule say what to select when nothing is.
+  void selectionCommandsAskForASelection() {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Minimise fragment", "Select an atom of the molecule to minimise first"},
+        {"Surface area", "Select an atom of the molecule first"},
+        {"Volume", "Select an atom of the molecule first"}};
+    TVEXAScreen* w = TwoMolecules("mol/ethane.mmff.mol", "mol/methylamine.mmff.mol");
+    for (const auto& [button, message] : cases) {
+      w->Model.ClearFlags(afSelected);
+      Host.Messages.clear();
+      Click(button);
+      QCOMPARE(Host.Messages.size(), 1u);
+      QCOMPARE(Host.Messages[0].Text, std::string(message));
+      QCOMPARE(w->Model.CountFlagged(afMark), 0);
+    }
+    QCOMPARE(F->Screens().size(), 1);  // no minimisation window or result
+  }
+
+  // The atom, fragment and residue pop-up menus carry "Define ribbon", which does what the
+  // button beside them does.
+  void ribbonMenuItems() {
+    TVEXAScreen* w = F->NewModelWindow("New Model");
+    TModel& m = w->Model;
+    TOpenOptions how;
+    how.WriteRemarks = false;
+    QCOMPARE(OpenModelFile(m, TestDataFile("pdb/1ubq.pdb"), Host, how), orOpened);
+    std::vector<int> n;  // the backbone nitrogens
+    for (int i = 1; i <= m.AtomCount; ++i)
+      if (m.Atoms[i].Element == 7 && Trim(m.Atoms[i].AtomName.View()).empty()) n.push_back(i);
+    // Two nitrogens for the atom command; two stretches, where the residue command stops
+    // at the gap and the fragment command goes on.
+    const auto select = [&](bool twoNitrogens) {
+      m.ClearFlags(afSelected);
+      for (int i : {n[5], n[15]})
+        if (twoNitrogens) m.Atoms[i].Flags |= afSelected;
+      for (int i = n[20]; i < n[30] && !twoNitrogens; ++i) m.Atoms[i].Flags |= afSelected;
+      for (int i = n[40]; i <= n[50] && !twoNitrogens; ++i) m.Atoms[i].Flags |= afSelected;
+    };
+    const std::pair<const char*, const char*> cases[] = {{"@Atom", "Define ribbon from atoms"},
+                                                         {"@Fragment", "Define ribbon from fragments"},
+                                                         {"@Residue", "Define ribbon from residues"}};
+    QStringList ribbons;  // each menu item's ribbon
+    for (const auto& [menu, button] : cases) {
+      QStringList lines;  // the menu item's ribbon, then the button's
+      for (bool byMenu : {true, false}) {
+        DeleteRibbons(m, {1});
+        m.ShowRibbons = false;
+        select(menu == cases[0].first);
+        if (byMenu) {
+          QAction* item = w->FindAction(menu, "D&efine ribbon");
+          QVERIFY2(item, menu);
+          w->UpdateActions();
+          QVERIFY(item->isEnabled());
+          item->trigger();
+        } else {
+          Click(button);
+        }
+        QCOMPARE(m.RibbonCount, 1);
+        QVERIFY(m.ShowRibbons);
+        lines.append(QString::fromStdString(RibbonListLine(m, 1)));
+      }
+      QCOMPARE(lines[0], lines[1]);
+      ribbons.append(lines[0]);
+    }
+    QCOMPARE(ribbons.removeDuplicates(), 0);  // three commands, three ribbons
+    QVERIFY(Host.Messages.empty());
+  }
+
   void superposeTwoCopies() {
     TVEXAScreen* w = TwoMolecules("mol/caffeine.mmff.mol", "mol/caffeine.mmff.mol");
     TModel& m = w->Model;
@@ -446,14 +545,43 @@ class TFrameTest : public QObject {
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.front()->Length > 1);
     QVERIFY(windows.front()->StopRequested);  // a finished run leaves the window showing its graph
+    QVERIFY(windows.front()->Ended());
+    QCOMPARE(windows.front()->StopButton->text(), QString("Close"));
+    QPointer<TDockWindow> finished = windows.front();
 
-    // Closing the model window during a run stops the run and then closes the window.
+    // Closing the model window during a run stops the run and then closes the window, and
+    // its Docking windows with it.
     QPointer<TVEXAScreen> closing = w;
     w->Modified = false;
     QTimer::singleShot(0, w, [w] { w->CloseWindow(); });
     Host.Answers = {TAnswer::No, TAnswer::No};
     w->FindAction("&Calculate", "&Dock")->trigger();
     QTRY_VERIFY(closing.isNull());
+    QTRY_VERIFY(finished.isNull());
+    QTRY_VERIFY(F->findChildren<TDockWindow*>().isEmpty());
+  }
+
+  // Stop becomes Close when the run ends, by itself or by Stop; the graph's energy range
+  // starts at the first report's energies, not at zero.
+  void dockingWindowStopThenClose() {
+    for (bool pressStop : {false, true}) {
+      QPointer<TDockWindow> window = new TDockWindow("kcal/mol", 1.0, true);
+      window->show();
+      QVERIFY(!window->Report({-12, -4, -0.5, -16.5}, false));
+      QCOMPARE(window->Top, -0.5);
+      QCOMPARE(window->Bottom, -16.5);
+      QCOMPARE(window->StopButton->text(), QString("Stop"));
+      if (pressStop) {
+        window->StopButton->click();
+        QVERIFY(window->Report({-13, -4, -0.5, -17.5}, false));
+      } else {
+        QVERIFY(window->Report({-13, -4, -0.5, -17.5}, true));
+      }
+      QCOMPARE(window->Bottom, pressStop ? -16.5 : -17.5);
+      QCOMPARE(window->StopButton->text(), QString("Close"));
+      window->StopButton->click();
+      QTRY_VERIFY(window.isNull());
+    }
   }
 
   // A file just opened is unmodified and has nothing to undo, however its atoms are typed
@@ -719,6 +847,14 @@ class TFrameTest : public QObject {
       QCOMPARE(subs[a]->height(), area.height());
       QVERIFY(std::abs(subs[a]->width() - area.width() / 3) <= 1);
       if (a > 0) QCOMPARE(subs[a]->x(), subs[a - 1]->geometry().right() + 1);
+      // Each view refitted to its narrower window: every atom inside it.
+      TModel& m = qobject_cast<TVEXAScreen*>(subs[a]->widget())->Model;
+      QCOMPARE(m.Viewport.Width(), subs[a]->widget()->width());
+      m.Project();
+      for (int i = 1; i <= m.AtomCount; ++i) {
+        const TScreenAtom& s = m.ScreenAtoms[static_cast<std::size_t>(i)];
+        QVERIFY(s.SX >= 0 && s.SX < m.Viewport.Width() && s.SY >= 0 && s.SY < m.Viewport.Height());
+      }
     }
     subs[0]->showMinimized();
     subs[2]->showMinimized();
@@ -729,6 +865,27 @@ class TFrameTest : public QObject {
     QCOMPARE(subs[2]->geometry().bottom() + 1, bottom);
     QCOMPARE(subs[0]->x(), 0);
     QCOMPARE(subs[2]->x(), subs[0]->width());
+  }
+
+  // The Window menu lists the open windows, the active one checked; choosing one brings
+  // it forward.
+  void windowMenuListsTheWindows() {
+    const QStringList names = {"list-a.mol", "list-b.mol", "list-c.mol"};
+    QList<TVEXAScreen*> screens;
+    for (const QString& name : names) screens.append(F->OpenModelFile(Molecule(name)));
+    for (int chosen : {0, 2, 1}) {
+      F->UpdateWindowMenu();
+      QCOMPARE(F->WindowListActions.size(), names.size());
+      for (int k = 0; k < names.size(); ++k) {
+        const QAction* item = F->WindowListActions[k];
+        QCOMPARE(item->text(), QString("&%1 %2").arg(k + 1).arg(screens[k]->windowTitle()));
+        QVERIFY(item->text().endsWith(names[k]));
+        QCOMPARE(item->isChecked(), screens[k] == F->ActiveScreen());
+      }
+      F->WindowListActions[chosen]->trigger();
+      QCOMPARE(F->ActiveScreen(), screens[chosen]);
+    }
+    QVERIFY(F->WindowMenu->actions().contains(F->WindowListActions[0]));
   }
 
   // File > Close and its shortcut close the sub-window with the model, as its own close

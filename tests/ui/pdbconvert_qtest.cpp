@@ -42,7 +42,6 @@ std::string Columns(const std::string& line, std::size_t col, std::size_t width)
 
 // Facts of a PDB file read straight from its records, to check the dialog against.
 struct TPdbFacts {
-  std::string Compound;  // the last COMPND line, columns 11-70
   std::vector<char> Chains;
   std::vector<int> SeqresCounts, AtomCounts;
   int HetGroups = 0, HetAtoms = 0, HaptenAtoms = 0;
@@ -51,7 +50,6 @@ struct TPdbFacts {
     int chain = 0;
     for (const std::string& l : Records(pdb)) {
       const std::string type = Columns(l, 1, 6);
-      if (type == "COMPND") Compound = std::string(Trim(Columns(l, 11, 60)));
       if (type == "SEQRES" && (Chains.empty() || Chains.back() != l[11])) {
         Chains.push_back(l[11]);
         SeqresCounts.push_back(std::stoi(Columns(l, 14, 4)));
@@ -140,7 +138,7 @@ class TPdbConvertTest : public QObject {
     QCOMPARE(D->windowTitle(), QString("Convert .PDB format to.MOL format"));
     QCOMPARE(D->efilein->text(), Q(Import.PdbFileName));
     QCOMPARE(D->efileout->text(), Q(Import.OutputName));
-    QCOMPARE(D->estructure->text(), Q(facts.Compound));
+    QCOMPARE(D->estructure->text(), QString("29G11 FAB (LIGHT CHAIN)"));
     QCOMPARE(D->enochains->text(), QString::number(facts.Chains.size()));
     QCOMPARE(D->enohetgs->text(), QString::number(facts.HetGroups));
     QCOMPARE(D->enohetas->text(), QString::number(facts.HetAtoms));
@@ -165,16 +163,17 @@ class TPdbConvertTest : public QObject {
     QCOMPARE(D->tcchains->tabText(1), QString("H"));
     QCOMPARE(D->tcchains->currentIndex(), 0);
     QCOMPARE(D->mainpages->currentIndex(), 0);
-    QVERIFY(!D->cbthischain->isChecked());
-    QVERIFY(D->rballatoms->isChecked());
+    const TChainPage* p = D->CurrentPage();
+    QVERIFY(!p->cbthischain->isChecked());
+    QVERIFY(p->rballatoms->isChecked());
     const TPdbChain& light = Import.Tables.Chains[0];
-    QCOMPARE(D->eresidues->text(), QString::number(facts.SeqresCounts[0]));
-    QCOMPARE(D->essbonds->text(), QString::number(light.SSBonds.Count()));
-    QCOMPARE(D->clbSegments->count(), static_cast<int>(light.AtomResidueIds.Count()));
-    QCOMPARE(D->clbSheets->count(), static_cast<int>(light.ChainSheets.Count()));
-    QCOMPARE(D->clbSSBonds->item(0)->text(), QString("23 - 88"));
-    QCOMPARE(D->clbHelices->item(0)->text(), QString("80 - 82"));
-    QCOMPARE(Ticked(D->clbSegments), QString());
+    QCOMPARE(p->eresidues->text(), QString::number(facts.SeqresCounts[0]));
+    QCOMPARE(p->essbonds->text(), QString::number(light.SSBonds.Count()));
+    QCOMPARE(p->clbSegments->count(), static_cast<int>(light.AtomResidueIds.Count()));
+    QCOMPARE(p->clbSheets->count(), static_cast<int>(light.ChainSheets.Count()));
+    QCOMPARE(p->clbSSBonds->item(0)->text(), QString("23 - 88"));
+    QCOMPARE(p->clbHelices->item(0)->text(), QString("80 - 82"));
+    QCOMPARE(Ticked(p->clbSegments), QString());
     QCOMPARE(D->clbhets->count(), facts.HetGroups);
     QVERIFY(D->clbhets->item(HetRow(Import.Tables, "HEP"))->text().startsWith("HEP      PHENYL"));
   }
@@ -204,24 +203,88 @@ class TPdbConvertTest : public QObject {
     QVERIFY(D->sgchaindetails->isVisible() && D->okbtn->isVisible() && D->efileout->isVisible());
   }
 
+  // A tab for each chain, each showing that chain; clicking a chain's column in the grid
+  // brings its tab forward (also from the hetero-group page) and marks the column.
+  void aTabForEachChain() {
+    Load("pdb/twochains.pdb");
+    QCOMPARE(D->tcchains->count(), 2);
+    QVERIFY(D->tcchains->tabBar()->isVisible());
+    D->mainpages->setCurrentIndex(1);
+    struct TCase {
+      int Column;
+      QString Id, Sheets, Helices, FirstSheet;
+    };
+    const TCase cases[] = {
+        {1, "B", "2", "2", "1 - 3"}, {0, "A", "3", "1", "1 - 2"}, {1, "B", "2", "2", "1 - 3"}};
+    for (const TCase& c : cases) {
+      const QTableWidgetItem* cell = D->sgchaindetails->item(3, c.Column);
+      QTest::mouseClick(D->sgchaindetails->viewport(), Qt::LeftButton, {},
+                        D->sgchaindetails->visualItemRect(cell).center());
+      QCOMPARE(D->mainpages->currentIndex(), 0);
+      QCOMPARE(D->CurrentChain(), c.Column);
+      QCOMPARE(D->tcchains->tabText(c.Column), c.Id);
+      QVERIFY(D->CurrentPage()->isVisible());
+      QCOMPARE(D->CurrentPage()->esheets->text(), c.Sheets);
+      QCOMPARE(D->CurrentPage()->ehelices->text(), c.Helices);
+      QCOMPARE(D->CurrentPage()->clbSheets->count(), c.Sheets.toInt());
+      QCOMPARE(D->CurrentPage()->clbSheets->item(0)->text(), c.FirstSheet);
+      QCOMPARE(D->sgchaindetails->selectedItems().value(0)->column(), c.Column);
+    }
+
+    // Each tab's choices are its chain's.
+    D->Page(1)->clbHelices->item(1)->setCheckState(Qt::Checked);
+    D->Store(Import);
+    QCOMPARE(Segments(Import.Tables.Chains[0]), QString());
+    QCOMPARE(Segments(Import.Tables.Chains[1]), QString("8-11"));
+  }
+
+  // "Structure:" names the first molecule, whole, else the title.
+  void structureName_data() {
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("molecule over two lines")
+        << ReadWholeFile(TestDataFile("pdb/twochains.pdb")).c_str()
+        << "DESIGNED PEPTIDE DIMER (CHAIN A AND CHAIN B OF THE TEST ENTRY)";
+    QTest::newRow("no molecule: the title")
+        << "TITLE     HIV-1 PROTEASE COMPLEXED WITH AN INHIBITOR OF THE HYDROXY-\n"
+           "TITLE    2 ETHYLENE CLASS\n"
+           "COMPND    HIV-1 PROTEASE COMPLEX WITH VX-478 (4-AMINO-N-(2-SYN,3S)-\n"
+           "COMPND   2 4-PHENYLBUTANE)\n"
+        << "HIV-1 PROTEASE COMPLEXED WITH AN INHIBITOR OF THE HYDROXY-ETHYLENE CLASS";
+    QTest::newRow("neither: the compound") << "COMPND    LYSOZYME\n"
+                                              "COMPND   2 (E.C.3.2.1.17)\n"
+                                           << "LYSOZYME (E.C.3.2.1.17)";
+    QTest::newRow("no header") << ""
+                               << "";
+  }
+  void structureName() {
+    QFETCH(QString, header);
+    QFETCH(QString, name);
+    Import = TProtin();
+    QVERIFY(Import.Scan(header.toStdString() + "ATOM      1  CA  GLY A   1       0.000   0.000   0.000\n"));
+    D->Fill(Import);
+    QCOMPARE(D->estructure->text(), name);
+  }
+
   // Each chain keeps its page's choices while the user goes from tab to tab, and OK
   // stores them all.
   void chainPagesKeepTheirChoices() {
     Load("pdb/1a0q.pdb");
-    for (int row : {4, 5, 6, 9}) D->clbSegments->item(row)->setCheckState(Qt::Checked);
-    QVERIFY(D->cbthischain->isChecked());  // ticking a residue includes the chain
+    for (int row : {4, 5, 6, 9}) D->CurrentPage()->clbSegments->item(row)->setCheckState(Qt::Checked);
+    QVERIFY(D->CurrentPage()->cbthischain->isChecked());  // ticking a residue includes the chain
     D->tcchains->setCurrentIndex(1);
     QCOMPARE(D->CurrentChain(), 1);
-    QCOMPARE(D->clbSegments->count(), static_cast<int>(Import.Tables.Chains[1].AtomResidueIds.Count()));
-    QVERIFY(!D->cbthischain->isChecked());
-    QCOMPARE(Ticked(D->clbSegments), QString());
-    D->cbthischain->setChecked(true);
-    D->rbbackbone->setChecked(true);
-    D->clbSSBonds->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(D->CurrentPage()->clbSegments->count(),
+             static_cast<int>(Import.Tables.Chains[1].AtomResidueIds.Count()));
+    QVERIFY(!D->CurrentPage()->cbthischain->isChecked());
+    QCOMPARE(Ticked(D->CurrentPage()->clbSegments), QString());
+    D->CurrentPage()->cbthischain->setChecked(true);
+    D->CurrentPage()->rbbackbone->setChecked(true);
+    D->CurrentPage()->clbSSBonds->item(0)->setCheckState(Qt::Checked);
     D->tcchains->setCurrentIndex(0);
-    QVERIFY(D->cbthischain->isChecked());
-    QVERIFY(D->rballatoms->isChecked());
-    QCOMPARE(Ticked(D->clbSegments), QString("5-7 10-10"));
+    QVERIFY(D->CurrentPage()->cbthischain->isChecked());
+    QVERIFY(D->CurrentPage()->rballatoms->isChecked());
+    QCOMPARE(Ticked(D->CurrentPage()->clbSegments), QString("5-7 10-10"));
 
     // Leaving a page twice stores its segments once.
     D->tcchains->setCurrentIndex(1);
@@ -237,7 +300,7 @@ class TPdbConvertTest : public QObject {
     QCOMPARE(Import.OutputName, D->efileout->text().toStdString());
 
     // Unticking "Include this chain?" and leaving the tab drops the chain.
-    D->cbthischain->setChecked(false);
+    D->CurrentPage()->cbthischain->setChecked(false);
     D->tcchains->setCurrentIndex(1);
     D->Store(Import);
     QCOMPARE(Import.Tables.Chains[0].Segments.Count(), 0u);
@@ -246,14 +309,14 @@ class TPdbConvertTest : public QObject {
 
   void shiftClickTicksRanges() {
     Load("pdb/1a0q.pdb");
-    TRangeCheckList* list = D->clbSegments;
+    TRangeCheckList* list = D->CurrentPage()->clbSegments;
     Click(list, 2);  // item 3
     QCOMPARE(Ticked(list), QString());
     Click(list, 9, Qt::ShiftModifier);
     QCOMPARE(Ticked(list), QString("3-10"));
     Click(list, 0, Qt::ShiftModifier);  // from item 10 back to item 1
     QCOMPARE(Ticked(list), QString("1-10"));
-    QVERIFY(D->cbthischain->isChecked());
+    QVERIFY(D->CurrentPage()->cbthischain->isChecked());
     Click(list, 20);
     Click(list, 14, Qt::ShiftModifier | Qt::ControlModifier);  // Shift alone makes a range
     QCOMPARE(Ticked(list), QString("1-10"));
@@ -261,13 +324,13 @@ class TPdbConvertTest : public QObject {
     QCOMPARE(Ticked(list), QString("1-10 15-18"));
 
     // Every list does it; a new chain's lists start afresh.
-    Click(D->clbSheets, 0);
-    Click(D->clbSheets, 3, Qt::ShiftModifier);
-    QCOMPARE(Ticked(D->clbSheets), QString("1-4"));
+    Click(D->CurrentPage()->clbSheets, 0);
+    Click(D->CurrentPage()->clbSheets, 3, Qt::ShiftModifier);
+    QCOMPARE(Ticked(D->CurrentPage()->clbSheets), QString("1-4"));
     D->tcchains->setCurrentIndex(1);
-    QCOMPARE(D->clbSheets->Anchor, -1);
-    Click(D->clbSheets, 1, Qt::ShiftModifier);
-    QCOMPARE(Ticked(D->clbSheets), QString("2-2"));
+    QCOMPARE(D->CurrentPage()->clbSheets->Anchor, -1);
+    Click(D->CurrentPage()->clbSheets, 1, Qt::ShiftModifier);
+    QCOMPARE(Ticked(D->CurrentPage()->clbSheets), QString("2-2"));
     D->mainpages->setCurrentIndex(1);
     Click(D->clbhets, 0);
     Click(D->clbhets, 1, Qt::ShiftModifier);
@@ -283,7 +346,7 @@ class TPdbConvertTest : public QObject {
       Import.OutputName = "chosen-before.mol";  // written by nobody: the dialog only names it
       const int hapten = HetRow(Import.Tables, "HEP");
       QTimer::singleShot(0, D.get(), [&] {
-        D->cbthischain->setChecked(true);
+        D->CurrentPage()->cbthischain->setChecked(true);
         D->clbhets->item(hapten)->setCheckState(Qt::Checked);
         (ok ? D->okbtn : D->cancelbtn)->click();
       });
@@ -349,7 +412,7 @@ class TPdbImportFrameTest : public QObject {
         d.AskOutputFile = [chosen](QWidget*, const QString&) { return chosen; };
         d.SpeedButton1->click();
       }
-      d.cbthischain->setChecked(true);
+      d.CurrentPage()->cbthischain->setChecked(true);
       d.clbhets->item(HaptenRow)->setCheckState(Qt::Checked);
       (ok ? d.okbtn : d.cancelbtn)->click();
     });
