@@ -47,6 +47,7 @@ struct TRigidJob {
 
 bool Load(const TRigidJob& job, TMolecule& model, TConsoleHost& host) {
   TOpenOptions how;
+  how.Place = false;  // the written model keeps the input's frame; only the molecules' moves change it
   how.WriteRemarks = false;
   how.Record = job.Record;
   if (!LoadCommandModel(job.Input, model, host, how)) return false;
@@ -55,6 +56,23 @@ bool Load(const TRigidJob& job, TMolecule& model, TConsoleHost& host) {
     TypeAndCharge(model, quiet);
   }
   return true;
+}
+
+// Without charges only van der Waals acts between the molecules, so that, for one, two
+// waters never form a hydrogen bond. Charging is left to --charges, which also types the
+// atoms and writes the charges into the output, so that a model's own charges are kept.
+void WarnWithoutCharges(const TMolecule& model) {
+  for (int i = 1; i <= model.AtomCount; ++i)
+    if (!IsDeleted(model.Atoms[i].Flags) && model.Atoms[i].Charge != 0) return;
+  fmt::print(stderr, "vexa-cli: no charges: only van der Waals acts; add --charges\n");
+}
+
+// Only the first molecules take part in a run; a result that passed for the whole model's
+// would mislead.
+void ReportLeftOut(const TRigidSearch& search, const char* fate) {
+  if (search.LeftOutMolecules > 0)
+    fmt::print(stderr, "vexa-cli: only the first {} molecules take part; the other {} ({} atoms) {}\n",
+               TRigidSearch::MaxFragments, search.LeftOutMolecules, search.LeftOutAtoms, fate);
 }
 
 bool Save(const TMolecule& model, const std::string& output, TConsoleHost& host) {
@@ -115,6 +133,7 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) 
   const double after = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
   fmt::print("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n", fit.FragmentCount,
              fit.Pairs.size(), after, before, cycles);
+  ReportLeftOut(fit, "stay where they are");
   return Save(model, job.Output, host) ? ExitOK : ExitFileError;
 }
 
@@ -140,6 +159,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TMolecule model(fig);
   TForceField table;
   if (!Load(job, model, host) || !ReadVdwTable(table)) return ExitFileError;
+  if (!job.Charges) WarnWithoutCharges(model);
   TDock dock(model, table);
   dock.MaxCycles = cycles;
   if (along.first != 0) {
@@ -163,6 +183,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
   fmt::print(
       "Docked {} molecules in {} cycles: van der Waals {:.4f}, charge {:.4f}, cohesion {:.4f} kcal/mol\n",
       dock.FragmentCount, dock.Cycle, dock.Best.Vdw, dock.Best.Charge, dock.Best.Cohesion);
+  ReportLeftOut(dock, "stay where they are and add nothing to the energy");
   if (dock.PairsCut)
     fmt::print(stderr, "vexa-cli: the pair list was full; the most distant pairs were left out\n");
   return Save(model, job.Output, host) ? ExitOK : ExitFileError;
@@ -182,6 +203,7 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TMolecule model(fig);
   TForceField table;
   if (!Load(job, model, host) || !ReadVdwTable(table)) return ExitFileError;
+  if (!job.Charges) WarnWithoutCharges(model);
   TDock dock(model, table);
   dock.SetupFragments();
   for (int f = 1; f <= dock.FragmentCount; ++f) {
@@ -190,5 +212,6 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig) {
     fmt::print("Molecule {} ({} atoms): {:.4f} kcal/mol (van der Waals {:.4f}, charge {:.4f})\n", f,
                dock.Fragments[static_cast<std::size_t>(f)].Count, e.Sum, e.Vdw, e.Charge);
   }
+  ReportLeftOut(dock, "are not listed and add nothing to the energies");
   return ExitOK;
 }

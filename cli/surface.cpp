@@ -39,6 +39,14 @@ std::string SpheresAsPdb(const TMolecule& m) {
   return text + "END\n";
 }
 
+// An estimate's error, or why it is unknown: without a hit the estimate is 0 whatever the
+// molecule, and 100 / sqrt(hits) has no value.
+std::string ErrorText(const TEstimate& e, const char* target) {
+  if (e.Hits == 0)
+    return fmt::format("statistical error unknown: no sample hit {}; increase --samples", target);
+  return fmt::format("statistical error {:.2f}%", e.ErrorPercent);
+}
+
 }  // namespace
 
 int SurfaceCommand(const std::vector<std::string>& args, const TFigData& fig) {
@@ -67,6 +75,7 @@ int SurfaceCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TConsoleHost host;
   TMolecule model(fig);
   TOpenOptions how;
+  how.Place = false;  // the spheres keep the input's coordinates
   how.WriteRemarks = false;
   how.Record = record;
   how.FindBonds = false;  // the spheres need no bonds
@@ -87,10 +96,8 @@ int SurfaceCommand(const std::vector<std::string>& args, const TFigData& fig) {
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   fmt::print("{} atoms, {} samples, probe {:.2f} A\n", model.AtomCount, estimate.Samples, estimate.Probe);
-  fmt::print("Surface area: {:.2f} square angstroms, statistical error {:.2f}%\n", area.Value,
-             area.ErrorPercent);
-  fmt::print("Volume: {:.2f} cubic angstroms, statistical error {:.2f}%\n", volume.Value,
-             volume.ErrorPercent);
+  fmt::print("Surface area: {:.2f} square angstroms, {}\n", area.Value, ErrorText(area, "the surface"));
+  fmt::print("Volume: {:.2f} cubic angstroms, {}\n", volume.Value, ErrorText(volume, "the atoms"));
   if (timing) fmt::print(stderr, "estimate_ms={:.1f}\n", ms);
   return ExitOK;
 }

@@ -218,7 +218,8 @@ TTorsionParameters TorsionParameters(const TForceField& ff, TParamKey b, TParamK
   return {e->V, e->N, true};
 }
 
-int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly) {
+int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly,
+                           std::vector<int>* unknownBonds) {
   auto chosen = [&](int i) { return !markedOnly || (atoms.Atoms[i].Flags & afMark); };
   for (int i = 1; i <= atoms.AtomCount; ++i)
     if (chosen(i)) atoms.Atoms[i].Charge = 0;
@@ -231,6 +232,7 @@ int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly
                                              atoms.EffectiveBondOrder(b));
     if (!p.Known) {
       ++unknown;
+      if (unknownBonds) unknownBonds->push_back(b);
       continue;
     }
     atoms.Atoms[bond.Atom1].Charge += p.QAtom1;

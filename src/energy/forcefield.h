@@ -105,8 +105,10 @@ float DefaultAngle(int centreType);
 // live bond with parameters, the increment listed with its type (looked up with the finer
 // types and the bond's order). With markedOnly, only the
 // atoms carrying afMark start at 0, and only bonds whose first atom carries it count.
-// Returns the number of bonds that found no parameters (they add nothing).
-int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly = false);
+// Returns the number of bonds that found no parameters (they add nothing), and lists them in
+// unknownBonds when given.
+int AssignIncrementCharges(TAtoms& atoms, const TForceField& ff, bool markedOnly = false,
+                           std::vector<int>* unknownBonds = nullptr);
 
 // Van der Waals classes of every atom (index 0 unused): by element, and 10 for a hydrogen
 // bonded to nitrogen or oxygen; 99 for none.

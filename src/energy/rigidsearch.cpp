@@ -31,19 +31,31 @@ void TRigidSearch::SetupFragments() {
     neighbours[static_cast<std::size_t>(bond.Atom1)].push_back(bond.Atom2);
     neighbours[static_cast<std::size_t>(bond.Atom2)].push_back(bond.Atom1);
   }
-  for (int i = 1; i <= n && FragmentCount < MaxFragments; ++i) {
-    if (IsDeleted(Atoms.Atoms[i].Flags) || FragmentOf[static_cast<std::size_t>(i)] != 0) continue;
-    const int k = ++FragmentCount;
-    std::vector<int>& members = Members[static_cast<std::size_t>(k)];
-    members.push_back(i);
-    FragmentOf[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(k);
+  // The live atoms bonded, directly or not, to start.
+  std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
+  auto molecule = [&](int start) {
+    std::vector<int> members{start};
+    reached[static_cast<std::size_t>(start)] = true;
     for (std::size_t next = 0; next < members.size(); ++next)
       for (int j : neighbours[static_cast<std::size_t>(members[next])])
-        if (FragmentOf[static_cast<std::size_t>(j)] == 0 && !IsDeleted(Atoms.Atoms[j].Flags)) {
-          FragmentOf[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(k);
+        if (!reached[static_cast<std::size_t>(j)] && !IsDeleted(Atoms.Atoms[j].Flags)) {
+          reached[static_cast<std::size_t>(j)] = true;
           members.push_back(j);
         }
+    return members;
+  };
+  LeftOutMolecules = LeftOutAtoms = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (IsDeleted(Atoms.Atoms[i].Flags) || reached[static_cast<std::size_t>(i)]) continue;
+    std::vector<int> members = molecule(i);
+    if (FragmentCount == MaxFragments) {
+      ++LeftOutMolecules;
+      LeftOutAtoms += static_cast<int>(members.size());
+      continue;
+    }
+    const int k = ++FragmentCount;
     std::sort(members.begin(), members.end());
+    for (int a : members) FragmentOf[static_cast<std::size_t>(a)] = static_cast<std::uint8_t>(k);
     TFragment& frag = Fragments[static_cast<std::size_t>(k)];
     TVec3 sum;
     for (int a : members) {
@@ -51,6 +63,7 @@ void TRigidSearch::SetupFragments() {
       frag.Charge += Atoms.Atoms[a].Charge;
     }
     frag.Count = static_cast<int>(members.size());
+    Members[static_cast<std::size_t>(k)] = std::move(members);
     frag.Centre = sum / static_cast<double>(frag.Count);
     Fragments[0].Count += frag.Count;
     Fragments[0].Centre += sum;

@@ -23,13 +23,18 @@ class TRigidSearch {
   virtual ~TRigidSearch() = default;
 
   // Numbers the molecules 1..16 in the order of their first atoms (0: none, for deleted
-  // atoms and the molecules beyond the 16th) and sums their atoms, centres and charges.
+  // atoms and the molecules beyond the 16th) and sums their atoms, centres and charges;
+  // counts the molecules left out.
   void SetupFragments();
   // The moves of one fragment: line searches turning it about its three axes and, with
   // translate, sliding it along axes 2, 3 and 1.
   void MoveFragment(int f, bool translate);
 
   int FragmentCount = 0;
+  // The live molecules beyond the 16th and their atoms: they neither move nor count in
+  // any energy. The limit bounds a run's work (every cycle moves every molecule against
+  // all the others), which a crystal structure's hundreds of waters would otherwise swell.
+  int LeftOutMolecules = 0, LeftOutAtoms = 0;
   std::vector<std::uint8_t> FragmentOf;  // per atom, index 0 unused
   struct TFragment {
     int Count = 0;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "document/model.h"
 #include "document/tools.h"
@@ -127,8 +128,11 @@ class TVEXAScreen : public QWidget {
   bool RigidStopRequested = false;
   bool CloseWhenRunEnds = false;
   // "Calculate all charges?": the question commands that need charges ask first; Yes
-  // calculates them for every atom (turning automatic typing on when the user agrees).
+  // calculates them for every atom (turning automatic typing on when the user agrees). The
+  // answer holds until the atoms change: ChargesAnsweredFor keeps the model's charge key
+  // (ChargeInputsKey) when it was given or the charges were calculated.
   void OfferAllCharges();
+  std::optional<std::uint64_t> ChargesAnsweredFor;
 
   // Reads the view preferences into the model, as a window does when it is first shown:
   // clears monitors and annotations, resets the axes, builds the palette.

@@ -37,6 +37,7 @@ void AllCharges(TVEXAScreen& w) {
   }
   w.Model.SetFlags(afMark);
   Calculate(w);
+  w.ChargesAnsweredFor = ChargeInputsKey(w.Model);
 }
 
 // Fragment > Calculate > Charges: the molecule under the menu, or those of the selected atoms.
@@ -83,13 +84,16 @@ const TFrameCommands ChargeFrameCommands({
 }  // namespace
 
 void TVEXAScreen::OfferAllCharges() {
-  if (Host->Ask("Charge distribution", "Calculate all charges?", false) != TAnswer::Yes) return;
-  if (!Model.Autotype &&
-      Host->Ask("Charge calculation", "Charges will not be calculated for unknown types\rTurn autotyping ON?",
-                false) == TAnswer::Yes) {
-    Model.Autotype = true;
-    AssignAtomTypes(Model);
+  if (ChargesAnsweredFor == ChargeInputsKey(Model)) return;  // asked, or calculated, for these atoms
+  if (Host->Ask("Charge distribution", "Calculate all charges?", false) == TAnswer::Yes) {
+    if (!Model.Autotype && Host->Ask("Charge calculation",
+                                     "Charges will not be calculated for unknown types\rTurn autotyping ON?",
+                                     false) == TAnswer::Yes) {
+      Model.Autotype = true;
+      AssignAtomTypes(Model);
+    }
+    Model.SetFlags(afMark);
+    Calculate(*this);
   }
-  Model.SetFlags(afMark);
-  Calculate(*this);
+  ChargesAnsweredFor = ChargeInputsKey(Model);
 }

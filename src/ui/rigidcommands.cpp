@@ -33,6 +33,16 @@ TForceField ReadVdwTable(THost& host) {
   return table;
 }
 
+// A run moves the first molecules only; the user is told when others stayed behind.
+void ReportLeftOut(TVEXAScreen& w, const TRigidSearch& search) {
+  if (search.LeftOutMolecules > 0)
+    w.Host->ShowMessage("VEXA Message",
+                        fmt::format("Only the first {} molecules took part; the other {} ({} atoms) stayed "
+                                    "where they were.",
+                                    TRigidSearch::MaxFragments, search.LeftOutMolecules, search.LeftOutAtoms),
+                        TMsgIcon::Information);
+}
+
 void Superpose(TVEXAScreen& w) {
   TModel& m = w.Model;
   if (m.MonitorCount == 0) {
@@ -56,6 +66,7 @@ void Superpose(TVEXAScreen& w) {
     });
     w.Changed(chGeometry);
     ShowMessageNumber(*w.Host, 551);
+    ReportLeftOut(w, fit);
   }
   w.Changed(chSelection);
 }
@@ -94,6 +105,7 @@ void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
   w.Changed(chGeometry);
   if (dock.PairsCut) ShowMessageNumber(*w.Host, 502);
   ShowMessageNumber(*w.Host, 550);
+  ReportLeftOut(w, dock);
 }
 
 void DockAlongVector(TVEXAScreen& w) {
@@ -116,8 +128,12 @@ void IntermolecularEnergyOf(TVEXAScreen& w) {
   if (!m.ImportCharges) w.OfferAllCharges();
   const TForceField table = ReadVdwTable(*w.Host);
   const TAppPreferences& app = w.Shared->Preferences;
-  const double e = IntermolecularEnergy(m, w.HoverAtom, table) * app.ScaleFactor;
-  w.Host->ShowMessage("Intermolecular energy", fmt::format("{:7.3f} {}", e, app.EnergyUnits),
+  TDockEnergy e;
+  IntermolecularEnergy(m, w.HoverAtom, table, &e);
+  const double scale = app.ScaleFactor;
+  w.Host->ShowMessage("Intermolecular energy",
+                      fmt::format("{:7.3f} {}\rvan der Waals {:.3f}, charge {:.3f}", e.Sum * scale,
+                                  app.EnergyUnits, e.Vdw * scale, e.Charge * scale),
                       TMsgIcon::Information);
 }
 

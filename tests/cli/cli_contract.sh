@@ -153,15 +153,17 @@ expect 0 "Wrote 24 atoms and 25 bonds" -- charges "$examples/caffeine.mol" "$out
 grep -q ';C -0\.' "$out/charged.mol" || { echo "FAIL: charges wrote no charges"; fail=1; }
 expect 2 "connect takes IN and OUT" -- connect "$out/loose.mol"
 expect 2 "unknown option" -- connect "$out/loose.mol" "$out/x.mol" --no-bonds
-# Surface: area and volume with their errors; a fixed seed repeats the figures. The model
-# is centred as it opens, as in the desktop program.
+# Surface: area and volume with their errors; a fixed seed repeats the figures.
 expect 0 "Surface area: [0-9.]* square angstroms, statistical error [0-9.]*%" -- surface "$examples/caffeine.mol"
 expect 0 "Volume: [0-9.]* cubic angstroms" -- surface "$examples/caffeine.mol" --probe 1.4 --samples 5000
 [[ "$("$cli" surface "$examples/caffeine.mol" --seed 3)" == "$("$cli" surface "$examples/caffeine.mol" --seed 3)" ]] ||
   { echo "FAIL: the same seed gave different figures"; fail=1; }
 "$cli" surface "$out/two.pdb" --spheres "$out/spheres.pdb" >/dev/null
-grep -q '^HETATM    1 C    SPH A   1      -0.250   0.000   0.000  1.70' "$out/spheres.pdb" ||
-  { echo "FAIL: --spheres wrote no carbon of radius 1.70 where the model is centred"; fail=1; }
+grep -q '^HETATM    1 C    SPH A   1       1.000   2.000   3.000  1.70' "$out/spheres.pdb" ||
+  { echo "FAIL: --spheres wrote no carbon of radius 1.70 where the input has it"; fail=1; }
+# A single sample all but never hits: the error is unknown, not 0 %.
+expect 0 "Surface area: 0.00 square angstroms, statistical error unknown: no sample hit the surface; increase --samples" \
+  -- surface "$examples/caffeine.mol" --samples 1 --seed 1
 expect 2 "probe takes" -- surface "$examples/caffeine.mol" --probe -1
 expect 2 "samples takes" -- surface "$examples/caffeine.mol" --samples 0
 expect 2 "surface takes one FILE" -- surface
@@ -193,6 +195,38 @@ expect 2 "--pairs takes atom pairs" -- superpose "$out/dimer.mol" "$out/s.mol" -
 expect 2 "superpose takes IN, OUT and --pairs" -- superpose "$out/dimer.mol" "$out/s.mol"
 expect 2 "--along takes A:B" -- dock "$out/dimer.mol" "$out/d.mol" --along 1
 expect 1 "docking needs at least two molecules" -- dock "$testdata/mol/water.mol" "$out/d.mol"
+# Without charges only van der Waals acts, and the commands say so; --charges or charges of
+# the model's own silence it.
+expect 0 "no charges: only van der Waals acts; add --charges" -- dock "$out/dimer.mol" "$out/d.mol" --cycles 2
+expect 0 "no charges: only van der Waals acts; add --charges" -- energy "$out/dimer.mol"
+for args in "dock $out/dimer.mol $out/d.mol --charges" "energy $out/d.mol"; do
+  "$cli" $args 2>&1 | grep -q "no charges" && { echo "FAIL: vexa-cli $args warned of no charges"; fail=1; }
+done
+# The input's frame is kept: superposing a lone molecule writes it unchanged, and docking
+# only turns the first molecule about its centre.
+expect 0 "Wrote 3 atoms" -- convert "$testdata/mol/water.mol" "$out/w0.mol"
+expect 0 "1 molecules, 1 pairs" -- superpose "$out/w0.mol" "$out/w1.mol" --pairs 1:2
+cmp -s "$out/w0.mol" "$out/w1.mol" || { echo "FAIL: a superposition that moves nothing moved the model"; fail=1; }
+centre() { awk 'NR >= 5 && NR <= 7 { x += $3; y += $4; z += $5 } END { printf "%.3f %.3f %.3f\n", x / 3, y / 3, z / 3 }' "$1"; }
+"$cli" convert "$out/dimer.mol" "$out/d0.mol" >/dev/null
+"$cli" dock "$out/dimer.mol" "$out/d.mol" --charges >/dev/null 2>&1
+[[ "$(centre "$out/d0.mol")" == "$(centre "$out/d.mol")" ]] ||
+  { echo "FAIL: docking moved the first molecule's centre: $(centre "$out/d0.mol") -> $(centre "$out/d.mol")"; fail=1; }
+# Molecules after the 16th take no part, and the commands name them.
+{
+  printf 'waters\n  vexa\n\n 54 36  0  0  0  0  0  0  0  0999 V2000\n'
+  for k in $(seq 0 17); do
+    awk -v x=$((4 * (k % 6))) -v y=$((4 * (k / 6))) 'BEGIN {
+      printf "%10.4f%10.4f%10.4f O   0  0\n%10.4f%10.4f%10.4f H   0  0\n%10.4f%10.4f%10.4f H   0  0\n",
+        x, y, 0, x + 0.9572, y, 0, x - 0.24, y + 0.9266, 0 }'
+  done
+  for k in $(seq 0 17); do printf '%3d%3d  1  0\n%3d%3d  1  0\n' $((3 * k + 1)) $((3 * k + 2)) $((3 * k + 1)) $((3 * k + 3)); done
+  echo 'M  END'
+} >"$out/waters.mol"
+left="only the first 16 molecules take part; the other 2 (6 atoms)"
+expect 0 "$left are not listed" -- energy "$out/waters.mol"
+expect 0 "$left stay where they are and add nothing" -- dock "$out/waters.mol" "$out/d.mol" --cycles 1
+expect 0 "$left stay where they are" -- superpose "$out/waters.mol" "$out/s.mol" --pairs 1:4
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi

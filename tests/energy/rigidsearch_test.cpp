@@ -167,14 +167,19 @@ TEST(Superposer, BringsARandomlyMovedCopyOntoTheOriginal) {
 }
 
 TEST(Superposer, MovesOnlyTheFirstSixteenMoleculesAndUsesTwentyPairs) {
-  // Seventeen lone atoms in a row; the seventeenth is paired with the first.
+  // Seventeen lone atoms in a row, the seventeenth paired with the first, and beyond them a
+  // bonded pair and a deleted atom: two molecules of three atoms are left out.
   TAtoms m(ShippedFig());
-  for (int i = 0; i < 17; ++i) AddTestAtom(m, 3.0 * i, 0, 0);
+  for (int i = 0; i < 20; ++i) AddTestAtom(m, 3.0 * i, 0, 0);
+  m.AppendBond(18, 19, 0);
+  m.Atoms[20].Flags |= afDeleted;
   TSuperposer fit(m);
   fit.Pairs = {{1, 17}};
   fit.SetupFragments();
   EXPECT_EQ(fit.FragmentCount, TRigidSearch::MaxFragments);
   EXPECT_EQ(fit.FragmentOf[17], 0);
+  EXPECT_EQ(fit.LeftOutMolecules, 2);
+  EXPECT_EQ(fit.LeftOutAtoms, 3);
   const TVec3 last = m.Position(17);
   fit.Fit();
   EXPECT_EQ(m.Position(17).X, last.X);

@@ -16,7 +16,9 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/textreader.h"
 #include "document/ribbons.h"
@@ -666,6 +668,44 @@ class TFrameTest : public QObject {
     dock->trigger();
     QCOMPARE(Host.Messages.back().Text.rfind("Docking has finished.", 0), 0u);
     QCOMPARE(m.Position(1).X, o.X);  // the first water stays; the second slides towards it
+  }
+
+  // "Calculate all charges?" is asked once for the same atoms, whatever the answer, and
+  // again when they change.
+  void chargesAreOfferedOnceForTheSameAtoms() {
+    TVEXAScreen* w = TwoMolecules("mol/water.mol", "mol/water.mol");
+    TModel& m = w->Model;
+    w->Shared->Preferences.ShowGraph = false;
+    m.Autotype = false;
+    auto asked = [this] {
+      return std::count(Host.Questions.begin(), Host.Questions.end(), std::string("Calculate all charges?"));
+    };
+    Host.Answers = {TAnswer::Yes, TAnswer::Yes};  // calculate all charges, with autotyping
+    Trigger(w, "&Calculate", "&Dock");
+    QCOMPARE(asked(), 1);
+    QVERIFY(m.Atoms[1].Charge < -0.1);
+    Trigger(w, "&Calculate", "&Dock");
+    Trigger(w, "&Calculate", "&Intermolecular energy");
+    QCOMPARE(asked(), 1);
+    AddTestAtom(m, 30, 0, 0, 8);  // new atoms: their charges are not known
+    Trigger(w, "&Calculate", "&Intermolecular energy");
+    QCOMPARE(asked(), 2);  // answered No, which holds as well
+    Trigger(w, "&Calculate", "&Intermolecular energy");
+    QCOMPARE(asked(), 2);
+  }
+
+  // The intermolecular energy box shows the van der Waals and charge terms beside the sum.
+  void intermolecularEnergyShowsItsTerms() {
+    TVEXAScreen* w = TwoMolecules("mol/water.mol", "mol/water.mol");
+    w->Model.Autotype = false;
+    Host.Answers = {TAnswer::Yes, TAnswer::Yes};
+    Trigger(w, "&Calculate", "&Intermolecular energy");
+    const std::string text = Host.Messages.back().Text;
+    double sum = 0, vdw = 0, charge = 0;
+    QVERIFY2(std::sscanf(text.c_str(), "%lf %*s van der Waals %lf, charge %lf", &sum, &vdw, &charge) == 3,
+             text.c_str());
+    QVERIFY(charge != 0);
+    QVERIFY2(std::abs(vdw + charge - sum) < 0.002, text.c_str());
   }
 
   void dockingWindowHalvesItsHistory() {
