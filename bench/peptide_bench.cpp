@@ -1,6 +1,6 @@
-// Building a peptide from the residue templates: 100 residues of a mixed sequence (the
-// twenty residues five times) as an alpha helix, template files read from disk each time
-// as the builder does.
+// Building a peptide from the residue templates: 100 and 10 000 residues of a mixed
+// sequence (the twenty residues in turn) as an alpha helix, each template read from disk
+// once per build as the builder does.
 
 #include <benchmark/benchmark.h>
 
@@ -26,4 +26,4 @@ void BM_BuildPeptide(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BuildPeptide)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPeptide)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);

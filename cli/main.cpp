@@ -14,6 +14,7 @@
 #include "consolehost.h"
 #include "edit/connectivity.h"
 #include "edit/openmodel.h"
+#include "energy/typing.h"
 #include "files/molfile.h"
 #include "loadmodel.h"
 #include "minimise.h"
@@ -46,11 +47,13 @@ const char* const Usage =
     "                 its coordinates unless --no-bonds\n"
     "  connect IN OUT [--record N]\n"
     "                 bond every pair of atoms at a bonding distance (Connectivity) and\n"
-    "                 write the model as a .mol file; atoms too close are reported\n"
+    "                 write the model as a .mol file; the first ten pairs of atoms too\n"
+    "                 close are reported, the rest counted\n"
     "  fill-valencies IN OUT [--record N]\n"
-    "                 add or remove hydrogens so that every atom has the bonds of its\n"
-    "                 type (an untyped atom takes its element's usual type) and write\n"
-    "                 the model as a .mol file\n"
+    "                 type the atoms as the desktop program does, add or remove\n"
+    "                 hydrogens so that every atom has the bonds of its type (an\n"
+    "                 untypable atom takes its element's usual type) and write the\n"
+    "                 model as a .mol file\n"
     "  charges IN OUT [--record N]\n"
     "                 type the atoms, give them partial charges from the bond charge\n"
     "                 increments of ENERGY.FIG and write the model as a .mol file\n"
@@ -190,8 +193,14 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   how.Record = a.Record;
   how.FindBonds = what == TFileCommand::Convert && a.Bonds.FindBonds();
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
-  if (what == TFileCommand::Connect) FindBonds(model, true, host);
-  if (what == TFileCommand::FillValencies) FillValencies(model, host);
+  // Nobody answers the questions about atoms too close: the first few are shown, the rest
+  // counted in one line.
+  constexpr int TooCloseShown = 10;
+  if (what == TFileCommand::Connect) FindBonds(model, true, host, 1, TooCloseShown);
+  if (what == TFileCommand::FillValencies) {
+    AssignAtomTypes(model);  // as the desktop program types a model before it is edited
+    FillValencies(model, host);
+  }
   if (what == TFileCommand::Charges && !TypeAndCharge(model, host)) return ExitFileError;
   const std::string& out = a.Files[1];
   if (!SaveMolecule(model, out, host)) {

@@ -26,6 +26,33 @@ void TModel::SetAtomCapacity(int n) {
     ScreenAtoms.resize(static_cast<std::size_t>(n) + 1, TScreenAtom{});
 }
 
+void TModel::AtomsRenumbered(const std::vector<int>& newNumber) {
+  auto renumber = [&newNumber](int& atom) {
+    if (atom > 0 && atom < static_cast<int>(newNumber.size()))
+      atom = newNumber[static_cast<std::size_t>(atom)];
+  };
+  for (int k = 1; k <= MonitorCount; ++k) {
+    renumber(Monitors[static_cast<std::size_t>(k)].Atom1);
+    renumber(Monitors[static_cast<std::size_t>(k)].Atom2);
+  }
+  for (int k = 1; k <= CalcCount; ++k) renumber(CalcAtoms[static_cast<std::size_t>(k)]);
+  for (auto& annotation : Annotations)
+    if (annotation) renumber(annotation->AnchorAtom);
+  for (TSheet& sheet : Sheets) {
+    for (int* atom : {&sheet.FirstNitrogen, &sheet.FirstNeighbour, &sheet.LastNitrogen, &sheet.LastNeighbour})
+      renumber(*atom);
+    for (TGuidePair& pair : sheet.GuidePairs) {
+      renumber(pair.Anchor);
+      renumber(pair.Partner);
+    }
+  }
+  renumber(CentreAtom);
+  std::vector<TScreenAtom> screen(ScreenAtoms.size());
+  for (std::size_t old = 1; old < newNumber.size() && old < ScreenAtoms.size(); ++old)
+    screen[static_cast<std::size_t>(newNumber[old])] = ScreenAtoms[old];
+  ScreenAtoms.swap(screen);
+}
+
 void TModel::SetColour(int index, std::uint32_t colour) {
   if (index < 0 || index >= ModelColourCount) return;
   if (index < 16) {

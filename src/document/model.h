@@ -70,6 +70,11 @@ class TModel : public TMolecule {
   // Screen records grow and shrink with the atom records.
   void SetAtomCapacity(int n) override;
 
+ protected:
+  // Monitors, calculation atoms, annotations, ribbons and the pivot follow their atoms.
+  void AtomsRenumbered(const std::vector<int>& newNumber) override;
+
+ public:
   // Colours, 0xBBGGRR (red in the low byte) as the settings store keeps them.
   std::array<std::uint32_t, 16> Colours{}, DefaultColours{};
   std::uint32_t BackgroundColour = 0, MonitorColour = 0xFFFFFF, LabelColour = 0xFFFFFF;

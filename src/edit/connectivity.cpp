@@ -6,9 +6,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include <fmt/core.h>
+
 #include "base/host.h"
 #include "base/msgconst.h"
 #include "edit/edit.h"
+#include "edit/newbonds.h"
 #include "model/cellgrid.h"
 #include "model/elemdata.h"
 
@@ -29,15 +32,6 @@ std::string DistanceText(double d) {
   char text[64];
   std::snprintf(text, sizeof text, "%7.2f", d);
   return text;
-}
-
-// The type an atom without one is taken to have: its element's usual one.
-int UsualType(int element) {
-  static constexpr std::pair<int, int> Types[] = {{6, 1},   {7, 8},   {8, 11},  {9, 16}, {15, 14},
-                                                  {16, 12}, {17, 17}, {35, 18}, {53, 19}};
-  for (const auto& [e, type] : Types)
-    if (e == element) return type;
-  return 15;
 }
 
 std::string PairText(const TAtoms& m, int i, int j) {
@@ -69,10 +63,11 @@ enum class TPairResult { Next, Fused, Cancelled };
 // One pair of the bond search, as the all-pairs loop takes it.
 class TBondSearch {
  public:
-  TBondSearch(TMolecule& m, bool automatic, THost& host, int firstAtom)
+  TBondSearch(TMolecule& m, bool automatic, THost& host, int firstAtom, int askLimit = -1)
       : M(m),
         FirstAtom(firstAtom),
         Automatic(automatic),
+        AskLimit(askLimit),
         Host(host),
         MinFactor(m.Fig().BondLengthMinFactor),
         MaxFactor(m.Fig().BondLengthMaxFactor),
@@ -92,11 +87,16 @@ class TBondSearch {
   }
 
   // False only for a pair that Take would pass over whatever the bonds are: a quick
-  // test that leaves a little room for rounding.
-  bool MayAct(int i, int j) const {
+  // test that leaves a little room for rounding. Past the ask limit, a pair too close is
+  // counted here, as Take would count it, and passed over.
+  bool MayAct(int i, int j) {
     const TPair p = PairOf(i, j);
     const double reach = WiderFactor * p.S;
-    return p.Dx * p.Dx + p.Dy * p.Dy + p.Dz * p.Dz <= reach * reach * 1.000001;
+    const double square = p.Dx * p.Dx + p.Dy * p.Dy + p.Dz * p.Dz;
+    if (square > reach * reach * 1.000001) return false;
+    if (AskLimit < 0 || Asked < AskLimit || !(std::sqrt(square) < MinFactor * p.S)) return true;
+    ++Unasked;
+    return false;
   }
 
   TPairResult Take(int i, int j) {
@@ -118,7 +118,6 @@ class TBondSearch {
     return TPairResult::Next;
   }
 
- private:
   // The coordinate differences of a pair and the sum of its radii.
   struct TPair {
     double Dx, Dy, Dz, S;
@@ -128,7 +127,16 @@ class TBondSearch {
     return {a.X - b.X, a.Y - b.Y, a.Z - b.Z, RadiusOf(M, i) + RadiusOf(M, j)};
   }
 
+  // The pairs too close that were left as they are without a question, past the limit.
+  long long Unasked = 0;
+
+ private:
   TPairResult TooClose(int i, int j, double d) {
+    if (AskLimit >= 0 && Asked >= AskLimit) {
+      ++Unasked;
+      return TPairResult::Next;
+    }
+    ++Asked;
     const std::string text = PairText(M, i, j) + "D =" + DistanceText(d) + " A. Atoms too close";
     if (M.Atoms[i].Element != M.Atoms[j].Element)
       return Host.Confirm(NotBondedCaption, text) ? TPairResult::Next : TPairResult::Cancelled;
@@ -148,6 +156,7 @@ class TBondSearch {
   TMolecule& M;
   int FirstAtom;
   bool Automatic;
+  int AskLimit, Asked = 0;
   THost& Host;
   double MinFactor, MaxFactor;
   double WiderFactor;  // the larger factor, at most 1.5 (the axis-sum test's)
@@ -211,10 +220,10 @@ bool FindBondsAllPairs(TMolecule& m, bool automatic, THost& host) {
   return true;
 }
 
-bool FindBonds(TMolecule& m, bool automatic, THost& host, int firstAtom) {
+bool FindBonds(TMolecule& m, bool automatic, THost& host, int firstAtom, int askLimit) {
   // The pairs of the all-pairs loop that can do anything are those of atoms in the same or
   // neighbouring cells; they are taken in the loop's order: by first atom, then by second.
-  TBondSearch search(m, automatic, host, firstAtom);
+  TBondSearch search(m, automatic, host, firstAtom, askLimit);
   TCellGrid grid;
   BuildAtomGrid(m, search, grid);
   std::vector<int> partners;
@@ -235,55 +244,52 @@ bool FindBonds(TMolecule& m, bool automatic, THost& host, int firstAtom) {
       }
     }
   }
+  if (search.Unasked > 0)
+    host.ShowMessage(NotBondedCaption,
+                     fmt::format("{} more pairs of atoms too close were left as they are.", search.Unasked),
+                     TMsgIcon::Information);
   ShowMessageNumber(host, msgCheckFinished);
   return true;
 }
 
 void FillValencies(TMolecule& m, THost& host) {
-  std::vector<std::uint8_t> bondCount(static_cast<std::size_t>(m.AtomCount) + 1, 0);
-  for (int k = 1; k <= m.BondCount; ++k) {
-    const TBondRec& bond = m.Bonds[k];
-    if (!IsChecked(bond.Flags)) continue;
-    for (int a : {bond.Atom1, bond.Atom2})
-      if (a >= 1 && a <= m.AtomCount && bondCount[a] < 255) ++bondCount[a];
-  }
-  auto loneHydrogen = [&](int a) { return m.Atoms[a].Element == 1 && bondCount[a] == 1; };
+  // One sweep with the bonds listed once: each atom's hydrogens are added or removed
+  // without searching the whole model again.
+  TNeighbourLists neighbours(m);
+  auto checkedBonds = [&](int a) {
+    int n = 0;
+    for (const TNeighbourLists::TEntry& e : neighbours.Of(a)) n += IsChecked(m.Bonds[e.Bond].Flags);
+    return n;
+  };
+  std::vector<char> doomed(static_cast<std::size_t>(m.AtomCount) + 1, 0);
+  bool deleting = false;
   const int atomCount = m.AtomCount;  // hydrogens added on the way are not visited
   for (int i = 1; i <= atomCount; ++i) {
     if (!IsChecked(m.Atoms[i].Flags)) continue;
-    int type = std::abs(m.Atoms[i].AtomType);
-    if (type < 1 || type > MaxAtomType) type = UsualType(m.Atoms[i].Element);
-    int missing = m.Fig().AtomTypeTable[type].Valency - bondCount[i];
-    switch (missing) {
-      case 1:
-        AddAtom(m, i, 1, 15);
-        break;
-      case 2:
-        Add2Hydrogens(m, i);
-        break;
-      case 3:
-        Add3Hydrogens(m, i);
-        break;
-      case 4:
-        Add2Hydrogens(m, i);
-        Add2Hydrogens(m, i);
-        break;
-      case 5:
-        Add3Hydrogens(m, i);
-        Add2Hydrogens(m, i);
-        break;
-      default:
-        break;
-    }
-    for (int k = 1; k <= m.BondCount && missing < 0; ++k) {
-      const TBondRec& bond = m.Bonds[k];
-      if (!IsChecked(bond.Flags)) continue;
-      const int other = bond.Atom1 == i ? bond.Atom2 : bond.Atom2 == i ? bond.Atom1 : 0;
-      if (other != 0 && loneHydrogen(other)) {
-        DeleteAtom(m, other);
-        ++missing;
-      }
+    int missing = m.Fig().AtomTypeTable[EffectiveType(m, i)].Valency - checkedBonds(i);
+    if (missing > 0 && missing <= 5) AddHydrogens(m, neighbours, i, missing);
+    for (const TNeighbourLists::TEntry& e : neighbours.Of(i)) {
+      if (missing >= 0) break;
+      if (!IsChecked(m.Bonds[e.Bond].Flags) || m.Atoms[e.Atom].Element != 1 || checkedBonds(e.Atom) != 1 ||
+          doomed[static_cast<std::size_t>(e.Atom)])
+        continue;
+      doomed[static_cast<std::size_t>(e.Atom)] = 1;
+      deleting = true;
+      ++missing;
     }
   }
+  if (deleting) {
+    // The surplus hydrogens and their bonds go as one undoable step.
+    m.RememberDeleted();
+    for (int a = 1; a <= atomCount; ++a)
+      if (doomed[static_cast<std::size_t>(a)]) m.Atoms[a].Flags |= afDeleted;
+    for (int b = 1; b <= m.BondCount; ++b) {
+      const TBondRec& bond = m.Bonds[b];
+      if ((bond.Atom1 <= atomCount && doomed[static_cast<std::size_t>(bond.Atom1)]) ||
+          (bond.Atom2 <= atomCount && doomed[static_cast<std::size_t>(bond.Atom2)]))
+        m.Bonds[b].Flags |= afDeleted;
+    }
+  }
+  m.SetRotationCentre(ExcludeAfterEdit);
   SetStatusText(host, "Fill Valencies finished");
 }

@@ -22,8 +22,9 @@ bool CheckBondLengths(TMolecule& m, THost& host);
 // one, or silently when automatic. In both modes atoms closer than the window are
 // reported, and two of the same element may be fused. Ends with message 115.
 // Atoms numbered below firstAtom are left out (a file merged into a model bonds only its
-// own atoms).
-bool FindBonds(TMolecule& m, bool automatic, THost& host, int firstAtom = 1);
+// own atoms). With askLimit 0 or more, the pairs too close after that many questions are
+// left as they are, unasked, and counted in one message (for runs nobody answers).
+bool FindBonds(TMolecule& m, bool automatic, THost& host, int firstAtom = 1, int askLimit = -1);
 // The same by testing every pair, in the same order, for checking the fast one.
 bool FindBondsAllPairs(TMolecule& m, bool automatic, THost& host);
 

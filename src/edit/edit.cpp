@@ -4,32 +4,22 @@
 #include <cmath>
 #include <vector>
 
+#include "edit/newbonds.h"
 #include "model/elemdata.h"
 
 namespace {
 
-constexpr int Hydrogen = 1, Carbon = 6, Nitrogen = 7, Oxygen = 8, Sulphur = 16;
+constexpr int Hydrogen = 1, Carbon = 6;
 constexpr int HydrogenType = 15;
 constexpr int MaxCountedNeighbours = 20;
 
-TVec3f AtomPos(const TMolecule& m, int i) {
-  return {float(m.Atoms[i].X), float(m.Atoms[i].Y), float(m.Atoms[i].Z)};
-}
-
-float Length(const TVec3f& v) { return std::sqrt(Dot(v, v) + 1.0e-20f); }
-
-TVec3f Perp(const TVec3f& p) {
-  if (std::fabs(p.X) + std::fabs(p.Y) <= 0.001f) return {0, 0, 1};
-  return {-p.Y, p.X, 0};
-}
-
-// Appends a hydrogen at p bonded to atom.
-void AppendHydrogen(TMolecule& m, int atom, const TVec3f& p) {
-  int h = m.AppendAtom();
-  m.Atoms[h].Element = Hydrogen;
-  m.Atoms[h].AtomType = HydrogenType;
-  m.SetPosition(h, {p.X, p.Y, p.Z});
-  m.AppendBond(atom, h, 0);
+// Appends an atom at p; its number.
+int AppendAtomAt(TMolecule& m, int element, int type, const TVec3& p) {
+  const int a = m.AppendAtom();
+  m.Atoms[a].Element = static_cast<std::uint8_t>(element);
+  m.Atoms[a].AtomType = static_cast<std::int8_t>(type);
+  m.SetPosition(a, p);
+  return a;
 }
 
 float HydrogenBondLength(const TMolecule& m, int atom) {
@@ -61,33 +51,6 @@ int FindLiveBond(const TMolecule& m, int a, int b) {
   return 0;
 }
 
-TLocalFrame LocalFrame(const TMolecule& m, int atom) {
-  const std::vector<int> n = Neighbours(m, atom, 3);
-  const TVec3f a = AtomPos(m, atom);
-  TVec3f u{1, 0, 0}, v{0, 1, 0}, w{0, 0, 1};
-  if (n.size() == 1) {
-    u = a - AtomPos(m, n[0]);
-    v = Perp(u);
-    w = Cross(u, v);
-  } else if (n.size() == 2) {
-    const TVec3f n1 = AtomPos(m, n[0]), n2 = AtomPos(m, n[1]);
-    w = n2 - n1;
-    float d1 = Length(a - n1), d2 = Length(a - n2), d12 = Length(n1 - n2);
-    if (d12 >= 0.99f * (d1 + d2))  // nearly in line
-      u = Perp(w);
-    else
-      u = a - (d1 * n2 + d2 * n1) / (d1 + d2);
-    v = Cross(u, w);
-  } else if (n.size() >= 3) {
-    const TVec3f n1 = AtomPos(m, n[0]);
-    v = AtomPos(m, n[2]) - n1;
-    w = AtomPos(m, n[1]) - n1;
-    u = Cross(v, w);
-    w = Cross(u, v);
-  }
-  return {Normalised(u, 1.0e-8f), Normalised(v, 1.0e-8f), Normalised(w, 1.0e-8f)};
-}
-
 float NewBondLength(const TMolecule& m, int parent, int element) {
   if (element == Hydrogen) return HydrogenBondLength(m, parent);
   const TFigData& fig = m.Fig();
@@ -100,80 +63,52 @@ int AddAtom(TMolecule& m, int parent, int element, int type) {
   if (parent == 0) {
     double maxX = 0;
     for (int i = 1; i <= m.AtomCount; ++i) maxX = std::max(maxX, m.Atoms[i].X);
-    int a = m.AppendAtom();
-    m.Atoms[a].Element = static_cast<std::uint8_t>(element);
-    m.Atoms[a].AtomType = static_cast<std::int8_t>(type);
-    m.SetPosition(a, {maxX + 1.5, 0, 0});
+    const int a = AppendAtomAt(m, element, type, {maxX + 1.5, 0, 0});
     AdjustHydrogens(m, a);
     return a;
   }
-  const TLocalFrame f = LocalFrame(m, parent);
-  const int parentElement = m.Atoms[parent].Element;
-  const float length = NewBondLength(m, parent, element);
-  TVec3f p = AtomPos(m, parent);
-  if (parentElement == Nitrogen || parentElement == Oxygen || parentElement == Sulphur)
-    p = p + 0.5f * length * f.U + 0.866f * length * f.V;
-  else
-    p = p + length * f.U;
-  int a = m.AppendAtom();
-  m.Atoms[a].Element = static_cast<std::uint8_t>(element);
-  m.Atoms[a].AtomType = static_cast<std::int8_t>(type);
-  m.SetPosition(a, {p.X, p.Y, p.Z});
+  const TNeighbourLists neighbours(m);
+  const TVec3 d = NewBondDirections(m, neighbours, parent, 1)[0];
+  const int a =
+      AppendAtomAt(m, element, type, m.Position(parent) + d * double(NewBondLength(m, parent, element)));
   m.AppendBond(parent, a, 0);
   AdjustHydrogens(m, a);
   m.SetRotationCentre(ExcludeAfterEdit);
   return a;
 }
 
-void Add2Hydrogens(TMolecule& m, int atom) {
+void AddHydrogens(TMolecule& m, TNeighbourLists& neighbours, int atom, int count) {
+  const double length = HydrogenBondLength(m, atom);
+  for (const TVec3& d : NewBondDirections(m, neighbours, atom, count)) {
+    const int h = AppendAtomAt(m, Hydrogen, HydrogenType, m.Position(atom) + d * length);
+    neighbours.AddBond(atom, h, m.AppendBond(atom, h, 0));
+  }
+}
+
+void AddHydrogens(TMolecule& m, int atom, int count) {
   if (atom == 0) return;
-  const TLocalFrame f = LocalFrame(m, atom);
-  const float l = HydrogenBondLength(m, atom);
-  const TVec3f a = AtomPos(m, atom);
-  AppendHydrogen(m, atom, a + 0.5773f * l * f.U + 0.8165f * l * f.V);
-  AppendHydrogen(m, atom, a + 0.5773f * l * f.U - 0.8165f * l * f.V);
+  TNeighbourLists neighbours(m);
+  AddHydrogens(m, neighbours, atom, count);
   m.SetRotationCentre(ExcludeAfterEdit);
 }
 
-void Add3Hydrogens(TMolecule& m, int atom) {
-  if (atom == 0) return;
-  const TLocalFrame f = LocalFrame(m, atom);
-  const float l = HydrogenBondLength(m, atom);
-  const TVec3f a = AtomPos(m, atom);
-  AppendHydrogen(m, atom, a + 0.3333f * l * f.U + 0.8165f * l * f.V - 0.4714f * l * f.W);
-  AppendHydrogen(m, atom, a + 0.3333f * l * f.U - 0.8165f * l * f.V - 0.4714f * l * f.W);
-  AppendHydrogen(m, atom, a + 0.3333f * l * f.U + 0.9428f * l * f.W);
-  m.SetRotationCentre(ExcludeAfterEdit);
-}
+void Add2Hydrogens(TMolecule& m, int atom) { AddHydrogens(m, atom, 2); }
+void Add3Hydrogens(TMolecule& m, int atom) { AddHydrogens(m, atom, 3); }
 
 void AdjustHydrogens(TMolecule& m, int atom) {
   const int type = m.Atoms[atom].AtomType;
   if (!m.AutoValency || type < 1 || type > 24) return;
   const std::vector<int> neighbours = Neighbours(m, atom, MaxCountedNeighbours);
   int missing = m.Fig().AtomTypeTable[type].Valency - static_cast<int>(neighbours.size());
-  switch (missing) {
-    case 0:
-      return;
-    case 1:
-      if (m.Atoms[atom].Element == Hydrogen)
-        DeleteAtom(m, atom);  // an unbonded hydrogen
-      else
-        AddAtom(m, atom, Hydrogen, HydrogenType);
-      return;
-    case 2:
-      Add2Hydrogens(m, atom);
-      return;
-    case 3:
-      Add3Hydrogens(m, atom);
-      return;
-    case 4:
-      AddAtom(m, atom, Hydrogen, HydrogenType);
-      Add3Hydrogens(m, atom);
-      return;
-    default:
-      break;
+  if (missing == 1 && m.Atoms[atom].Element == Hydrogen) {
+    DeleteAtom(m, atom);  // an unbonded hydrogen
+    return;
   }
-  if (missing > 0) return;  // more than four missing: no valency in the table asks for it
+  if (missing > 4) return;  // no valency in the table asks for it
+  if (missing > 0) {
+    AddHydrogens(m, atom, missing);
+    return;
+  }
   for (auto it = neighbours.rbegin(); it != neighbours.rend() && missing < 0; ++it)
     if (m.Atoms[*it].Element == Hydrogen) {
       DeleteAtom(m, *it);

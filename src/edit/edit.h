@@ -6,12 +6,7 @@
 #include "model/molecule.h"
 #include "model/vec3.h"
 
-// Three unit vectors for placing new atoms around an atom, from its first three
-// neighbours: u points away from the neighbours, v and w complete the frame.
-struct TLocalFrame {
-  TVec3f U, V, W;
-};
-TLocalFrame LocalFrame(const TMolecule& m, int atom);
+class TNeighbourLists;
 
 // The length of a new bond from parent to an atom of element: 1.09 angstrom from a carbon
 // to a hydrogen, 1.0 from anything else; otherwise the middle of the bonding window.
@@ -19,9 +14,14 @@ float NewBondLength(const TMolecule& m, int parent, int element);
 // Appends an atom of the given element and type, bonded to parent when parent is not 0,
 // then adjusts its hydrogens. Returns the new atom's number.
 int AddAtom(TMolecule& m, int parent, int element, int type);
-// Append two or three hydrogens bonded to atom (nothing for atom 0).
+// Appends count hydrogens bonded to atom in the free corners of its shape (see
+// NewBondDirections); nothing for atom 0.
+void AddHydrogens(TMolecule& m, int atom, int count);
 void Add2Hydrogens(TMolecule& m, int atom);
 void Add3Hydrogens(TMolecule& m, int atom);
+// The same for a sweep over the model, with its neighbour lists, which the new bonds join;
+// the rotation centre is left for the sweep to set once.
+void AddHydrogens(TMolecule& m, TNeighbourLists& neighbours, int atom, int count);
 // With AutoValency on, adds or deletes hydrogens so that an atom of type 1..24 has as many
 // bonds as its type's valency.
 void AdjustHydrogens(TMolecule& m, int atom);

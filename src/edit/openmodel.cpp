@@ -88,7 +88,7 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
                                   : LoadMoleculeAtoms(model, molFile, host, &details);
   if (error == 0 && molFile != file && options.FindBonds) {
     TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
-    FindBonds(model, true, quiet, before + 1);
+    FindBonds(model, true, quiet, before + 1, 0);
   }
   if (temporary) std::remove(molFile.c_str());
   if (outcome) {

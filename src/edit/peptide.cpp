@@ -1,7 +1,9 @@
 #include "edit/peptide.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 
 #include "base/host.h"
 #include "base/ioerror.h"
@@ -11,7 +13,10 @@
 
 namespace {
 
-constexpr double PeptideBondLength = 1.42;  // angstrom, from the previous C to the new N
+// The peptide bond from the previous C to the new N, and the angles CA-C-N and C-N-CA at
+// the join (Engh and Huber: 1.329 angstrom, 117.2 and 121.7 degrees).
+constexpr double PeptideBondLength = 1.33;  // angstrom
+constexpr double JoinAngle = 120 * M_PI / 180;
 constexpr double Tiny = 1.0e-20;
 constexpr double Degree = M_PI / 180;
 
@@ -50,12 +55,6 @@ void SetDihedral(TMolecule& m, int fixed, int moving, int a, int b, int c, int d
   m.ClearFlags(afMark);
 }
 
-// Marks the atoms from first to the last atom.
-void MarkFrom(TMolecule& m, int first) {
-  m.ClearFlags(afMark);
-  for (int i = first; i <= m.AtomCount; ++i) m.Atoms[i].Flags |= afMark;
-}
-
 TVec3 Unit(const TVec3& v) { return Normalised(v, Tiny); }
 
 // The unit normal a x b, or a vector at right angles to a when a and b are parallel. Only
@@ -74,34 +73,58 @@ double AngleAbout(const TVec3& u, const TVec3& v, const TVec3& axis) {
   return std::atan2(Dot(Cross(u, v), axis), Dot(u, v));
 }
 
-// Joins the new residue (template atoms from first on, the whole rest of the model) to
-// the last one: the two peptide planes parallel, the new N on the outward bisector of the
-// old C's O-C-CA angle at 1.42 angstrom, and the old C on the outward bisector of the new
-// N's H-N-CA angle, which puts the old C anti to the new H and gives the chain the phi
-// and psi already set inside the residues.
-void JoinToLast(TMolecule& m, const std::array<int, 5>& last, const std::array<int, 5>& now) {
-  const TVec3 c = m.Position(last[brC]);
-  const TVec3 a1 = Unit(m.Position(last[brO]) - c), a2 = Unit(m.Position(last[brCA]) - c);
-  const TVec3 m1 = PlaneNormal(a1, a2);
+// The direction of the join from atom x of a peptide plane: in the plane of x, its backbone
+// partner and its third partner, at the join angle from the backbone partner, on the side
+// away from the third.
+TVec3 JoinDirection(const TVec3& x, const TVec3& backbone, const TVec3& third) {
+  const TVec3 along = Unit(backbone - x), side = third - x;
+  const TVec3 away = Unit(along * Dot(side, along) - side);
+  return along * std::cos(JoinAngle) + away * std::sin(JoinAngle);
+}
+
+// Joins the new residue (piece, its template atoms N, C, O, CA, H first) to the last one
+// of m: the two peptide planes parallel, the new N in the old C's O-C-CA plane at the
+// join angle from CA, and the old C in the new N's H-N-CA plane at the join angle from
+// CA on the side away from H. That puts the old C anti to the new H and keeps the phi and
+// psi already set inside the residues.
+void JoinToLast(const TMolecule& m, const std::array<int, 5>& last, TMolecule& piece) {
+  const TVec3 c = m.Position(last[brC]), o = m.Position(last[brO]), ca = m.Position(last[brCA]);
+  const TVec3 m1 = PlaneNormal(Unit(o - c), Unit(ca - c));
+  auto at = [&piece](int role) { return piece.Position(1 + role); };
 
   // The new residue's plane (N, CA, H) parallel to the old one's (C, O, CA).
-  const TVec3 n = m.Position(now[brN]);
-  const TVec3 b1 = Unit(m.Position(now[brCA]) - n), b2 = Unit(n - m.Position(now[brH]));
-  const TVec3 m2 = PlaneNormal(b1, b2);
-  const double cosine = std::clamp(Dot(m1, m2), -1.0, 1.0);
-  MarkFrom(m, now[brN]);
-  TurnMarked(m, n, PlaneNormal(m2, m1), std::acos(cosine));
+  const TVec3 n = at(brN);
+  const TVec3 m2 = PlaneNormal(Unit(at(brCA) - n), Unit(n - at(brH)));
+  piece.SetFlags(afMark);
+  TurnMarked(piece, n, PlaneNormal(m2, m1), std::acos(std::clamp(Dot(m1, m2), -1.0, 1.0)));
 
-  // In that plane, the new N's outward bisector against the old C's.
-  const TVec3 outOfC = Unit(-a1 - a2);
-  const TVec3 outOfN = Unit(-(Unit(m.Position(now[brCA]) - n) + Unit(m.Position(now[brH]) - n)));
-  TurnMarked(m, n, m1, AngleAbout(outOfN, -outOfC, m1));
+  // In that plane, the new N's join direction against the old C's.
+  const TVec3 outOfC = JoinDirection(c, ca, o);
+  TurnMarked(piece, n, m1, AngleAbout(JoinDirection(n, at(brCA), at(brH)), -outOfC, m1));
+  piece.ClearFlags(afMark);
 
   // And the new N where the bond puts it.
   const TVec3 shift = c + outOfC * PeptideBondLength - n;
-  for (int i = now[brN]; i <= m.AtomCount; ++i) m.SetPosition(i, m.Position(i) + shift);
-  m.ClearFlags(afMark);
-  MakeBond(m, last[brC], now[brN]);
+  for (int i = 1; i <= piece.AtomCount; ++i) piece.SetPosition(i, piece.Position(i) + shift);
+}
+
+// Appends the atoms and bonds of from to m, numbered after m's atoms.
+void AppendAtoms(TMolecule& m, const TAtoms& from) {
+  const int offset = m.AtomCount, bondOffset = m.BondCount;
+  m.EnsureAtomCapacity(offset + from.AtomCount);
+  m.EnsureBondCapacity(bondOffset + from.BondCount);
+  for (int i = 1; i <= from.AtomCount; ++i) {
+    m.Atoms[offset + i] = from.Atoms[i];
+    m.Atoms[offset + i].DrawIndex = offset + i;
+  }
+  for (int b = 1; b <= from.BondCount; ++b) {
+    TBondRec bond = from.Bonds[b];
+    bond.Atom1 += offset;
+    bond.Atom2 += offset;
+    m.Bonds[bondOffset + b] = bond;
+  }
+  m.AtomCount = offset + from.AtomCount;
+  m.BondCount = bondOffset + from.BondCount;
 }
 
 // The backbone atoms of the residue marked with afMark, by element and name; 0 where
@@ -163,7 +186,7 @@ int ReplaceResidue(TMolecule& m, int atom, int code, const std::string& folder, 
                      TMsgIcon::Information);
     return 0;
   }
-  std::vector<char> inOld(std::size_t(m.AtomCount) + 1, 0);
+  std::vector<char> inOld(std::size_t(m.AtomCount) + 1, 0);  // by atom number
   for (int i = 1; i <= m.AtomCount; ++i) inOld[std::size_t(i)] = (m.Atoms[i].Flags & afMark) != 0;
   // Where the old residue was bonded outside itself, through its N and its C.
   std::vector<std::pair<int, int>> outside;  // (old N or C, outside atom)
@@ -200,7 +223,16 @@ int ReplaceResidue(TMolecule& m, int atom, int code, const std::string& folder, 
     if (inOld[k]) m.Atoms[k].Flags |= afMark;
   DeleteFlagged(m, afMark);
   m.ClearFlags(afMark);
-  return first;
+  // The new residue takes the old one's place in the order of the atoms (and of a saved
+  // file), ahead of the deleted atoms: walks along the chain by atom number go through it.
+  const int place = static_cast<int>(std::find(inOld.begin(), inOld.end(), 1) - inOld.begin());
+  std::vector<int> order = {0};
+  order.reserve(std::size_t(m.AtomCount) + 1);
+  for (int i = 1; i < place; ++i) order.push_back(i);
+  for (int i = first; i <= m.AtomCount; ++i) order.push_back(i);
+  for (int i = place; i < first; ++i) order.push_back(i);
+  m.ReorderAtoms(order);
+  return place;
 }
 
 const TResidueKind& ResidueKind(int code) { return Kinds[static_cast<std::size_t>(code)]; }
@@ -236,31 +268,36 @@ const std::vector<TStructureType>& PredefinedStructures() {
 
 bool BuildResidues(TMolecule& m, const std::vector<int>& codes, TPeptideBuildState& state, float phi,
                    float psi, const std::string& folder, THost& host) {
-  // The joins place every atom themselves: no hydrogens come and go on the way.
-  const bool autoValency = m.AutoValency;
-  m.AutoValency = false;
-  bool ok = true;
+  // Each residue is shaped and placed as a model of its own, then appended: the work for
+  // a residue does not grow with the chain. Each template is read once.
+  std::array<std::unique_ptr<TMolecule>, ResidueKinds + 1> templates;
   for (const int code : codes) {
     if (code < 1 || code > ResidueKinds) break;
-    const int before = m.AtomCount;
-    const std::string file = folder + ResidueKind(code).File;
-    const int error = LoadModelFile(m, file, host);
-    if (error != 0 || m.AtomCount < before + 5) {
-      ReportFileError(host, error != 0 ? error : ioReadPastEnd, file, faRead);
-      ok = false;
-      break;
+    std::unique_ptr<TMolecule>& kind = templates[static_cast<std::size_t>(code)];
+    if (!kind) {
+      kind = std::make_unique<TMolecule>(m.Fig());
+      const std::string file = folder + ResidueKind(code).File;
+      const int error = LoadModelFile(*kind, file, host);
+      if (error != 0 || kind->AtomCount < 5) {
+        ReportFileError(host, error != 0 ? error : ioReadPastEnd, file, faRead);
+        return false;
+      }
     }
-    const std::array<int, 5> now = {before + 1, before + 2, before + 3, before + 4, before + 5};
+    TMolecule piece(m.Fig());
+    AppendAtoms(piece, *kind);
+    const std::array<int, 5> own = {1 + brN, 1 + brC, 1 + brO, 1 + brCA, 1 + brH};
     // Psi: O anti to the next residue's N; phi: H anti to the last residue's C.
-    SetDihedral(m, now[brCA], now[brC], now[brN], now[brCA], now[brC], now[brO], psi + 180.0);
-    SetDihedral(m, now[brCA], now[brN], now[brH], now[brN], now[brCA], now[brC], phi + 180.0);
-    if (state.Last[brN] != 0) JoinToLast(m, state.Last, now);
+    SetDihedral(piece, own[brCA], own[brC], own[brN], own[brCA], own[brC], own[brO], psi + 180.0);
+    SetDihedral(piece, own[brCA], own[brN], own[brH], own[brN], own[brCA], own[brC], phi + 180.0);
+    if (state.Last[brN] != 0) JoinToLast(m, state.Last, piece);
     ++state.ResidueNumber;
-    for (int i = before + 1; i <= m.AtomCount; ++i) m.Atoms[i].ResidueNumber = state.ResidueNumber;
-    state.Last = now;
+    for (int i = 1; i <= piece.AtomCount; ++i) piece.Atoms[i].ResidueNumber = state.ResidueNumber;
+    const int before = m.AtomCount;
+    AppendAtoms(m, piece);
+    if (state.Last[brN] != 0) m.AppendBond(state.Last[brC], before + 1 + brN, 0);
+    for (std::size_t k = 0; k < own.size(); ++k) state.Last[k] = before + own[k];
   }
-  m.AutoValency = autoValency;
-  return ok;
+  return true;
 }
 
 bool BuildPeptide(TMolecule& m, const std::vector<TPeptideSegment>& chain, const std::string& folder,

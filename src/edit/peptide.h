@@ -51,9 +51,10 @@ enum TBackboneRole { brN = 0, brC = 1, brO = 2, brCA = 3, brH = 4 };
 
 // Appends and joins the residues of the codes in order, each with the backbone angles phi
 // and psi (degrees, in the usual IUPAC sense: phi -57, psi -47 make a right-handed alpha
-// helix); the templates are read from folder (with a trailing separator). A
-// code outside 1..20 ends the build; a template that cannot be read is reported through
-// host and ends it too (false). Hydrogens are not adjusted on the way.
+// helix); the templates are read from folder (with a trailing separator). Consecutive
+// residues are joined by a 1.33 angstrom peptide bond with 120 degree angles CA-C-N and
+// C-N-CA. A code outside 1..20 ends the build; a template that cannot be read is reported
+// through host and ends it too (false). Hydrogens are not adjusted on the way.
 bool BuildResidues(TMolecule& m, const std::vector<int>& codes, TPeptideBuildState& state, float phi,
                    float psi, const std::string& folder, THost& host);
 
@@ -74,8 +75,10 @@ void AlignResidue(TMolecule& m, int oldA, int newA, int oldB, int newB, int oldC
 // Replaces the residue of atom (its atoms of the same residue number, found through its
 // fragment) by a residue of code built with the old residue's phi and psi, aligned on its
 // N, CA and C, bonded where the old N and C were bonded outside it; the old residue is
-// deleted. The residue's backbone atoms are found by their names (N, CA, C, O, H as PDB
-// files and the templates name them). Returns the new residue's first atom (its N; C, O,
-// CA and H follow), or 0, with a message through host, when the backbone atoms are
-// missing or the template cannot be read.
+// deleted. The new residue's atoms take the place of the old one's first atom in the order
+// of the atoms; the atoms from there on move up (see TAtoms::ReorderAtoms). The residue's
+// backbone atoms are found by their names (N, CA, C, O, H as PDB files and the templates
+// name them). Returns the new residue's first atom (its N; C, O, CA and H follow), or 0,
+// with a message through host, when the backbone atoms are missing or the template cannot
+// be read.
 int ReplaceResidue(TMolecule& m, int atom, int code, const std::string& folder, THost& host);

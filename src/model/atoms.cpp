@@ -109,6 +109,23 @@ int TAtoms::AppendBond(int atom1, int atom2, int order) {
   return b;
 }
 
+void TAtoms::ReorderAtoms(const std::vector<int>& order) {
+  std::vector<int> newNumber(static_cast<std::size_t>(AtomCount) + 1, 0);
+  std::vector<TAtomRec> moved(static_cast<std::size_t>(AtomCount) + 1);
+  for (int k = 1; k <= AtomCount; ++k) {
+    const int old = order[static_cast<std::size_t>(k)];
+    newNumber[static_cast<std::size_t>(old)] = k;
+    moved[static_cast<std::size_t>(k)] = Atoms[static_cast<std::size_t>(old)];
+    moved[static_cast<std::size_t>(k)].DrawIndex = k;
+  }
+  std::copy(moved.begin() + 1, moved.end(), Atoms.begin() + 1);
+  for (int b = 1; b <= BondCount; ++b) {
+    Bonds[b].Atom1 = newNumber[static_cast<std::size_t>(Bonds[b].Atom1)];
+    Bonds[b].Atom2 = newNumber[static_cast<std::size_t>(Bonds[b].Atom2)];
+  }
+  AtomsRenumbered(newNumber);
+}
+
 void TAtoms::CopyFlaggedTo(TAtoms& dest, int mask) const {
   // newNumber[i]: the number atom i gets in dest, 0 when it is not copied.
   std::vector<int> newNumber(static_cast<std::size_t>(AtomCount) + 1, 0);

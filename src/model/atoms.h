@@ -99,6 +99,10 @@ class TAtoms {
   int AppendAtom();
   // Appends a bond with flags 0 and returns its number.
   int AppendBond(int atom1, int atom2, int order);
+  // Puts the atoms in a new order: order[k] (k from 1; order[0] unused) is the number of
+  // the atom that becomes atom k, each atom once. Bonds keep their atoms, and the draw
+  // order starts afresh.
+  void ReorderAtoms(const std::vector<int>& order);
 
   TVec3 Position(int i) const { return {Atoms[i].X, Atoms[i].Y, Atoms[i].Z}; }
   void SetPosition(int i, const TVec3& p) {
@@ -113,6 +117,11 @@ class TAtoms {
   double Angle(int i, int j, int k) const;           // degrees, 0..180
   double Torsion(int a, int b, int c, int d) const;  // degrees, -180..180
   int EffectiveBondOrder(int b) const;               // 1, 2 or 3
+ protected:
+  // After ReorderAtoms: newNumber[old] is each atom's new number. Derived documents
+  // renumber what they keep by atom number.
+  virtual void AtomsRenumbered(const std::vector<int>& newNumber) { (void)newNumber; }
+
  private:
   const TFigData* FigTables;
 };

@@ -315,17 +315,22 @@ void TMolecule::PlaceMergedAtoms(int s, const std::array<float, 6>& oldBox) {
   const double y1 = (oy2 - oy1 >= h) ? oy1 : oy2 - h;
   const double z1 = (oz2 - oz1 >= t) ? oz1 : oz2 - t;
   const double height = oy2 - y1, depth = oz2 - z1;
+  // A merged molecule keeps clear of the model: boxes this far apart leave no atom of one
+  // within van der Waals contact of the other. A model loaded on its own sits where the
+  // unit gap of the formula puts it.
+  const double gap = s > 0 ? MergedMoleculeGap : 1.0;
 
-  const TVec3 oldShift{-(ox1 + ox2 + w + 1) / 2, -(oy1 + oy2) / 2, -(oz1 + oz2) / 2};
+  const TVec3 oldShift{-(ox1 + ox2 + w + gap) / 2, -(oy1 + oy2) / 2, -(oz1 + oz2) / 2};
   for (int i = 1; i <= s; ++i) {
     SetPosition(i, Position(i) + oldShift);
     Atoms[i].Flags |= afLocked;
     Atoms[i].DrawIndex = i;
   }
-  const TVec3 newShift{ox2 + w - MaxX + oldShift.X + 1, height / 2 - MaxY, depth / 2 - MaxZ};
+  const TVec3 newShift{ox2 + w - MaxX + oldShift.X + gap, height / 2 - MaxY, depth / 2 - MaxZ};
   for (int i = s + 1; i <= AtomCount; ++i) SetPosition(i, Position(i) + newShift);
 
-  ViewSize = std::sqrt((ox2 + w - ox1) * (ox2 + w - ox1) + height * height + depth * depth) + 2.0;
+  const double width = ox2 + w - ox1 + (gap - 1);
+  ViewSize = std::sqrt(width * width + height * height + depth * depth) + 2.0;
   ZMax = depth / 2;
   ZMin = -depth / 2;
   SetRotationCentre(ExcludeAfterEdit);

@@ -11,6 +11,9 @@
 
 class THost;
 
+// The space along x between the boxes of a model and a molecule merged into it, angstrom.
+constexpr double MergedMoleculeGap = 3.0;
+
 // A list of atom numbers that also knows, by atom, whether an atom is in it.
 struct TAtomList {
   std::vector<int> Items;
@@ -87,7 +90,8 @@ class TMolecule : public TAtoms {
 
   // After a load appended atoms s+1.. with their bounding box in MinX..MaxZ: a new model
   // is centred; a merged one goes beside the atoms that were there (inside oldBox, from
-  // BoxOfAtoms before the load), which are then locked.
+  // BoxOfAtoms before the load), MergedMoleculeGap along x from their box, and they are
+  // locked.
   void PlaceMergedAtoms(int s, const std::array<float, 6>& oldBox);
   std::array<float, 6> BoxOfAtoms() const;
 

@@ -1,8 +1,12 @@
 #include "ui/peptidedlg.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -15,6 +19,7 @@ bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
   dialog.setWindowTitle("Peptide from sequence");
   auto* form = new QFormLayout(&dialog);
   auto* sequence = new QLineEdit(request.Sequence, &dialog);
+  sequence->setObjectName("sequence");
   sequence->setPlaceholderText("e.g. ACDEFGHIKLMNPQRSTVWY");
   form->addRow("Sequence (one-letter codes):", sequence);
   auto* structure = new QComboBox(&dialog);
@@ -49,7 +54,36 @@ bool AskPeptideSequence(QWidget* parent, TPeptideRequest& request) {
     psi->setValue(type.Psi);
     structure->setCurrentIndex(k);
   });
-  AddOkCancel(dialog, form);
+  // A sequence that cannot be built keeps the dialog open, saying what is wrong with it.
+  auto* problem = new QLabel(&dialog);
+  problem->setObjectName("sequenceProblem");
+  problem->setStyleSheet("color: #c62828");
+  problem->hide();
+  form->addRow(problem);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, sequence, problem] {
+    const QString text = sequence->text();
+    const auto bad = std::find_if(text.begin(), text.end(), [](QChar c) {
+      return c != ' ' && (c.unicode() > 0x7f || ResidueCodeOfLetter(static_cast<char>(c.unicode())) == 0);
+    });
+    if (bad == text.end() && !text.trimmed().isEmpty()) {
+      dialog.accept();
+      return;
+    }
+    if (bad == text.end()) {
+      problem->setText("Type the residues in one-letter codes.");
+    } else {
+      const int at = static_cast<int>(bad - text.begin());
+      problem->setText(QString("\"%1\" (character %2) is not the one-letter code of an amino acid.")
+                           .arg(*bad)
+                           .arg(at + 1));
+      sequence->setSelection(at, 1);
+    }
+    problem->show();
+    sequence->setFocus();
+  });
+  form->addRow(buttons);
   if (dialog.exec() != QDialog::Accepted) return false;
   request.Sequence = sequence->text();
   request.Phi = float(phi->value());

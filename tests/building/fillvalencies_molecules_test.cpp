@@ -1,5 +1,5 @@
 // Building across layers: a molecule typed as the program types it, then stripped of its
-// hydrogens, gets them back from Fill valencies.
+// hydrogens, gets them back from Fill valencies, each in a free corner of its atom.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +54,73 @@ TEST_P(FillValenciesMolecules, GiveBackTheHydrogens) {
                                    << int(m.Atoms[i].AtomType);
   }
 }
+
+// A hydrogen given back takes the free corner of its atom's shape, not another's place.
+struct TCornerCase {
+  const char* Name;
+  const char* File;
+  int Element, Hydrogens;  // the first atom of the element with that many hydrogens
+  int Removed;             // of its hydrogens
+  double Angle;            // degrees between each new bond and the atom's others
+};
+
+class NewHydrogens : public testing::TestWithParam<TCornerCase> {};
+
+TEST_P(NewHydrogens, TakeTheFreeCorners) {
+  const TCornerCase& c = GetParam();
+  TMolecule m{ShippedFig()};
+  TSilentHost host;
+  ASSERT_EQ(LoadMoleculeAtoms(m, TestDataFile(std::string("mol/") + c.File), host), 0);
+  AssignAtomTypes(m);
+  const std::vector<int> counts = HydrogenCounts(m);
+  int centre = 0;
+  for (int i = 1; i <= m.AtomCount && centre == 0; ++i)
+    if (m.Atoms[i].Element == c.Element && counts[static_cast<std::size_t>(i)] == c.Hydrogens) centre = i;
+  ASSERT_NE(centre, 0);
+  int removed = 0;
+  for (int b = 1; b <= m.BondCount && removed < c.Removed; ++b) {
+    TBondRec& bond = m.Bonds[b];
+    const int other = bond.Atom1 == centre ? bond.Atom2 : bond.Atom2 == centre ? bond.Atom1 : 0;
+    if (other == 0 || m.Atoms[other].Element != 1) continue;
+    bond.Flags |= afDeleted;
+    m.Atoms[other].Flags |= afDeleted;
+    ++removed;
+  }
+  const int before = m.AtomCount;
+  FillValencies(m, host);
+  ASSERT_EQ(m.AtomCount, before + c.Removed);
+  std::vector<int> partners;
+  for (int b = 1; b <= m.BondCount; ++b) {
+    const TBondRec& bond = m.Bonds[b];
+    if (IsDeleted(bond.Flags)) continue;
+    if (bond.Atom1 == centre) partners.push_back(bond.Atom2);
+    if (bond.Atom2 == centre) partners.push_back(bond.Atom1);
+  }
+  for (int h = before + 1; h <= m.AtomCount; ++h) {
+    EXPECT_NEAR(m.Distance(centre, h), c.Element == 6 ? 1.09 : 1.0, 1e-4);
+    for (const int p : partners) {
+      if (p == h) continue;
+      EXPECT_NEAR(m.Angle(h, centre, p), c.Angle, 2.5) << "new atom " << h << ", partner " << p;
+      // Two hydrogens on a methyl carbon are 1.78 angstrom apart.
+      if (m.Atoms[p].Element == 1 && c.Angle < 110 && c.Element == 6) {
+        EXPECT_NEAR(m.Distance(h, p), 1.78, 0.1) << "new atom " << h << ", partner " << p;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, NewHydrogens,
+                         testing::Values(TCornerCase{"methyl_one", "ethane.mmff.mol", 6, 3, 1, 109.47},
+                                         TCornerCase{"methyl_two", "ethane.mmff.mol", 6, 3, 2, 109.47},
+                                         TCornerCase{"methyl_three", "ethane.mmff.mol", 6, 3, 3, 109.47},
+                                         TCornerCase{"caffeine_methyl", "caffeine.mmff.mol", 6, 3, 1, 109.47},
+                                         TCornerCase{"ring_methylene", "cyclohexane.mmff.mol", 6, 2, 2,
+                                                     109.47},
+                                         TCornerCase{"amine", "methylamine.mmff.mol", 7, 2, 2, 109.47},
+                                         TCornerCase{"aromatic", "benzene.mmff.mol", 6, 1, 1, 120.0},
+                                         TCornerCase{"alkene_one", "butadiene.mmff.mol", 6, 2, 1, 120.0},
+                                         TCornerCase{"alkene_two", "butadiene.mmff.mol", 6, 2, 2, 120.0}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(Shared, FillValenciesMolecules,
                          testing::Values("acetate", "acetic_acid", "acetylene", "ala_dipeptide", "alanine",

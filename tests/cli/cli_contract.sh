@@ -147,8 +147,21 @@ expect 0 "Wrote 2 atoms and 0 bonds" -- convert "$out/two.pdb" "$out/loose.mol" 
 expect 2 "exclude each other" -- convert "$out/two.pdb" "$out/x.mol" --bonds --no-bonds
 expect 0 "" -- render "$out/two.pdb" -o "$out/two.png" --size 32x32 --no-bonds
 expect 0 "Wrote 2 atoms and 1 bonds" -- connect "$out/loose.mol" "$out/joined.mol"
-# CA takes a tetrahedral type and the carbonyl C a trigonal one: 3 + 2 hydrogens.
-expect 0 "Wrote 7 atoms and 6 bonds" -- fill-valencies "$out/joined.mol" "$out/ethane.mol"
+# The atoms are typed first, as the desktop program types them: two carbons bonded to
+# nothing else take four bonds each (ethane).
+expect 0 "Wrote 8 atoms and 7 bonds" -- fill-valencies "$out/joined.mol" "$out/ethane.mol"
+# A complete molecule keeps its atoms; a methyl hydrogen taken away comes back in the free
+# corner, 1.6 to 1.9 angstrom from the two left on its carbon (atoms 22 and 23).
+expect 0 "Wrote 24 atoms and 25 bonds" -- fill-valencies "$examples/caffeine.mol" "$out/filled.mol"
+sed -e '3s/24/23/' -e '/^  24 H /d' -e 's/^\(  14 C .*\)  24 ;B\(.*\)  24   1\(\r\?\)$/\1     ;B\2\3/' \
+  "$examples/caffeine.mol" >"$out/nomethylh.mol"
+expect 0 "Wrote 23 atoms and 24 bonds" -- convert "$out/nomethylh.mol" "$out/check.mol"
+expect 0 "Wrote 24 atoms and 25 bonds" -- fill-valencies "$out/nomethylh.mol" "$out/refilled.mol"
+awk 'NR > 4 && ($1 == 22 || $1 == 23 || $1 == 24) { x[$1] = $3; y[$1] = $4; z[$1] = $5 }
+     END { for (h = 22; h <= 23; ++h) {
+             d = sqrt((x[h] - x[24]) ^ 2 + (y[h] - y[24]) ^ 2 + (z[h] - z[24]) ^ 2)
+             if (d < 1.6 || d > 1.9) { print "H" h "-H24 " d; exit 1 } } }' "$out/refilled.mol" ||
+  { echo "FAIL: fill-valencies put the methyl hydrogen back in the wrong place"; fail=1; }
 expect 0 "Wrote 24 atoms and 25 bonds" -- charges "$examples/caffeine.mol" "$out/charged.mol"
 grep -q ';C -0\.' "$out/charged.mol" || { echo "FAIL: charges wrote no charges"; fail=1; }
 expect 2 "connect takes IN and OUT" -- connect "$out/loose.mol"

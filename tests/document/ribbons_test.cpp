@@ -10,6 +10,7 @@
 #include "document/model.h"
 #include "document/viewsettings.h"
 #include "edit/openmodel.h"
+#include "edit/peptide.h"
 #include "files/settingsstore.h"
 #include "render/spline.h"
 #include "support/modeldata.h"
@@ -314,6 +315,33 @@ TEST(Ribbons, SplineThroughKnots) {
   const int one[] = {7};
   s.Fit(one, 1);
   EXPECT_EQ(s.At(0), 7);
+}
+
+// A peptide with a replaced residue (F by V in the middle): a ribbon from all the residues
+// still runs the whole chain, and a monitor and the calculation atoms keep their atoms.
+TEST(Ribbons, ReplacedResidueStaysInTheChain) {
+  TModel m{ShippedFig()};
+  TScriptedHost host;
+  std::vector<int> codes;
+  for (const char letter : std::string("ACDEFGHIK")) codes.push_back(ResidueCodeOfLetter(letter));
+  ASSERT_TRUE(BuildPeptide(m, {{-57, -47, codes}}, HomeDataFile(""), host));
+  const int lastN = BackboneNitrogens(m).back();
+  m.AddMonitor(BackboneNitrogens(m)[0], lastN);
+  m.PushCalcAtom(lastN);
+  const TVec3 where = m.Position(lastN);
+  int phe = 0;
+  for (int i = 1; i <= m.AtomCount && phe == 0; ++i)
+    if (m.Atoms[i].ResidueNumber == 5) phe = i;
+  ASSERT_NE(ReplaceResidue(m, phe, ResidueCodeOfLetter('V'), HomeDataFile(""), host), 0);
+  const int movedN = BackboneNitrogens(m).back();
+  EXPECT_EQ(m.Monitors[1].Atom2, movedN);
+  EXPECT_EQ(m.CalcAtoms[1], movedN);
+  EXPECT_EQ(m.Position(movedN).X, where.X);
+  EXPECT_EQ(m.Atoms[movedN].ResidueNumber, 9);
+  m.SelectAll();
+  ASSERT_TRUE(DefineRibbon(m, host, false, false));
+  EXPECT_EQ(m.Sheets[1].LastNitrogen, movedN);
+  EXPECT_EQ(m.Sheets[1].GuidePairs.size(), 8u);  // one at each alpha carbon from the first N to the last
 }
 
 // The sweep of the natural spline as the general method runs it for any knot spacing, in

@@ -122,6 +122,33 @@ TEST_F(Edit, AdjustHydrogensFillsAndTrims) {
   EXPECT_FALSE(IsDeleted(m.Atoms[lone].Flags));
 }
 
+// Cutting ethane's C-C bond with Auto valency on gives two methanes whose new hydrogens
+// take the free corner: every H-C-H angle tetrahedral.
+TEST_F(Edit, CutBondGivesTetrahedralMethanes) {
+  TScriptedHost host;
+  ASSERT_EQ(LoadMoleculeAtoms(m, TestDataFile("mol/ethane.mmff.mol"), host), 0);
+  for (int i = 1; i <= m.AtomCount; ++i) m.Atoms[i].AtomType = m.Atoms[i].Element == 6 ? 1 : 15;
+  int carbons[2] = {0, 0}, cc = 0;
+  for (int b = 1; b <= m.BondCount; ++b)
+    if (m.Atoms[m.Bonds[b].Atom1].Element == 6 && m.Atoms[m.Bonds[b].Atom2].Element == 6) {
+      cc = b;
+      carbons[0] = m.Bonds[b].Atom1;
+      carbons[1] = m.Bonds[b].Atom2;
+    }
+  ASSERT_NE(cc, 0);
+  m.AutoValency = true;
+  DeleteBond(m, cc);
+  for (const int c : carbons) {
+    const std::vector<int> h = Neighbours(m, c);
+    ASSERT_EQ(h.size(), 4u) << c;
+    for (std::size_t i = 0; i < h.size(); ++i)
+      for (std::size_t j = i + 1; j < h.size(); ++j) {
+        EXPECT_NEAR(m.Angle(h[i], c, h[j]), 109.47, 2.5) << "carbon " << c;
+        EXPECT_GT(m.Distance(h[i], h[j]), 1.6) << "carbon " << c;
+      }
+  }
+}
+
 TEST_F(Edit, DeleteAtomIsOneUndoableStep) {
   int a = AddAt(m, 0, 0, 0, 6);
   int b = AddAt(m, 1.5, 0, 0, 6);

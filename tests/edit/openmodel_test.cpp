@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "base/ioerror.h"
 #include "base/msgconst.h"
 #include "model/molecule.h"
@@ -38,21 +41,39 @@ TEST_F(MoleculeLoader, LoadingIntoAnEmptyModelCentresIt) {
   EXPECT_NEAR(m.ZMax, -m.ZMin, 1e-9);
 }
 
-TEST_F(MoleculeLoader, MergingLocksTheFirstFileAndPlacesTheSecondBeside) {
-  ASSERT_EQ(LoadMolecule(m, TestDataFile("mol/ethane.mmff.mol"), host), ioOK);
-  ASSERT_EQ(LoadMolecule(m, TestDataFile("mol/benzene.mmff.mol"), host), ioOK);
-  ASSERT_EQ(m.AtomCount, 20);
-  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(m.Atoms[i].Flags & afLocked) << i;
-  for (int i = 9; i <= 20; ++i) EXPECT_FALSE(m.Atoms[i].Flags & afLocked) << i;
-  double oldMaxX = -1e9, newMinX = 1e9;
-  for (int i = 1; i <= 8; ++i) oldMaxX = std::max(oldMaxX, m.Atoms[i].X);
-  for (int i = 9; i <= 20; ++i) newMinX = std::min(newMinX, m.Atoms[i].X);
-  EXPECT_NEAR(newMinX - oldMaxX, 1.0, 1e-4);  // one angstrom apart
+struct TMergeCase {
+  const char *First, *Second;
+};
+
+class MergedMolecule : public testing::TestWithParam<TMergeCase> {};
+
+// The first file is locked and the second set beside it, clear of it: their boxes the gap
+// apart along x, no atom of one within the gap of an atom of the other.
+TEST_P(MergedMolecule, LocksTheFirstAndKeepsTheSecondClear) {
+  TMolecule m{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadMolecule(m, TestDataFile(std::string("mol/") + GetParam().First), host), ioOK);
+  const int s = m.AtomCount;
+  ASSERT_EQ(LoadMolecule(m, TestDataFile(std::string("mol/") + GetParam().Second), host), ioOK);
+  ASSERT_GT(m.AtomCount, s);
+  for (int i = 1; i <= m.AtomCount; ++i) EXPECT_EQ((m.Atoms[i].Flags & afLocked) != 0, i <= s) << i;
+  double oldMaxX = -1e9, newMinX = 1e9, closest = 1e9;
+  for (int i = 1; i <= s; ++i) oldMaxX = std::max(oldMaxX, m.Atoms[i].X);
+  for (int i = s + 1; i <= m.AtomCount; ++i) newMinX = std::min(newMinX, m.Atoms[i].X);
+  for (int i = 1; i <= s; ++i)
+    for (int j = s + 1; j <= m.AtomCount; ++j) closest = std::min(closest, m.Distance(i, j));
+  EXPECT_NEAR(newMinX - oldMaxX, MergedMoleculeGap, 1e-4);
+  EXPECT_GE(closest, MergedMoleculeGap - 1e-4);
   // The rotation centre is the centroid of the new molecule.
   TVec3 sum;
-  for (int i = 9; i <= 20; ++i) sum += m.Position(i);
-  EXPECT_NEAR(m.CentreX, sum.X / 12, 1e-9);
+  for (int i = s + 1; i <= m.AtomCount; ++i) sum += m.Position(i);
+  EXPECT_NEAR(m.CentreX, sum.X / (m.AtomCount - s), 1e-9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pairs, MergedMolecule,
+                         testing::Values(TMergeCase{"ethane.mmff.mol", "benzene.mmff.mol"},
+                                         TMergeCase{"acetic_acid.start.mol", "methylamine.start.mol"},
+                                         TMergeCase{"methylamine.start.mol", "caffeine.start.mol"}));
 
 TEST_F(MoleculeLoader, MDLHydrogenRequestsAddHydrogens) {
   std::string text =

@@ -69,6 +69,10 @@ TEST_P(PeptideAngles, AreTheStructures) {
       const double omega =
           m.Torsion(p.Atom(r - 1, brCA), p.Atom(r - 1, brC), p.Atom(r, brN), p.Atom(r, brCA));
       EXPECT_GE(std::abs(omega), 175.0) << "omega before residue " << r + 1;
+      EXPECT_NEAR(m.Distance(p.Atom(r - 1, brC), p.Atom(r, brN)), 1.33, 1e-4)
+          << "C-N before residue " << r + 1;
+      EXPECT_NEAR(m.Distance(p.Atom(r - 1, brCA), p.Atom(r, brCA)), 3.80, 0.05)
+          << "CA-CA before residue " << r + 1;
       if (p.Codes[r] != ResidueCodeOfLetter('P')) {
         const double phi = Dihedral(m, p.Atom(r - 1, brC), p.Atom(r, brN), p.Atom(r, brCA), p.Atom(r, brC));
         EXPECT_LE(AngleDifference(phi, type.Phi), 1.0) << "phi of residue " << r + 1;
@@ -91,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Structures, PeptideAngles,
                                          TStructureCase{"all_twenty_sheet", 2, AllTwenty}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Inside each residue the template's geometry stays; at each join the new N sits 1.42
-// angstrom from the last C on the bisector outside its O-C-CA angle, and the C on the
-// bisector outside the N's H-N-CA angle.
+// Inside each residue the template's geometry stays; at each join the new N sits 1.33
+// angstrom from the last C in the plane of its O, C and CA, the C in the plane of the N's
+// H, N and CA, with CA-C-N and C-N-CA at 120 degrees (Engh and Huber: 117.2 and 121.7).
 TEST(Peptide, JoinsKeepTheTemplatesAndPlaceTheBond) {
   const TBuilt p(AllTwenty, -57, -47);
   const TMolecule& m = p.M;
@@ -110,15 +114,11 @@ TEST(Peptide, JoinsKeepTheTemplatesAndPlaceTheBond) {
     if (r == 0) continue;
     const int c = p.Atom(r - 1, brC), o = p.Atom(r - 1, brO), ca0 = p.Atom(r - 1, brCA);
     const int n = p.Atom(r, brN), ca = p.Atom(r, brCA), h = p.Atom(r, brH);
-    EXPECT_NEAR(m.Distance(c, n), 1.42, 1e-4);
-    EXPECT_NEAR(m.Angle(o, c, n), m.Angle(ca0, c, n), 0.01);
+    EXPECT_NEAR(m.Distance(c, n), 1.33, 1e-4);
+    EXPECT_NEAR(m.Angle(ca0, c, n), 120.0, 0.01);
+    EXPECT_NEAR(m.Angle(c, n, ca), 120.0, 0.01);
     EXPECT_NEAR(m.Angle(o, c, n) + m.Angle(ca0, c, n) + m.Angle(o, c, ca0), 360.0, 0.01);
-    EXPECT_NEAR(m.Angle(c, n, ca), m.Angle(c, n, h), 0.01);
-    if (p.Codes[r] == ResidueCodeOfLetter('P')) continue;  // proline's CD stands for the H
-    // Engh and Huber's C-N-CA 121.7 and CA-C-N 117.2 degrees (O=C-N, ideally 122.7, is
-    // what the bisector leaves: 119.6).
-    EXPECT_NEAR(m.Angle(c, n, ca), 121.7, 3.0);
-    EXPECT_NEAR(m.Angle(ca0, c, n), 117.2, 3.0);
+    EXPECT_NEAR(m.Angle(c, n, ca) + m.Angle(c, n, h) + m.Angle(h, n, ca), 360.0, 0.01);
   }
 }
 
@@ -154,8 +154,7 @@ TEST(Peptide, AlphaHelixHasItsShape) {
   EXPECT_NEAR(2 * M_PI / turn, 3.6, 0.1);
   for (std::size_t i = 1; i < ca.size(); ++i) {
     const TVec3 d = ca[i] - ca[i - 1];
-    // 3.80 with a 1.33 angstrom C-N bond; the 1.42 angstrom of the join adds 0.10.
-    EXPECT_NEAR(std::sqrt(Dot(d, d)), 3.90, 0.02) << i;
+    EXPECT_NEAR(std::sqrt(Dot(d, d)), 3.80, 0.05) << i;
   }
 }
 
@@ -183,11 +182,12 @@ TEST(Peptide, EveryResidueIsL) {
 }
 
 // Atoms three or more bonds apart stay 2.0 angstrom apart, heavy atoms four or more bonds
-// apart 2.8, in a helix and a strand of alanines. (Heavy atoms three bonds apart are set
+// apart 2.7, in a helix and a strand of alanines. (Heavy atoms three bonds apart are set
 // by the torsion between them: the helix's psi puts O and CB of a residue 2.72 angstrom
-// apart. Longer side chains keep the one rotamer of their template, which can meet a
-// neighbour's, and a proline's ring in a helix meets the carbonyl four residues back: a
-// mixed sequence is built as asked, clashes and all, for the minimiser to settle.)
+// apart; its phi puts a residue's C 2.77 angstrom from the carbonyl O before it, four
+// bonds away across the 1.33 angstrom peptide bond. Longer side chains keep the one rotamer of their
+// template, which can meet a neighbour's, and a proline's ring in a helix meets the carbonyl four residues
+// back: a mixed sequence is built as asked, clashes and all, for the minimiser to settle.)
 TEST(Peptide, NoClashesInHelixOrStrand) {
   for (const int structure : {0, 2}) {
     const TStructureType& type = PredefinedStructures()[std::size_t(structure)];
@@ -214,7 +214,7 @@ TEST(Peptide, NoClashesInHelixOrStrand) {
         const int apart = bonds[std::size_t(j)];
         if (apart < 3) continue;
         const bool heavy = m.Atoms[i].Element != 1 && m.Atoms[j].Element != 1;
-        EXPECT_GE(m.Distance(i, j), heavy && apart > 3 ? 2.8 : 2.0)
+        EXPECT_GE(m.Distance(i, j), heavy && apart > 3 ? 2.7 : 2.0)
             << type.Caption << ": atoms " << i << " and " << j << " (residues " << m.Atoms[i].ResidueNumber
             << ", " << m.Atoms[j].ResidueNumber << ")";
       }
@@ -258,9 +258,15 @@ TEST(Peptide, ReplacingResiduesKeepsTheBackbone) {
     const std::array<TVec3, 3> where = {m.Position(old[brN]), m.Position(old[brCA]), m.Position(old[brC])};
     const int code = p.Codes[r] % ResidueKinds + 1;  // another residue
     if (code == ResidueCodeOfLetter('P') || p.Codes[r] == ResidueCodeOfLetter('P')) continue;
+    const int before = m.AtomCount;
     const int first = ReplaceResidue(m, old[brN], code, HomeDataFile(""), host);
     ASSERT_NE(first, 0) << "residue " << r + 1;
-    EXPECT_TRUE(IsDeleted(m.Atoms[old[brCA]].Flags));
+    // The new residue took the old one's place: it and everything after it moved up.
+    const int added = m.AtomCount - before;
+    EXPECT_EQ(first, old[brN]);
+    EXPECT_TRUE(IsDeleted(m.Atoms[old[brCA] + added].Flags));
+    for (std::size_t later = r + 1; later < p.Residues.size(); ++later)
+      for (int& atom : p.Residues[later]) atom += added;
     const int roles[3] = {brN, brCA, brC};
     for (int k = 0; k < 3; ++k) {
       const TVec3 d = m.Position(first + roles[k]) - where[std::size_t(k)];
@@ -277,6 +283,33 @@ TEST(Peptide, ReplacingResiduesKeepsTheBackbone) {
   m.MarkFragment(p.Residues.front()[brN], afMark);
   EXPECT_TRUE(m.Atoms[p.Residues.back()[brC]].Flags & afMark);
   EXPECT_EQ(ReplaceResidue(m, 0, 1, HomeDataFile(""), host), 0);
+}
+
+// A replaced residue keeps its place in the order of the atoms: the live atoms stay in
+// residue order, bonds and all.
+TEST(Peptide, ReplacedResidueKeepsItsPlace) {
+  TBuilt p("ACDEFGHIK", -57, -47);
+  TMolecule& m = p.M;
+  TScriptedHost host;
+  const std::array<int, 5> phe = p.Residues[4], gly = p.Residues[5];
+  const TVec3 glyN = m.Position(gly[brN]);
+  const int first = ReplaceResidue(m, phe[brCA], ResidueCodeOfLetter('V'), HomeDataFile(""), host);
+  ASSERT_EQ(first, phe[brN]);
+  int residue = 0;
+  for (int i = 1; i <= m.AtomCount; ++i) {
+    if (IsDeleted(m.Atoms[i].Flags)) continue;
+    EXPECT_GE(m.Atoms[i].ResidueNumber, residue) << "atom " << i;
+    residue = m.Atoms[i].ResidueNumber;
+  }
+  EXPECT_EQ(m.Atoms[first].ResidueNumber, 5);
+  // The bonds followed their atoms: the glycine after it is where it was, bonded to V's C.
+  int glyNow = 0;
+  for (int i = first; i <= m.AtomCount && glyNow == 0; ++i)
+    if (!IsDeleted(m.Atoms[i].Flags) && m.Atoms[i].ResidueNumber == 6) glyNow = i;
+  ASSERT_NE(glyNow, 0);
+  EXPECT_LT(std::sqrt(Dot(m.Position(glyNow) - glyN, m.Position(glyNow) - glyN)), 1e-9);
+  EXPECT_NE(FindLiveBond(m, first + brC, glyNow), 0);
+  EXPECT_NE(FindLiveBond(m, p.Residues[3][brC], first + brN), 0);
 }
 
 TEST(Peptide, OneLetterCodes) {

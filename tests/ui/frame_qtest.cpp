@@ -330,9 +330,11 @@ class TFrameTest : public QObject {
     m.Atoms[14].Flags |= afSelected;  // the second alanine's CA
     Click("Replace residue");
     QCOMPARE(offered, ResidueCodeOfLetter('A'));  // the residue's own code is offered
-    QCOMPARE(m.AtomCount, before + 24);           // tryptophan appended, alanine deleted
-    QVERIFY(IsDeleted(m.Atoms[14].Flags));
-    QCOMPARE(m.Atoms[before + 1].ResidueNumber, 2);
+    QCOMPARE(m.AtomCount, before + 24);           // tryptophan added, alanine deleted
+    // Tryptophan takes the alanine's place (atoms 11 on), the alanine's atoms move up.
+    QVERIFY(IsDeleted(m.Atoms[14 + 24].Flags));
+    for (int i = 11; i <= 34; ++i) QCOMPARE(m.Atoms[i].ResidueNumber, 2);
+    QCOMPARE(m.Atoms[35 + 10].ResidueNumber, 3);
     w->UndoStep();
     QVERIFY(!IsDeleted(m.Atoms[14].Flags));
   }

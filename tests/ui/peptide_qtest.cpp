@@ -1,9 +1,14 @@
 // The peptide builder's tree (offscreen): composing a chain by the add commands and by
 // drops, moving and deleting nodes, user-defined structure types and the residue captions.
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -206,6 +211,39 @@ class TPeptideBuilderTest : public QObject {
     QCOMPARE(B->codetyperg->checkedButton()->text(), QString("Single character"));
     QCOMPARE(B->Acids->item(6)->text(), QString("G"));
     B->hide();
+  }
+
+  // "Peptide from sequence": a letter that is no amino acid's keeps the dialog open and
+  // says which; an empty sequence asks for one; a good one is taken.
+  void sequenceDialogKeepsABadSequence() {
+    struct TTry {
+      QString Text, Problem;
+    };
+    const TTry tries[] = {
+        {"ACDXF", "\"X\" (character 4)"}, {"AC1", "\"1\" (character 3)"}, {"  ", "one-letter"}};
+    QStringList shown;
+    bool stayedOpen = true;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      auto* sequence = dialog->findChild<QLineEdit*>("sequence");
+      auto* problem = dialog->findChild<QLabel*>("sequenceProblem");
+      auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      for (const TTry& t : tries) {
+        sequence->setText(t.Text);
+        ok->click();
+        stayedOpen &= dialog->isVisible();
+        shown.append(problem->isVisible() ? problem->text() : QString());
+      }
+      sequence->setText("acd");
+      ok->click();
+    });
+    TPeptideRequest request;
+    QVERIFY(AskPeptideSequence(nullptr, request));
+    QVERIFY(stayedOpen);
+    QCOMPARE(shown.size(), 3);
+    for (int k = 0; k < 3; ++k) QVERIFY2(shown[k].contains(tries[k].Problem), qPrintable(shown[k]));
+    QCOMPARE(request.Sequence, QString("acd"));
   }
 };
 
