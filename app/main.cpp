@@ -1,5 +1,7 @@
 // vexa: the desktop program.
 
+#include <csignal>
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,6 +15,9 @@
 #include "ui/qtsettings.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported, instead of killing the program
+  // with a half-written temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vexa");
   QApplication::setApplicationDisplayName("Vexa");
@@ -23,10 +28,13 @@ int main(int argc, char** argv) {
   // tool mode and loads the recent files.
   TFigData fig;
   const std::string figFile = HomeFile("VEXA.FIG");
-  if (int err = ReadFigFile(figFile, fig)) {
-    QMessageBox::critical(nullptr, "Vexa",
-                          QString("Vexa cannot start: the data file %1 could not be read (%2).")
-                              .arg(QString::fromStdString(figFile), IOErrorText(err)));
+  std::string problem;
+  if (int err = ReadFigFile(figFile, fig, &problem)) {
+    QMessageBox::critical(
+        nullptr, "Vexa",
+        QString("Vexa cannot start: the data file %1 could not be read (%2).")
+            .arg(QString::fromStdString(figFile),
+                 problem.empty() ? QString(IOErrorText(err)) : QString::fromStdString(problem)));
     return 1;
   }
   for (int k = 1; k <= 8; ++k) SphereTemplate(k);

@@ -1,6 +1,7 @@
 // vexa-cli: headless commands for scripts and tests.
 // Exit codes: 0 success, 1 a file could not be read or written, 2 a usage error.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/homedir.h"
 #include "base/ioerror.h"
 #include "base/msgconst.h"
+#include "base/privatedir.h"
 #include "base/textreader.h"
 #include "consolehost.h"
 #include "edit/connectivity.h"
@@ -22,6 +24,7 @@
 #include "model/formula.h"
 #include "model/molecule.h"
 #include "options.h"
+#include "outputs.h"
 #include "peptide.h"
 #include "render.h"
 #include "rigid.h"
@@ -114,8 +117,10 @@ int UsageError(const std::string& message) {
 // Reads VEXA.FIG from the home directory; false (after a message) when it cannot.
 bool LoadDataTables(TFigData& fig) {
   const std::string name = HomeFile("VEXA.FIG");
-  if (int err = ReadFigFile(name, fig)) {
-    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", name, IOErrorText(err));
+  std::string problem;
+  if (int err = ReadFigFile(name, fig, &problem)) {
+    fmt::print(stderr, "vexa-cli: cannot read the data file {}: {}\n", name,
+               problem.empty() ? IOErrorText(err) : problem);
     return false;
   }
   return true;
@@ -184,6 +189,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   std::string error;
   if (!ParseFileArguments(command, args, a, error, what == TFileCommand::Convert)) return UsageError(error);
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
+  if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
@@ -214,6 +220,11 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported, instead of killing the program
+  // with a half-written temporary left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Temporary files that a crashed or killed Vexa left in the private folder.
+  RemoveStalePrivateFiles();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return UsageError("no command given");
   const std::string command = args[0];

@@ -17,6 +17,7 @@
 #include "model/elemdata.h"
 #include "model/molecule.h"
 #include "options.h"
+#include "outputs.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   }
   o.Input = files[0];
   o.Output = files[1];
-  return true;
+  return OutputsAreNew({o.Input}, {o.Output, o.Log}, error);
 }
 
 const char* EndText(TMinimiserEnd end) {
@@ -203,5 +204,10 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
     return ExitFileError;
   }
   fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, o.Output);
+  if (m.LogFailed()) {
+    fmt::print(stderr, "vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n",
+               o.Log);
+    return ExitFileError;
+  }
   return ExitOK;
 }

@@ -23,6 +23,7 @@
 #include "files/settingsstore.h"
 #include "loadmodel.h"
 #include "options.h"
+#include "outputs.h"
 #include "render/picture.h"
 #include "ui/qtcanvas.h"
 
@@ -78,7 +79,7 @@ std::string Extension(const std::string& name) {
   return ext;
 }
 
-// Writes a picture in 24-bit BGR rows (view), or image for PNG.
+// Writes a picture in 24-bit BGR rows (view), or image for PNG (the extension is checked).
 int WritePicture(const TPictureView& view, const QImage& image, const std::string& name) {
   const std::string ext = Extension(name);
   if (ext == "bmp") return WriteBmp(name, view);
@@ -169,9 +170,14 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TRenderOptions o;
   std::string error;
   if (!ParseOptions(args, o, error)) return Usage(error);
-  std::string unused;
-  if (o.Turntable > 0 && !NumberedName(o.Output, 0, unused))
-    return Usage("the picture name may hold one %d or %0Nd and no other %");
+  std::vector<std::string> files(static_cast<std::size_t>(std::max(o.Turntable, 1)), o.Output);
+  for (int k = 0; k < o.Turntable; ++k)
+    if (!NumberedName(o.Output, k, files[static_cast<std::size_t>(k)]))
+      return Usage("the picture name may hold one %d or %0Nd and no other %");
+  if (!OutputsAreNew({o.Input}, files, error)) return Usage(error);
+  const std::string ext = Extension(files[0]);
+  if (ext != "png" && ext != "bmp" && ext != "jpg" && ext != "jpeg")
+    return Usage(fmt::format("{} is not a picture name: it must end in .png, .bmp, .jpg or .jpeg", files[0]));
 
   // Fonts and image files need Qt Gui, headless.
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -223,8 +229,7 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     if (k < pictures) {
-      std::string file = o.Output;
-      if (o.Turntable > 0) NumberedName(o.Output, k, file);
+      const std::string& file = files[static_cast<std::size_t>(k)];
       if (int err = WriteDrawn(model, tiledImage, tiled, file)) {
         fmt::print(stderr, "vexa-cli: cannot write {}: {}\n", file, IOErrorText(err));
         return 1;

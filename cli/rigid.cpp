@@ -11,6 +11,7 @@
 #include "loadmodel.h"
 #include "model/molecule.h"
 #include "options.h"
+#include "outputs.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) 
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2 || pairs.empty()) return Usage("superpose takes IN, OUT and --pairs A:B,...");
   job.Input = files[0], job.Output = files[1];
+  if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
   if (!Load(job, model, host)) return ExitFileError;
@@ -155,6 +157,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2) return Usage("dock takes IN and OUT");
   job.Input = files[0], job.Output = files[1];
+  if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
   TForceField table;

@@ -12,6 +12,7 @@
 #include "model/elemdata.h"
 #include "model/molecule.h"
 #include "options.h"
+#include "outputs.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ int SurfaceCommand(const std::vector<std::string>& args, const TFigData& fig) {
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 1) return Usage("surface takes one FILE");
+  if (!OutputsAreNew({files[0]}, {spheres}, error)) return Usage(error);
   if (seed >= 0) estimate.Seed = static_cast<std::uint32_t>(seed);
 
   TConsoleHost host;

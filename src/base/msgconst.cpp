@@ -24,7 +24,8 @@ bool FindMessage(const std::string& file, int n, std::string& text, int& ioError
     r.ReadLn();
     if ((ioError = r.IOResult())) return false;
     if (number == n) {
-      for (int i = 0; i < lines; ++i) {
+      // A count the file does not hold ends with its last line.
+      for (int i = 0; i < lines && !r.Eof(); ++i) {
         text += r.ReadLine();
         text += '\r';
       }

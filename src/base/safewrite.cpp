@@ -1,12 +1,15 @@
 #include "base/safewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 
 #include "base/ioerror.h"
 
@@ -60,6 +63,33 @@ int ResolveTarget(const std::string& name, TLinkRule links, std::string& target)
   return ioOK;
 }
 
+constexpr const char* TempMark = ".vexa-save-";
+// A writer locks its temporary a moment after making it; younger ones are left alone.
+constexpr long long TempGraceSeconds = 60;
+
+// Removes the temporaries of the file named base in folder that a killed program left
+// behind: those of this naming that no writer holds locked.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base) {
+  const std::string prefix = base + TempMark;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string path = folder + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        now - st.st_mtime < TempGraceSeconds)
+      continue;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 TSafeFile::~TSafeFile() { Close(); }
@@ -85,14 +115,17 @@ int TSafeFile::Open(const std::string& name, TLinkRule links) {
 
   const std::size_t slash = Target.find_last_of('/');
   const std::string base = slash == std::string::npos ? Target : Target.substr(slash + 1);
+  RemoveStaleTemporaries(FolderOf(Target), base);
   Temp =
-      (slash == std::string::npos ? std::string() : Target.substr(0, slash + 1)) + base + ".vexa-save-XXXXXX";
+      (slash == std::string::npos ? std::string() : Target.substr(0, slash + 1)) + base + TempMark + "XXXXXX";
   Fd = mkostemp(Temp.data(), O_CLOEXEC);
   if (Fd < 0) {
     const int error = ErrorFromErrno(errno);
     Temp.clear();
     return error;
   }
+  // The lock tells this temporary, while it is written, from one a killed program left.
+  flock(Fd, LOCK_EX | LOCK_NB);
   // The new file must keep the old one's owner and group; where that is not allowed,
   // saving would hand another user's file to this one, so the save is refused.
   struct stat fresh {};
@@ -117,8 +150,9 @@ int TSafeFile::Write(std::string_view content) {
     const ssize_t n = write(Fd, content.data(), content.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return ErrorFromErrno(errno);
+      return ErrorFromErrno(errno);  // EFBIG past a file-size limit, ENOSPC on a full disk
     }
+    if (n == 0) return ioWriteFailed;  // nothing taken: the rest would never be written
     content.remove_prefix(static_cast<std::size_t>(n));
   }
   return ioOK;

@@ -13,7 +13,8 @@ enum class TLinkRule {
 // A file written under a temporary name in the target's folder and renamed over the
 // target only once it is complete and flushed. Until Commit the target is untouched;
 // destroying an uncommitted file removes the partial one. The temporary is named
-// "NAME.vexa-save-XXXXXX", so that one left behind by a killed program is recognised.
+// "NAME.vexa-save-XXXXXX" and locked while it is written, so that one left behind by a
+// killed program is recognised: the next save of NAME removes it.
 //
 // Only a regular file (or nothing) may stand at the target: a folder, device or pipe
 // is refused. The new file gets the old one's permissions, or the usual ones for a new

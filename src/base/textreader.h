@@ -55,7 +55,7 @@ class TTextReader {
   double ReadReal();
   void ReadLn();
   void SkipLines(int n) {
-    for (int i = 0; i < n; ++i) ReadLn();
+    for (int i = 0; i < n && !Eof(); ++i) ReadLn();
   }
 
   // Position, for readers that scan a file more than once.

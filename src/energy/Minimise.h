@@ -149,6 +149,8 @@ class TMinimiser {
   // True when Setup chose L-BFGS for the full minimisation (the method, and for automatic
   // the atom count); the bond optimisation is the search all the same.
   bool UsesLbfgs() const { return LbfgsChosen; }
+  // True when the log could not be written whole (a full disk): it ends early.
+  bool LogFailed() const { return Settings.Logging && Log.Failed(); }
 
   // The whole job on this thread: Execute, then Finish unless there was an error or a
   // terminate request.

@@ -32,6 +32,8 @@ bool TMinimiserLog::Flush() {
 void TMinimiserLog::Close() {
   if (!File.IsOpen()) return;
   if (!Out.Str().empty()) Flush();
+  // A full disk may only show when the last parts reach it.
+  if (!WriteFailed && Written > 0 && File.Commit() != 0) WriteFailed = true;
   File.Close();
 }
 

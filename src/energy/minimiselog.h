@@ -7,7 +7,8 @@
 // Lines are collected in memory and written out at the end of each part, so that a copy
 // taken during a run holds whole parts. An old log is replaced only once the first part
 // of the new one is safely on disk; a part that cannot be written whole is cut off again.
-// The first failed write is remembered; later writes are skipped.
+// The first failed write is remembered; later writes are skipped, and the caller says the
+// log was cut short.
 
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ class TMinimiserLog {
   // Prepares the file beside the old one; false when it cannot be.
   bool Create(const std::string& path);
   bool IsOpen() const { return File.IsOpen(); }
-  // True once any write has failed.
+  // True once any write has failed (also the last one, made by Close).
   bool Failed() const { return WriteFailed; }
 
   // Head: the title and the atom-type table header.

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -45,12 +48,12 @@ std::string Inner(const std::string& fileName) {
   return IsGzipFileName(fileName) ? fileName.substr(0, fileName.size() - 3) : fileName;
 }
 
-// No more text than the text reader holds for a plain file.
-constexpr std::size_t MaxTextSize = std::size_t(1) << 30;
+}  // namespace
 
 // The uncompressed content of gzip data (members one after another make one text). Data
 // that is not gzip passes as it is, so a ".gz" name on plain text still reads.
-bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, std::string& why) {
+bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, std::string& why,
+            std::size_t maxSize) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
   auto gzipAt = [&](std::size_t p) { return p + 2 <= in.size() && bytes[p] == 0x1f && bytes[p + 1] == 0x8b; };
   if (!gzipAt(0)) {
@@ -64,12 +67,17 @@ bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, 
   }
   constexpr std::size_t Chunk = std::size_t(1) << 30;  // zlib counts in 32 bits
   std::size_t inPos = 0, outPos = 0;
-  out.resize(std::min(std::max<std::size_t>(in.size() * 4, 1 << 16), MaxTextSize));
+  out.resize(std::min(std::max<std::size_t>(in.size() * 4, 1 << 16), maxSize));
   int ret = Z_OK;
+  bool tooLarge = false;
   for (;;) {
     if (outPos == out.size()) {
-      if (out.size() >= MaxTextSize) break;
-      out.resize(std::min(out.size() * 2, MaxTextSize));
+      // Full at the limit with more to come, whether inside a member or after one.
+      if (out.size() >= maxSize) {
+        tooLarge = true;
+        break;
+      }
+      out.resize(std::min(out.size() * 2, maxSize));
     }
     const std::size_t inChunk = std::min(in.size() - inPos, Chunk),
                       outChunk = std::min(out.size() - outPos, Chunk);
@@ -89,13 +97,13 @@ bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, 
   }
   const std::string message = z.msg ? z.msg : "";
   inflateEnd(&z);
-  if (ret == Z_STREAM_END) {
+  if (!tooLarge && ret == Z_STREAM_END) {
     out.resize(outPos);
     return true;
   }
-  if (outPos == out.size() && out.size() >= MaxTextSize)
-    why =
-        fmt::format("{} uncompresses to more than {} MB, more than Vexa reads.", fileName, MaxTextSize >> 20);
+  if (tooLarge)
+    why = fmt::format("{} uncompresses to more than {} MB, more than Vexa reads.", fileName,
+                      (maxSize + (1 << 20) - 1) >> 20);
   else if (ret == Z_BUF_ERROR)
     why = fmt::format("{} could not be uncompressed: the file is cut short.", fileName);
   else
@@ -103,6 +111,8 @@ bool Gunzip(std::string_view in, const std::string& fileName, std::string& out, 
                       message.empty() ? "damaged data" : message);
   return false;
 }
+
+namespace {
 
 // Text from an mmCIF value for a fixed-column record: one line, no quotes.
 std::string OneLine(std::string s) {
@@ -255,6 +265,233 @@ void WriteAtoms(const gemmi::Model& model, TTextBuilder& out) {
   }
 }
 
+// Tags of the block that is read must not repeat (gemmi's rule). Checked here rather than
+// by gemmi's reader, whose check clears a table sized for every block name once per block:
+// a file of two million empty blocks took most of an hour.
+void CheckForDuplicateTags(const gemmi::cif::Document& doc) {
+  if (doc.blocks.empty()) return;
+  const gemmi::cif::Block& block = doc.blocks[0];
+  std::unordered_set<std::string> tags, frames;
+  for (const gemmi::cif::Item& item : block.items) {
+    auto unique = [&](std::unordered_set<std::string>& seen, const std::string& tag, const char* what) {
+      if (!seen.insert(gemmi::to_lower(tag)).second)
+        gemmi::cif::cif_fail(doc.source, block, item, std::string("duplicate ") + what + tag);
+    };
+    if (item.type == gemmi::cif::ItemType::Pair) unique(tags, item.pair[0], "tag ");
+    if (item.type == gemmi::cif::ItemType::Loop)
+      for (const std::string& tag : item.loop.tags) unique(tags, tag, "tag ");
+    if (item.type == gemmi::cif::ItemType::Frame) unique(frames, item.frame.name, "save_");
+  }
+}
+
+// The CIF document of text, checked as gemmi's reader checks it.
+gemmi::cif::Document ReadDocument(std::string_view text, const std::string& name) {
+  gemmi::cif::Document doc;
+  doc.source = name;
+  tao::pegtl::memory_input<> in(text.data(), text.size(), name);
+  gemmi::cif::parse_input(doc, in);
+  gemmi::cif::check_for_missing_values(doc);
+  CheckForDuplicateTags(doc);
+  return doc;
+}
+
+// The PDB columns the atoms are written into hold coordinates from -999.999 to 9999.999
+// and residue numbers from -999 up to the largest four-character hybrid-36 number.
+constexpr double LowestCoordinate = -999.9995, HighestCoordinate = 9999.9995;
+constexpr long long LowestResidueNumber = -999, HighestResidueNumber = 1223055;
+
+// The columns gemmi's reader needs of the atom table; a file without one of them is
+// refused by name rather than as a file without atoms.
+constexpr const char* RequiredAtomColumns[] = {
+    "id",      "type_symbol", "label_alt_id", "label_asym_id",  "Cartn_x",
+    "Cartn_y", "Cartn_z",     "occupancy",    "B_iso_or_equiv", "auth_seq_id"};
+
+// An integer of at most nine digits, optionally signed, into n.
+bool ParseSmallInt(const std::string& s, long long& n) {
+  std::size_t k = s[0] == '-' || s[0] == '+' ? 1 : 0;
+  if (s.size() == k || s.size() - k > 9 ||
+      !std::all_of(s.begin() + static_cast<std::ptrdiff_t>(k), s.end(),
+                   [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    return false;
+  n = std::strtoll(s.c_str(), nullptr, 10);
+  return true;
+}
+
+// Reads the first model of the atom table into model, refusing (in why) any value the PDB
+// records cannot carry: a coordinate beyond the columns, a number too large for gemmi's
+// integers. Residues are found through a map of the chain's residues, so that a chain
+// of a million residues reads in linear time (gemmi's own reader searches the chain for
+// each new residue).
+bool ReadAtomTable(gemmi::cif::Block& block, const std::string& name, gemmi::Model& model, std::string& why) {
+  enum {
+    kId,
+    kGroupPdb,
+    kSymbol,
+    kLabelAtomId,
+    kAltId,
+    kLabelCompId,
+    kLabelAsymId,
+    kLabelEntityId,
+    kLabelSeqId,
+    kInsCode,
+    kX,
+    kY,
+    kZ,
+    kOcc,
+    kBiso,
+    kCharge,
+    kAuthSeqId,
+    kAuthCompId,
+    kAuthAsymId,
+    kAuthAtomId,
+    kModelNum
+  };
+  const gemmi::cif::Table any = block.find_mmcif_category("_atom_site.");
+  if (!any.ok() || any.length() == 0) {
+    why = fmt::format(
+        "{} holds no atom coordinates (no _atom_site records): it may not be an mmCIF file of a "
+        "macromolecule.",
+        name);
+    return false;
+  }
+  std::vector<std::string> missing;
+  for (const char* column : RequiredAtomColumns)
+    if (!block.has_tag(std::string("_atom_site.") + column)) missing.push_back(column);
+  for (auto [label, auth] : {std::pair{"label_comp_id", "auth_comp_id"}, {"label_atom_id", "auth_atom_id"}})
+    if (!block.has_tag(std::string("_atom_site.") + label) &&
+        !block.has_tag(std::string("_atom_site.") + auth))
+      missing.push_back(label);
+  if (!missing.empty()) {
+    why = fmt::format("{} has atom records without the column(s) _atom_site.{} that Vexa needs.", name,
+                      fmt::join(missing, ", _atom_site."));
+    return false;
+  }
+  gemmi::cif::Table table = block.find("_atom_site.", {"id",
+                                                       "?group_PDB",
+                                                       "type_symbol",
+                                                       "?label_atom_id",
+                                                       "label_alt_id",
+                                                       "?label_comp_id",
+                                                       "label_asym_id",
+                                                       "?label_entity_id",
+                                                       "?label_seq_id",
+                                                       "?pdbx_PDB_ins_code",
+                                                       "Cartn_x",
+                                                       "Cartn_y",
+                                                       "Cartn_z",
+                                                       "occupancy",
+                                                       "B_iso_or_equiv",
+                                                       "?pdbx_formal_charge",
+                                                       "auth_seq_id",
+                                                       "?auth_comp_id",
+                                                       "?auth_asym_id",
+                                                       "?auth_atom_id",
+                                                       "?pdbx_PDB_model_num"});
+  const int kAsymId = table.first_of(kAuthAsymId, kLabelAsymId);
+  const int kCompId = table.first_of(kAuthCompId, kLabelCompId);
+  const int kAtomId = table.first_of(kAuthAtomId, kLabelAtomId);
+  const std::string firstModel = table.has_column(kModelNum) ? table.at(0).str(kModelNum) : std::string();
+  const char* const axes[] = {"Cartn_x", "Cartn_y", "Cartn_z"};
+
+  gemmi::Chain* chain = nullptr;
+  std::unordered_map<std::string, std::size_t> residues;  // of the current chain, by name and number
+  std::string key;
+  for (auto row : table) {
+    auto refuse = [&](const std::string& column, const std::string& value, const char* reason) {
+      why = fmt::format("{}: atom {} has _atom_site.{} {}, {}; the file is not read.", name, row.str(kId),
+                        column, value.empty() ? "without a value" : "= " + value, reason);
+      return false;
+    };
+    // Later models are not imported; a row of another model ends the current chain.
+    if (row.has(kModelNum) && row.str(kModelNum) != firstModel) {
+      chain = nullptr;
+      continue;
+    }
+    gemmi::Atom atom;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double v = gemmi::cif::as_number(row[kX + axis]);
+      if (!(v > LowestCoordinate && v < HighestCoordinate))
+        return refuse(axes[axis], gemmi::cif::as_string(row[kX + axis]),
+                      "outside the -999.999 to 9999.999 angstrom that Vexa reads");
+      atom.pos.at(axis) = v;
+    }
+    std::string seq = gemmi::cif::as_string(row[kAuthSeqId]);
+    long long number = 0;
+    if (!seq.empty() && !ParseSmallInt(seq.back() >= 'A' ? seq.substr(0, seq.size() - 1) : seq, number))
+      return refuse("auth_seq_id", seq, "which is not a residue number");
+    if (number < LowestResidueNumber || number > HighestResidueNumber)
+      return refuse("auth_seq_id", seq, "outside the residue numbers -999 to 1223055 that Vexa reads");
+    long long small = 0;
+    if (row.has2(kLabelSeqId) && !ParseSmallInt(row[kLabelSeqId], small))
+      return refuse("label_seq_id", row[kLabelSeqId], "which is not a residue number");
+    if (row.has2(kCharge) && (!ParseSmallInt(row[kCharge], small) || small < -9 || small > 9))
+      return refuse("pdbx_formal_charge", row[kCharge], "which is not a charge from -9 to 9");
+
+    const std::string asym = gemmi::cif::as_string(row[kAsymId]);
+    if (!chain || asym != chain->name) {
+      chain = &model.chains.emplace_back(asym);
+      residues.clear();
+    }
+    const gemmi::ResidueId rid = gemmi::impl::make_resid(gemmi::cif::as_string(row[kCompId]), seq,
+                                                         row.has(kInsCode) ? &row[kInsCode] : nullptr);
+    key.assign(rid.name).append(1, '\t').append(std::to_string(*rid.seqid.num));
+    key += static_cast<char>(rid.seqid.icode | 0x20);
+    auto [at, added] = residues.try_emplace(key, chain->residues.size());
+    if (added) {
+      gemmi::Residue& res = chain->residues.emplace_back(rid);
+      if (row.has2(kLabelSeqId)) res.label_seq = gemmi::cif::as_int(row[kLabelSeqId]);
+      res.subchain = row.str(kLabelAsymId);
+      if (row.has2(kLabelEntityId)) res.entity_id = row.str(kLabelEntityId);
+      if (row.has2(kGroupPdb))
+        for (int i = 0; i < 2; ++i) {  // the first character may be a quote
+          const char c = gemmi::alpha_up(row[kGroupPdb][i]);
+          if (c == 'A' || c == 'H' || c == '\0') res.het_flag = c;
+        }
+    }
+    atom.name = gemmi::cif::as_string(row[kAtomId]);
+    atom.altloc = gemmi::cif::as_char(row[kAltId], '\0');
+    atom.charge = row.has2(kCharge) ? static_cast<signed char>(gemmi::cif::as_int(row[kCharge])) : 0;
+    atom.element = gemmi::Element(gemmi::cif::as_string(row[kSymbol]));
+    // Occupancy and temperature factor are not imported; they only need to fit their columns.
+    atom.occ = static_cast<float>(std::clamp(gemmi::cif::as_number(row[kOcc], 1.0), -99.0, 999.0));
+    atom.b_iso = static_cast<float>(std::clamp(gemmi::cif::as_number(row[kBiso], 50.0), -99.0, 999.0));
+    if (!std::isfinite(atom.occ)) atom.occ = 1;
+    if (!std::isfinite(atom.b_iso)) atom.b_iso = 50;
+    chain->residues[at->second].atoms.push_back(std::move(atom));
+  }
+  // gemmi reads the rest of the entry (entities, helices, sheets, links) with the first
+  // atom only, which spares its slow residue search; the model read here replaces it. The
+  // atom's id, not used, is one that gemmi's integer reading cannot overflow.
+  table.at(0)[kId] = "1";
+  if (table.loop_item) {
+    auto& loop = table.loop_item->loop;
+    loop.values.resize(loop.tags.size());
+  }
+  return true;
+}
+
+// The structure of an entry, its first model read by ReadAtomTable.
+bool ReadStructure(gemmi::cif::Document& doc, const std::string& name, gemmi::Structure& st,
+                   std::string& why) {
+  gemmi::Model model("1");
+  if (!ReadAtomTable(doc.blocks[0], name, model, why)) return false;
+  st = gemmi::make_structure(doc);
+  if (st.models.empty()) st.models.emplace_back("1");
+  st.models.erase(st.models.begin() + 1, st.models.end());
+  st.models[0].chains = std::move(model.chains);
+  // What gemmi derives from the model, derived again from the whole one.
+  if (!doc.blocks[0].find("_struct_asym.", {"id", "entity_id"}).ok())
+    for (gemmi::Entity& ent : st.entities) {
+      ent.subchains.clear();
+      for (const gemmi::Chain& chain : st.models[0].chains)
+        for (const gemmi::ConstResidueSpan& sub : chain.subchains())
+          if (sub.front().entity_id == ent.name && !gemmi::in_vector(sub.front().subchain, ent.subchains))
+            ent.subchains.push_back(sub.front().subchain);
+    }
+  gemmi::impl::fill_residue_entity_type(st);
+  return true;
+}
+
 // The header gemmi writes (HEADER, SEQRES, HELIX, SHEET, SSBOND, ...) with the COMPND and
 // HET records after its HEADER line.
 std::string HeaderText(gemmi::cif::Block& block, gemmi::Structure& st) {
@@ -279,21 +516,13 @@ bool IsGzipFileName(const std::string& fileName) { return EndsWithNoCase(fileNam
 bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::string& pdbText,
                     std::string& why) {
   try {
-    gemmi::cif::Document doc = gemmi::cif::read_memory(cifText.data(), cifText.size(), name.c_str());
+    gemmi::cif::Document doc = ReadDocument(cifText, name);
     if (doc.blocks.empty()) {
       why = fmt::format("{} holds no data block: it is not an mmCIF file.", name);
       return false;
     }
-    gemmi::Structure st = gemmi::make_structure(doc);
-    if (st.models.empty() || st.models[0].chains.empty()) {
-      why = fmt::format(
-          "{} holds no atom coordinates (no _atom_site records): it may not be an mmCIF file of a "
-          "macromolecule.",
-          name);
-      return false;
-    }
-    // The import takes the first model only; the others need not be written.
-    st.models.erase(st.models.begin() + 1, st.models.end());
+    gemmi::Structure st;
+    if (!ReadStructure(doc, name, st, why)) return false;
     ShortenChainNames(st);
     // One buffer, made large enough for the atom records up front.
     TTextBuilder out;
@@ -325,7 +554,8 @@ bool ReadPdbText(const std::string& fileName, TTextReader& reader, std::string& 
   }
   std::string text;
   try {
-    if (IsGzipFileName(fileName) && !Gunzip(reader.Text(), fileName, text, why)) return false;
+    if (IsGzipFileName(fileName) && !Gunzip(reader.Text(), fileName, text, why, MaxGzipTextSize))
+      return false;
     if (IsMmcifFileName(fileName)) {
       std::string pdb;
       if (!MmcifToPdbText(IsGzipFileName(fileName) ? text : reader.Text(), fileName, pdb, why)) return false;

@@ -72,16 +72,21 @@ float ToSingle(double v) {
 
 std::int8_t SaneType(int type) { return (type >= -128 && type <= 127) ? static_cast<std::int8_t>(type) : 0; }
 
-// Fractional to Cartesian coordinates, in single precision.
+// Fractional to Cartesian coordinates. The cell is worked out in double precision, and
+// the unit cube (the cell every .mol file Vexa writes carries) is no transform at all:
+// cos 90 degrees is not 0 in single precision, and coordinates would drift on every read.
 struct TCellTransform {
-  float M11, M21, M22, M31, M32, M33;
+  double M11 = 1, M21 = 0, M22 = 1, M31 = 0, M32 = 0, M33 = 1;
+  bool IsIdentity = true;
 
-  TCellTransform(float a, float b, float c, float alpha, float beta, float gamma) {
-    float ca = std::cos(alpha * float(DegToRad)), sa = std::sin(alpha * float(DegToRad));
-    float cb = std::cos(beta * float(DegToRad)), sb = std::sin(beta * float(DegToRad));
-    float cg = std::cos(gamma * float(DegToRad));
-    float t = (ca * cb - cg) / (sa * sb);
-    float u = std::sqrt(1 - t * t);
+  TCellTransform(double a, double b, double c, double alpha, double beta, double gamma) {
+    if (a == 1 && b == 1 && c == 1 && alpha == 90 && beta == 90 && gamma == 90) return;
+    IsIdentity = false;
+    const double ca = std::cos(alpha * DegToRad), sa = std::sin(alpha * DegToRad);
+    const double cb = std::cos(beta * DegToRad), sb = std::sin(beta * DegToRad);
+    const double cg = std::cos(gamma * DegToRad);
+    const double t = (ca * cb - cg) / (sa * sb);
+    const double u = std::sqrt(1 - t * t);
     M11 = a * sb * u;
     M21 = -a * sb * t;
     M22 = b * sa;
@@ -93,7 +98,9 @@ struct TCellTransform {
 
   // False when the result is not a finite point (a degenerate cell or absurd numbers).
   bool Apply(float f1, float f2, float f3, TAtomRec& atom) const {
-    float x = M11 * f1, y = M21 * f1 + M22 * f2, z = M31 * f1 + M32 * f2 + M33 * f3;
+    const float x = IsIdentity ? f1 : ToSingle(M11 * f1);
+    const float y = IsIdentity ? f2 : ToSingle(M21 * f1 + M22 * f2);
+    const float z = IsIdentity ? f3 : ToSingle(M31 * f1 + M32 * f2 + M33 * f3);
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
     atom.X = x;
     atom.Y = y;

@@ -724,7 +724,11 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     OutputName = MakePrivateTempFile("import", ".mol");
     TemporaryOutput = !OutputName.empty();
   }
-  if (OutputName.empty()) return fail("No private folder for the converted model could be had.");
+  if (OutputName.empty())
+    return fail(
+        fmt::format("No private folder for the converted model could be had: none of {} could be made "
+                    "a folder of this user's, closed to others, with room for a new file.",
+                    PrivateFolderCandidates()));
   // A name chosen in the dialog must not put the model over the PDB file it came from.
   std::error_code same;
   if (std::filesystem::equivalent(OutputName, PdbFileName, same))

@@ -79,7 +79,9 @@ struct TFigData {
 
 // Fills data from the reader following the file's section rules. Returns the first I/O
 // error (0 when the whole file was read); what was read until then stays, the rest keeps
-// its defaults. Atomic and type numbers outside the tables are skipped.
-int ReadFigData(TTextReader& reader, TFigData& data);
+// its defaults. Atomic and type numbers outside the tables are skipped. A file whose values
+// are outside their sense (a radius beyond 10 angstrom, no element at all, a factor that
+// is not positive, ...) gives ioInvalidNumber, and problem says which value.
+int ReadFigData(TTextReader& reader, TFigData& data, std::string* problem = nullptr);
 // Reads the named file into data; on failure data holds what was read before it.
-int ReadFigFile(const std::string& name, TFigData& data);
+int ReadFigFile(const std::string& name, TFigData& data, std::string* problem = nullptr);

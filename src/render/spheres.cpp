@@ -23,6 +23,13 @@ inline int FirstOutputAtLeast(int t, int n, int d) {
   return static_cast<int>(num <= 0 ? 0 : (num + den - 1) / den);
 }
 
+// Depth units per template height step for a sphere of diameter d drawn from a template
+// of n positions, in 64 bits and capped at the 16-bit depth range: a huge sphere (an
+// absurd radius) would overflow an int.
+inline int HeightUnit(int depthUnit, int d, int n) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(depthUnit) * d / n, 0, 65535));
+}
+
 }  // namespace
 
 // Visits every pixel of the sphere in rect that its template covers and that lies in the
@@ -212,7 +219,7 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
   if (rect.Right <= 0 || rect.Bottom <= ClipTop || rect.Left >= BufferWidth || rect.Top >= ClipBottom) return;
   const int n = 1 << TemplateLevelFor(d);
   const TRampSet& ramp = Ramp(colourIndex, cueLevel, true, highlight, n);
-  const int unit = DepthUnit * d / n;
+  const int unit = HeightUnit(DepthUnit, d, n);
   const std::uint8_t* const ramps[3] = {ramp.R0, ramp.R1, ramp.R2};
   const bool dither = d > 42;
   // Very large spheres and depths beyond 16 bits (absurd depth units) take the plain path.
@@ -294,7 +301,7 @@ void T3Dbuffer::DrawShadedSphere(const TPixelRect& rect, int colourIndex, bool h
 void T3Dbuffer::DrawFlatSphere(const TPixelRect& rect, int colourIndex, int z0) {
   const int d = rect.Width();
   if (d <= 0) return;
-  const int unit = DepthUnit * d / (1 << TemplateLevelFor(d));
+  const int unit = HeightUnit(DepthUnit, d, 1 << TemplateLevelFor(d));
   SweepSphere(rect, [&](std::size_t at, int, int h, int, int) {
     const int z = h * unit + z0;
     if (z <= DepthStore[at]) return;
@@ -306,7 +313,7 @@ void T3Dbuffer::DrawFlatSphere(const TPixelRect& rect, int colourIndex, int z0) 
 void T3Dbuffer::DrawDottedSphere(const TPixelRect& rect, int colourIndex, int z0) {
   const int d = rect.Width();
   if (d <= 0) return;
-  const int unit = DepthUnit * d / (1 << TemplateLevelFor(d));
+  const int unit = HeightUnit(DepthUnit, d, 1 << TemplateLevelFor(d));
   SweepSphere(rect, [&](std::size_t at, int, int h, int row, int col) {
     // Sparse near the centre, dense at the rim: a translucent shell. The dots are a hash of
     // the pixel's place in the sphere and the sphere's depth, so that the sphere looks the

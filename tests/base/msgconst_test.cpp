@@ -48,6 +48,14 @@ TEST_F(MessageFile, BrokenHeaderEndsTheLookup) {
   EXPECT_EQ(host.Messages[0].Icon, TMsgIcon::Error);
 }
 
+// A line count larger than the file takes the lines there are (it took gigabytes).
+TEST_F(MessageFile, LineCountsBeyondTheFileStopAtItsEnd) {
+  Use("115 50000000 0\nonly line\n");
+  ShowMessageNumber(host, 115);
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0].Text, "only line\r");
+}
+
 TEST_F(MessageFile, ReportIOErrorShows200PlusCode) {
   Use("202 1 0\nnot found\n");
   EXPECT_FALSE(ReportIOError(host, ioOK));

@@ -75,4 +75,38 @@ TEST_F(PrivateFiles, StaleFilesOfEndedSessionsAreRemoved) {
   EXPECT_EQ(RemoveStalePrivateFiles(), 2);  // the session has ended
 }
 
+// A killed program's files go at the next start, minutes later rather than a day: its lock
+// is not held (or gone). A moment's grace spares a session that is just starting; files
+// not of this naming still wait a day.
+TEST_F(PrivateFiles, FilesOfAKilledSessionGoMinutesLater) {
+  const std::string kept[] = {Make("DEAD0002~import-abc123.mol", 10), Make("DEAD0002.lock", 10),
+                              Make("import-abc123.mol", 600)};
+  const std::string removed[] = {Make("DEAD0003.lock", 600), Make("DEAD0003~import-abc123.mol", 600),
+                                 Make("NOLOCK01~import-abc123.mol", 600)};
+  EXPECT_EQ(RemoveStalePrivateFiles(), 3);
+  for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  for (const std::string& f : removed) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+// Without a runtime folder and with a home that does not exist (the "nobody" user), the
+// folder is made in the temporary folder; when none can be had, the message names each.
+TEST_F(PrivateFiles, AMissingHomeFallsBackToTheTemporaryFolder) {
+  const std::string temp = MakeTempFolder();
+  unsetenv("XDG_RUNTIME_DIR");
+  unsetenv("XDG_CACHE_HOME");
+  const std::string home = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", "/nonexistent-vexa", 1);
+  setenv("TMPDIR", temp.substr(0, temp.size() - 1).c_str(), 1);
+  const std::string own = temp + "vexa-" + std::to_string(geteuid()) + "/";
+  EXPECT_EQ(PrivateFolder(), own);
+  EXPECT_NE(PrivateFolderCandidates().find("/nonexistent-vexa/.cache/vexa"), std::string::npos);
+  EXPECT_NE(PrivateFolderCandidates().find(own.substr(0, own.size() - 1)), std::string::npos);
+  // A folder of that name that is a link is no private folder.
+  fs::remove(own);
+  fs::create_directory_symlink(temp, own.substr(0, own.size() - 1));
+  EXPECT_EQ(PrivateFolder(), "");
+  unsetenv("TMPDIR");
+  setenv("HOME", home.c_str(), 1);
+}
+
 }  // namespace

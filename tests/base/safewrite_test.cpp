@@ -1,11 +1,14 @@
 #include "base/safewrite.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,6 +181,31 @@ TEST(SafeWrite, AFullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(result, ioWriteFailed);
   EXPECT_EQ(ReadWholeFile(name), "old");
   EXPECT_EQ(EntryCount(fs::path(name).parent_path()), 1);
+}
+
+// Temporaries that a killed program left beside a file go with the next save of that file;
+// one a running writer holds, a young one, and those of other files or names stay.
+TEST(SafeWrite, TheNextSaveRemovesTemporariesAKilledProgramLeft) {
+  const std::string folder = MakeTempFolder();
+  auto make = [&](const std::string& name, long ageSeconds) {
+    Write(folder + name, "left");
+    const timespec when{std::time(nullptr) - ageSeconds, 0};
+    const timespec times[2] = {when, when};
+    utimensat(AT_FDCWD, (folder + name).c_str(), times, 0);
+    return folder + name;
+  };
+  const std::string stale[] = {make("m.mol.vexa-save-abc123", 600), make("m.mol.vexa-save-XYZ789", 3600)};
+  const std::string kept[] = {make("m.mol.vexa-save-young1", 5), make("n.mol.vexa-save-abc123", 600),
+                              make("m.mol.vexa-save-toolong1", 600), make("m.mol.vexa-save-held12", 600)};
+  // A writer at work holds its temporary locked.
+  const int held = open(kept[3].c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ASSERT_EQ(WriteFileSafely(folder + "m.mol", "new"), ioOK);
+  close(held);
+  for (const std::string& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_EQ(ReadWholeFile(folder + "m.mol"), "new");
 }
 
 }  // namespace

@@ -240,6 +240,56 @@ left="only the first 16 molecules take part; the other 2 (6 atoms)"
 expect 0 "$left are not listed" -- energy "$out/waters.mol"
 expect 0 "$left stay where they are and add nothing" -- dock "$out/waters.mol" "$out/d.mol" --cycles 1
 expect 0 "$left stay where they are" -- superpose "$out/waters.mol" "$out/s.mol" --pairs 1:4
+# No output may be an input, by name, through a link or by a turntable's number; a
+# picture name must say its format. The model is left as it was.
+cp "$examples/caffeine.mol" "$out/m.mol"
+cp "$examples/caffeine.mol" "$out/spin001.png"
+ln -s "$out/m.mol" "$out/link.mol"
+expect 2 "the output $out/m.mol is the input" -- render "$out/m.mol" -o "$out/m.mol"
+expect 2 "is not a picture name" -- render "$out/m.mol" -o "$out/shot.mol"
+expect 2 "is not a picture name" -- render "$out/m.mol" -o "$out/shot"
+expect 2 "the output $out/spin001.png is the input" -- render "$out/spin001.png" -o "$out/spin%03d.png" --turntable 3
+expect 2 "the output $out/link.mol is the input $out/m.mol" -- surface "$out/m.mol" --spheres "$out/link.mol"
+expect 2 "is the input" -- minimise "$out/m.mol" "$out/x.mol" --log "$out/m.mol"
+expect 2 "named for two outputs" -- minimise "$out/m.mol" "$out/x.mol" --log "$out/x.mol"
+expect 2 "is the input" -- convert "$out/link.mol" "$out/m.mol"
+expect 2 "is the input" -- dock "$out/m.mol" "$out/m.mol"
+expect 2 "is the input" -- superpose "$out/m.mol" "$out/link.mol" --pairs 1:2
+cmp -s "$examples/caffeine.mol" "$out/m.mol" && cmp -s "$examples/caffeine.mol" "$out/spin001.png" ||
+  { echo "FAIL: an input was written over"; fail=1; }
+# The private folder: an import leaves neither its lock nor its temporary, and the files of
+# a killed program go when the next one starts (after a moment's grace).
+mkdir -m 700 "$out/rt"
+XDG_RUNTIME_DIR="$out/rt" "$cli" convert "$out/1ubq.cif" "$out/ubq.mol" >/dev/null
+[[ -z "$(ls "$out/rt/vexa")" ]] || { echo "FAIL: the import left $(ls "$out/rt/vexa")"; fail=1; }
+touch -d '-10 minutes' "$out/rt/vexa/DEADDEAD.lock" "$out/rt/vexa/DEADDEAD~import-abcdef.mol" \
+  "$out/c2.mol.vexa-save-abcdef"
+XDG_RUNTIME_DIR="$out/rt" "$cli" --version >/dev/null
+[[ -z "$(ls "$out/rt/vexa")" ]] || { echo "FAIL: a killed program's files stayed: $(ls "$out/rt/vexa")"; fail=1; }
+expect 0 "Wrote 24 atoms" -- convert "$examples/caffeine.mol" "$out/c2.mol"
+[[ -e "$out/c2.mol.vexa-save-abcdef" ]] && { echo "FAIL: the next save left a killed save's temporary"; fail=1; }
+# A file-size limit is a failed write, said and without a temporary left (it killed the
+# program); a log cut short is said and fails the command.
+(ulimit -f 1; "$cli" convert "$examples/caffeine.mol" "$out/limited.mol" >"$out/limited.txt" 2>&1)
+rc=$?
+[[ $rc -eq 1 ]] && grep -q "cannot write $out/limited.mol" "$out/limited.txt" ||
+  { echo "FAIL: a file-size limit gave exit $rc: $(cat "$out/limited.txt")"; fail=1; }
+ls "$out" | grep -q "limited.mol" && { echo "FAIL: a file-size limit left a file"; fail=1; }
+(ulimit -f 4; "$cli" minimise "$examples/caffeine.mol" "$out/lm.mol" --method search --log "$out/lm.htm" >"$out/limited.txt" 2>&1)
+rc=$?
+[[ $rc -eq 1 ]] && grep -q "the log $out/lm.htm is cut short" "$out/limited.txt" ||
+  { echo "FAIL: a log cut short gave exit $rc: $(tail -2 "$out/limited.txt")"; fail=1; }
+# mmCIF values beyond the PDB records are refused by name.
+sed 's/^1 N N \. MET Apoly A 1 ? 27\.34 /1 N N . MET Apoly A 1 ? 1e20 /' "$testdata/cif/1ubq.cif" >"$out/huge.cif"
+expect 1 "atom 1 has _atom_site.Cartn_x = 1e20" -- convert "$out/huge.cif" "$out/x.mol" --no-bonds
+# Data files whose values make no sense are refused by name (a copy of the program beside
+# them, as it reads them from its own folder).
+mkdir "$out/bin"
+cp "$cli" "$(dirname "$cli")"/*.FIG "$(dirname "$cli")"/VEXA.MSG "$out/bin/"
+sed -i 's/^C    6  1\.70/C    6  3e38/' "$out/bin/VEXA.FIG"
+out2=$("$out/bin/$(basename "$cli")" info "$examples/caffeine.mol" 2>&1)
+[[ $? -eq 1 ]] && grep -q "VEXA.FIG: the radius 3e+38 of element 6" <<<"$out2" ||
+  { echo "FAIL: a radius of 3e38 was accepted: $out2"; fail=1; }
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi

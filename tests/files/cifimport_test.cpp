@@ -4,6 +4,7 @@
 #include "files/cifimport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -335,6 +336,59 @@ TEST(CifFailures, BrokenFilesEndWithAClearMessage) {
   }
 }
 
+// Values of the atom table that the PDB records in between cannot carry are refused by
+// atom, column and value (they were cut into neighbouring columns or overflowed gemmi's
+// integers); a missing column is named. Values that fit read as they are.
+TEST(CifFailures, ValuesBeyondTheRecordsAreRefusedByName) {
+  const std::string whole = ReadWholeFile(TestDataFile("cif/1ubq.cif"));
+  const std::string row = "1 N N . MET Apoly A 1 ? 27.34 24.43 2.614 1 9.67 ? 1 A 1\n";
+  ASSERT_NE(whole.find(row), std::string::npos);
+  struct TCase {
+    std::string from, to;
+    std::vector<std::string> said;  // empty: the file reads
+  };
+  const TCase cases[] = {
+      {"27.34 24.43", "1e20 24.43", {"atom 1", "_atom_site.Cartn_x = 1e20", "-999.999 to 9999.999"}},
+      {"27.34 24.43", "12345678901 24.43", {"atom 1", "_atom_site.Cartn_x = 12345678901"}},
+      {"24.43 2.614", "24.43 -1000", {"atom 1", "_atom_site.Cartn_z = -1000"}},
+      {"24.43 2.614", "10000 2.614", {"atom 1", "_atom_site.Cartn_y = 10000"}},
+      {"24.43 2.614", "? 2.614", {"atom 1", "_atom_site.Cartn_y without a value"}},
+      {"9.67 ? 1 A", "9.67 ? 99999999999 A", {"atom 1", "_atom_site.auth_seq_id = 99999999999"}},
+      {"9.67 ? 1 A", "9.67 ? -1000 A", {"atom 1", "_atom_site.auth_seq_id = -1000"}},
+      {"9.67 ? 1 A", "9.67 99999999999 1 A", {"atom 1", "_atom_site.pdbx_formal_charge = 99999999999"}},
+      {"A 1 ? 27.34", "A 99999999999 ? 27.34", {"atom 1", "_atom_site.label_seq_id = 99999999999"}},
+      {"_atom_site.type_symbol\n", "_atom_site.type_sym\n", {"_atom_site.type_symbol", "column"}},
+      {"_atom_site.id\n", "_atom_site.number\n", {"_atom_site.id", "column"}},
+      {"_atom_site.label_asym_id\n", "_atom_site.asym\n", {"_atom_site.label_asym_id", "column"}},
+      {"_atom_site.auth_seq_id\n", "_atom_site.seq\n", {"_atom_site.auth_seq_id", "column"}},
+      // The largest values the columns hold, and an id longer than any integer.
+      {"27.34 24.43 2.614", "-999.999 9999.999 2.614", {}},
+      {"1 N N . MET", "123456789012345 N N . MET", {}},
+  };
+  TProtin original;
+  ASSERT_TRUE(ScanFile(TestDataFile("cif/1ubq.cif"), original));
+  for (const TCase& c : cases) {
+    std::string text = whole, edited = row;
+    if (c.from[0] == '_') {
+      text.replace(text.find(c.from), c.from.size(), c.to);
+    } else {
+      edited.replace(edited.find(c.from), c.from.size(), c.to);
+      text.replace(text.find(row), row.size(), edited);
+    }
+    std::string pdb, why;
+    const bool read = MmcifToPdbText(text, "x.cif", pdb, why);
+    EXPECT_EQ(read, c.said.empty()) << c.to << ": " << why;
+    for (const std::string& words : c.said) EXPECT_NE(why.find(words), std::string::npos) << why;
+    if (!read || !c.said.empty()) continue;
+    TProtin p;
+    ASSERT_TRUE(p.Scan(pdb));
+    EXPECT_EQ(p.Tables.Chains[0].ChainAtomCount, original.Tables.Chains[0].ChainAtomCount) << c.to;
+    EXPECT_NE(pdb.find(c.to.substr(0, 8) == "-999.999" ? "-999.9999999.999" : "  27.340  24.430"),
+              std::string::npos)
+        << c.to;
+  }
+}
+
 TEST(CifFailures, MissingFilesSayNotFound) {
   for (const char* name :
        {"/nonexistent-vexa/x.cif", "/nonexistent-vexa/x.cif.gz", "/nonexistent-vexa/x.pdb.gz"}) {
@@ -355,6 +409,47 @@ TEST(CifGzip, GzippedPdbReadsAsThePlainFile) {
     std::string why;
     ASSERT_TRUE(ReadPdbText(path, reader, why)) << why;
     EXPECT_EQ(reader.Text(), plain) << path;
+  }
+}
+
+// One gzip member holding text.
+std::string GzipMember(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// Text beyond the size limit is refused, also when a member ends exactly at the limit and
+// more members follow (the rest was dropped and the cut text read as the whole).
+TEST(CifGzip, TextBeyondTheLimitIsRefusedWhereverAMemberEnds) {
+  constexpr std::size_t Limit = 1000;
+  struct TCase {
+    std::vector<std::size_t> members;  // their uncompressed sizes
+    bool fits;
+  };
+  for (const TCase& c : {TCase{{1000}, true}, TCase{{500, 500}, true}, TCase{{1000, 10}, false},
+                         TCase{{1000, 1000, 1000}, false}, TCase{{1001}, false}, TCase{{600, 600}, false}}) {
+    std::string data, plain;
+    for (std::size_t size : c.members) {
+      const std::string text(size, static_cast<char>('a' + data.size() % 26));
+      data += GzipMember(text);
+      plain += text;
+    }
+    std::string out, why;
+    const bool read = Gunzip(data, "x.cif.gz", out, why, Limit);
+    EXPECT_EQ(read, c.fits) << plain.size() << ": " << why;
+    if (read)
+      EXPECT_EQ(out, plain);
+    else
+      EXPECT_NE(why.find("x.cif.gz uncompresses to more than"), std::string::npos) << why;
   }
 }
 

@@ -165,6 +165,26 @@ TEST_F(MolFile, UnitCellTurnsFractionalIntoCartesian) {
   EXPECT_NEAR(store.Atoms[1].Z, 3.0, 1e-5);
 }
 
+// The unit cell every saved file carries moves nothing: ten saves and reads give back the
+// very same coordinates (in single precision cos 90 degrees is not 0, and y and z drifted).
+TEST_F(MolFile, RoundTripsLeaveCoordinatesBitIdentical) {
+  const std::vector<TVec3> points = {{1000, 0, 0}, {0, -2000.5, 0}, {12.5, -0.25, 98765.25}};
+  for (const TVec3& p : points) store.SetPosition(store.AppendAtom(), p);
+  std::string text = FormatMolText(store, ExcludeForSave);
+  for (int trip = 1; trip <= 10; ++trip) {
+    TAtoms back{ShippedFig()};
+    ASSERT_EQ(LoadModelText(back, text, host), ioOK);
+    ASSERT_EQ(back.AtomCount, 3);
+    for (int a = 1; a <= 3; ++a) {
+      const TAtomRec &was = store.Atoms[a], &now = back.Atoms[a];
+      EXPECT_EQ(now.X, was.X) << "trip " << trip << " atom " << a;
+      EXPECT_EQ(now.Y, was.Y) << "trip " << trip << " atom " << a;
+      EXPECT_EQ(now.Z, was.Z) << "trip " << trip << " atom " << a;
+    }
+    text = FormatMolText(back, ExcludeForSave);
+  }
+}
+
 TEST_F(MolFile, SavingWithEveryAtomExcludedWritesTheHeader) {
   store.AppendAtom();
   store.Atoms[1].Flags = afHidden;

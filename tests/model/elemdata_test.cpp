@@ -115,6 +115,41 @@ TEST(FigFile, ReadErrorKeepsWhatWasReadAndDefaultsTheRest) {
   EXPECT_EQ(d.ElementTable[6].Symbol, "C");
 }
 
+// Values outside their sense refuse the file, naming the value: a huge radius overflowed
+// the renderer, a file without elements left every atom unknown.
+TEST(FigFile, ValuesOutsideTheirSenseAreRefusedByName) {
+  auto factors = [](double a, double b, double lo, double hi) {
+    std::string s;
+    for (double f : {a, b, lo, hi, 1.0}) s += fmt::format("{:<45}{}\n", "factor", f);
+    return s + fmt::format("{:<45}1\n{:<45}2\n", "int", "int");
+  };
+  const std::string carbon = "C    6 1.70 8 5 7", type = "C sp3   1 6 4";
+  struct TCase {
+    std::string text, said;
+  };
+  const TCase cases[] = {
+      {FigText({"C    6 3e38 8 5 7"}, {}, {type}), "the radius 3e+38 of element 6"},
+      {FigText({"C    6 10.5 8 5 7"}, {}, {type}), "the radius 10.5 of element 6"},
+      {FigText({"Xx 0 1.5 1 0 3", "Yy 101 1.5 1 0 3"}, {}, {type}), "no element line"},
+      {FigText({carbon}, {}, {"C sp3   1 6 4000"}), "atom type 1 has element 6 and valency 4000"},
+      {FigText({carbon}, {}, {"C sp3   1 0 4"}), "atom type 1 has element 0"},
+      {FigText({carbon}, {}, {type}, false) + factors(0.25, -1, 0.26, 0.59), "the factor -1"},
+      {FigText({carbon}, {}, {type}, false) + factors(1e30, 1, 0.26, 0.59), "the factor 1e+30"},
+      {FigText({carbon}, {}, {type}, false) + factors(0.25, 1, 0.6, 0.5), "minimum bond length factor 0.6"},
+  };
+  for (const TCase& c : cases) {
+    TFigData d;
+    TTextReader r(c.text);
+    std::string problem;
+    EXPECT_EQ(ReadFigData(r, d, &problem), ioInvalidNumber) << c.said;
+    EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+  }
+  TFigData d;
+  TTextReader r(FigText({carbon}, {}, {type}));
+  std::string problem;
+  EXPECT_EQ(ReadFigData(r, d, &problem), ioOK) << problem;
+}
+
 TEST(FigFile, MissingFileIsReportedAndLeavesDefaults) {
   TFigData fig;
   fig.ElementTable[6].Symbol = "C";
