@@ -37,7 +37,7 @@ constexpr std::array<TToolInfo, ToolModeCount + 1> ToolTable = {{
     {tmAnnotate, G::None, P::Atom, false, U::Annotation, K::Annotation, D::MoveAnnotation},
     {tmMakeBond, G::Bond, P::Atom, false, U::None, K::TwoAtoms, D::None},
     {tmFuseAtoms, G::Atom, P::Atom, false, U::None, K::TwoAtoms, D::None},
-    {tmSelectResidue, G::Residue, P::Atom, true, U::None, K::Click, D::None},
+    {tmSelectResidue, G::Residue, P::Atom, true, U::Residue, K::Click, D::None},
     {tmProjectBond, G::Bond, P::Bond, false, U::None, K::Click, D::None},
     {tmAdd2Hydrogens, G::Atom, P::Atom, false, U::None, K::Click, D::None},
     {tmAdd3Hydrogens, G::Atom, P::Atom, false, U::None, K::Click, D::None},

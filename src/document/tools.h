@@ -43,9 +43,9 @@ enum class TToolMode : int {
 using enum TToolMode;
 constexpr int ToolModeCount = 33;
 
-enum class TToolGroup { None, Atom, Fragment, Bond, Residue };  // the frame's left tool bars
-enum class TPick { Nothing, Atom, Bond };                       // what hovering marks
-enum class TPopup { None, Atom, Fragment, Bond, Annotation };   // the right-click menu
+enum class TToolGroup { None, Atom, Fragment, Bond, Residue };          // the frame's left tool bars
+enum class TPick { Nothing, Atom, Bond };                               // what hovering marks
+enum class TPopup { None, Atom, Fragment, Residue, Bond, Annotation };  // the right-click menu
 // The gesture a left press starts: a selection band, a view drag, a drag of atoms or of
 // their fragments, a drag along a bond, a line from one atom to another, an annotation
 // (added or dragged), or a click on what is under the pointer.

@@ -354,6 +354,8 @@ void TVEXAScreen::ShowPopup(QPoint p) {
       AtomHeader->setText(QString::fromStdString(Model.AtomText(HoverAtom, ' ')));
     } else if (tool.Popup == TPopup::Fragment) {
       menu = FragmentMenu;
+    } else if (tool.Popup == TPopup::Residue) {
+      menu = ResidueMenu;
     }
   }
   RedrawMarks();

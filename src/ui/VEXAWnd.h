@@ -142,6 +142,7 @@ class TVEXAScreen : public QWidget {
   const QList<QMenu*>& Menus() const { return DocumentMenus; }
   QMenu* AtomMenu = nullptr;
   QMenu* FragmentMenu = nullptr;
+  QMenu* ResidueMenu = nullptr;
   QMenu* BondMenu = nullptr;
   QMenu* AnnotateMenu = nullptr;
   // A menu action by its menu ("&Edit", "@Atom" for a pop-up, "&File/&New" for a

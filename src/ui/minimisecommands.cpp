@@ -229,11 +229,7 @@ const TFrameCommands MinimiseFrameCommands({
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) {
          MarkMolecule(w->Model, 0);
-         if (w->Model.CountFlagged(afMark) == 0)
-           w->Host->ShowMessage("VEXA Message", "Select an atom of the molecule to minimise first",
-                                TMsgIcon::Information);
-         else
-           StartRun(*w, 0, false);
+         StartRun(*w, 0, false);
        }
      },
      true},

@@ -20,6 +20,7 @@
 #include "edit/edit.h"
 #include "edit/openmodel.h"
 #include "model/elemdata.h"
+#include "ui/VEXAMain.h"
 #include "ui/VEXAWnd.h"
 #include "ui/filedialog.h"
 #include "ui/pdbconvertdlg.h"
@@ -29,9 +30,6 @@
 
 namespace {
 
-const char* const LoadFilter =
-    "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb);;"
-    "PDBx/mmCIF files (*.cif *.mmcif *.cif.gz *.mmcif.gz *.pdb.gz);;All files (*)";
 const char* const SaveFilter = "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;All files (*)";
 
 QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, bool save) {
@@ -72,7 +70,7 @@ TScreenDialogs StandardDialogs() {
 void TVEXAScreen::NewMolecule() { emit NewModelRequested(); }
 
 void TVEXAScreen::AddMolecule() {
-  const QString name = Dialogs.FileName(this, "Load Molecule", LoadFilter, false);
+  const QString name = Dialogs.FileName(this, "Load Molecule", ModelOpenFilter, false);
   if (name.isEmpty()) return;
   // From a file of several molecules, the chosen ones are added, each beside the last.
   const std::string file = name.toStdString();

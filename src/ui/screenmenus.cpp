@@ -239,6 +239,7 @@ void TVEXAScreen::BuildMenus() {
   for (QMenu* menu : DocumentMenus) connect(menu, &QMenu::aboutToShow, this, &TVEXAScreen::UpdateActions);
   AtomMenu = menus["@Atom"];
   FragmentMenu = menus["@Fragment"];
+  ResidueMenu = menus["@Residue"];
   BondMenu = menus["@Bond"];
   AnnotateMenu = menus["@Annotation"];
   // The atom menu opens with the hovered atom's tip text as a disabled header.

@@ -646,15 +646,6 @@ class TFrameTest : public QObject {
     QVERIFY(!w->Modified);
   }
 
-  void minimiseFragmentAsksForASelection() {
-    TVEXAScreen* w = F->OpenModelFile(Molecule("alone.mol"));
-    QVERIFY(w);
-    w->Model.DeselectAll();
-    Click("Minimise fragment");
-    QVERIFY(!Host.Messages.empty());
-    QCOMPARE(Host.Messages.back().Text, std::string("Select an atom of the molecule to minimise first"));
-  }
-
   // Dock along vector needs one monitor joining two molecules.
   void dockAlongVectorNeedsAMonitorBetweenMolecules() {
     TVEXAScreen* w = TwoMolecules("mol/water.mol", "mol/water.mol");

@@ -426,6 +426,7 @@ class TScreenTest : public QObject {
     QTest::newRow("move atoms") << static_cast<int>(tmTranslateAtoms) << "atom";
     QTest::newRow("select fragment") << static_cast<int>(tmSelectFragment) << "fragment";
     QTest::newRow("spin fragment") << static_cast<int>(tmSpinFragment) << "fragment";
+    QTest::newRow("select residue") << static_cast<int>(tmSelectResidue) << "residue";
     QTest::newRow("select bond") << static_cast<int>(tmSelectBond) << "bond";
     QTest::newRow("rotate bond") << static_cast<int>(tmRotateBond) << "bond";
     QTest::newRow("monitors: none") << static_cast<int>(tmMonitor) << "";
@@ -441,6 +442,7 @@ class TScreenTest : public QObject {
     QTest::mouseClick(W.get(), Qt::RightButton, Qt::NoModifier, p);
     QMenu* expected = menu == "atom"       ? W->AtomMenu
                       : menu == "fragment" ? W->FragmentMenu
+                      : menu == "residue"  ? W->ResidueMenu
                       : menu == "bond"     ? W->BondMenu
                                            : nullptr;
     if (expected) {
