@@ -144,6 +144,14 @@ void CutOuterBond(TModel& m, TBondCuts& cuts, int nitrogen, int other, int& neig
   }
 }
 
+// True when b is bonded to a through any bonds that are not deleted, whatever their
+// order in the bond list (a replaced residue's or a file's late bonds among them).
+bool Reaches(const TModel& m, int a, int b, TAtomList& reach) {
+  reach.Reset(m.AtomCount);
+  m.CollectFragment(a, reach);
+  return reach.Has(b);
+}
+
 // Walks the backbone from the first nitrogen to the last, appending one guide pair at each
 // alpha carbon (an atom entered from a nitrogen). The path is appended to walk.
 void WalkBackbone(TModel& m, TBondCuts& cuts, const TAtomList& stretch, TSheet& s, std::vector<int>& walk) {
@@ -163,10 +171,10 @@ void WalkBackbone(TModel& m, TBondCuts& cuts, const TAtomList& stretch, TSheet& 
           m.Atoms[nb].Element == Hydrogen || IsDeleted(m.Atoms[nb].Flags))
         continue;
       cuts.Cut(b);
-      if (!m.IsConnected(cur, s.LastNitrogen, true, reach)) {
+      if (!Reaches(m, cur, s.LastNitrogen, reach)) {
         next = nb;  // the only way on
         cuts.Restore(b);
-      } else if (next == 0 && !ringStep && m.IsConnected(cur, nb, true, reach)) {
+      } else if (next == 0 && !ringStep && Reaches(m, cur, nb, reach)) {
         next = nb;  // into a ring; the first ring bond is the way on
         ringStep = true;
         cuts.Restore(b);

@@ -84,6 +84,9 @@ const TFrameCommands ChargeFrameCommands({
 }  // namespace
 
 void TVEXAScreen::OfferAllCharges() {
+  // The types the action's step will hold anyway: typing them now keeps the key of these
+  // atoms from changing when the step is recorded.
+  TypeAtoms();
   if (ChargesAnsweredFor == ChargeInputsKey(Model)) return;  // asked, or calculated, for these atoms
   if (Host->Ask("Charge distribution", "Calculate all charges?", false) == TAnswer::Yes) {
     if (!Model.Autotype && Host->Ask("Charge calculation",

@@ -340,8 +340,12 @@ TEST(Ribbons, ReplacedResidueStaysInTheChain) {
   EXPECT_EQ(m.Atoms[movedN].ResidueNumber, 9);
   m.SelectAll();
   ASSERT_TRUE(DefineRibbon(m, host, false, false));
-  EXPECT_EQ(m.Sheets[1].LastNitrogen, movedN);
-  EXPECT_EQ(m.Sheets[1].GuidePairs.size(), 8u);  // one at each alpha carbon from the first N to the last
+  // The last selected nitrogen is lysine 9's NZ: one pair at each alpha carbon, residues
+  // 1 to 9 in order, through the replaced one.
+  const std::vector<TGuidePair>& pairs = m.Sheets[1].GuidePairs;
+  ASSERT_EQ(pairs.size(), 9u);
+  for (std::size_t k = 0; k < pairs.size(); ++k)
+    EXPECT_EQ(m.Atoms[pairs[k].Anchor].ResidueNumber, int(k) + 1) << k;
 }
 
 // The sweep of the natural spline as the general method runs it for any knot spacing, in
