@@ -135,7 +135,7 @@ void BM_EnergyAndGradient(benchmark::State& state, const char* name) {
   const std::vector<double> x = minimiser.Coordinates();
   std::vector<double> g;
   for (auto _ : state) benchmark::DoNotOptimize(minimiser.EnergyAndGradient(x, g));
-  state.counters["pairs"] = minimiser.LbfgsPairs().Count;
+  state.counters["pairs"] = minimiser.PairCount();
 }
 
 // The whole L-BFGS run on a model, set-up included; the counters tell where it ended.
@@ -160,7 +160,7 @@ void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
     state.counters["steps"] = minimiser.LbfgsSteps;
     state.counters["evaluations"] = minimiser.LbfgsEvaluations;
     state.counters["cycles"] = minimiser.Cycle;
-    state.counters["pairs"] = minimiser.LbfgsPairs().Count;
+    state.counters["pairs"] = minimiser.PairCount();
     state.counters["pair_lists"] = minimiser.PairListBuilds();
   }
 }

@@ -1,5 +1,6 @@
 #include "minimise.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,7 +29,7 @@ struct TMinimiseOptions {
   std::string Input, Output, Log;
   bool Kilojoules = false, ImportCharges = false;
   double Criterion = -1;  // none given: the factory setting
-  int MaxCycles = 0;      // 0: no limit
+  int MaxCycles = -1;     // none given: no limit; 0: the energy alone
   TMinimiserMethod Method = mmAutomatic;
 };
 
@@ -85,10 +86,12 @@ const char* EndText(TMinimiserEnd end) {
       return "terminated";
     case meNonFinite:
       return "energy not finite";
+    case meStuck:
+      return "stuck far from a minimum";
     case meNotRun:
       break;
   }
-  return "not run";
+  return "the energy alone, --max-cycles 0";
 }
 
 // An energy in a 14-character column; fixed point unless it is too large to read so.
@@ -147,7 +150,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
   s.Logging = !o.Log.empty();
   if (o.Kilojoules) s.EnergyUnits = "kJ/mol", s.ScaleFactor = KilojoulesPerKilocalorie;
   if (o.Criterion > 0) s.ConvergenceCriterion = o.Criterion;
-  s.IterationLimit = o.MaxCycles;
+  s.IterationLimit = std::max(o.MaxCycles, 0);
   s.Method = o.Method;
 
   const std::string energyFile = HomeFile("ENERGY.FIG");
@@ -174,7 +177,11 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
     fmt::print(stderr, "cycle {:5d}  energy {} {}\n", sender.Cycle, Figure(sender.CycleEnergy * scale),
                s.EnergyUnits);
   };
-  m.Run();
+  if (o.MaxCycles == 0) {
+    if (!std::isfinite(m.StartingEnergy())) m.End = meNonFinite;
+  } else {
+    m.Run();
+  }
   if (m.End == meNonFinite) {
     fmt::print(stderr,
                "vexa-cli: cannot minimise {}: the energy is not a finite number (overlapping atoms?)\n",
@@ -185,10 +192,14 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
   fmt::print("Atoms:            {}\n", m.AtomCount());
   fmt::print("Cycles:           {} ({})\n", m.Cycle, EndText(m.End));
   if (m.UsesLbfgs())
-    fmt::print("Method:           L-BFGS, {} steps, RMS gradient {:.4f} kcal/mol/A\n", m.LbfgsSteps,
+    fmt::print("Method:           L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n", m.LbfgsSteps,
                m.RmsGradient);
+  else if (m.LbfgsSteps > 0)
+    fmt::print(
+        "Method:           search for {} cycles, then L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n",
+        m.SearchCycles, m.LbfgsSteps, m.RmsGradient);
   else
-    fmt::print("Method:           search\n");
+    fmt::print("Method:           search, RMS gradient {:.4g} kcal/mol/A\n", m.RmsGradient);
   fmt::print("Energy ({}):\n", s.EnergyUnits);
   fmt::print("  Bond          {}\n", Figure(m.BondEnergy * scale));
   fmt::print("  Angle         {}\n", Figure(m.AngleEnergy * scale));
@@ -204,6 +215,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
     return ExitFileError;
   }
   fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, o.Output);
+  if (m.End == meStuck) return ExitFileError;  // the host has said why; OUT holds where it stopped
   if (m.LogFailed()) {
     fmt::print(stderr, "vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n",
                o.Log);

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "base/host.h"
+#include "energy/lbfgs.h"
 #include "energy/linesearch.h"
 #include "files/preferences.h"
 #include "model/atoms.h"
@@ -27,6 +28,9 @@ constexpr double SummaryThreshold = 0.1;  // kcal/mol
 const char* const NonFiniteMessage =
     "Minimization stopped: the energy is no longer a finite number.\r"
     "The atoms keep the last coordinates with a finite energy.";
+const char* const StuckMessage =
+    "Minimization stopped far from a minimum: the energy no longer falls, yet it, or the force on "
+    "the atoms, is still enormous.\rAre some atoms on top of each other?";
 
 }  // namespace
 
@@ -60,9 +64,24 @@ double TMinimiser::Energy() {
   TorsionEnergy = Settings.TorsionCalc ? TorsionBatchEnergy(t.Torsions, p) : 0.0;
   VdwEnergy = ChargeEnergy = 0.0;
   if (Settings.VdwCalc && AtomCount() > 3)
-    PairBatchEnergy(t.Pairs, p, Settings.ChargeCalc, VdwEnergy, ChargeEnergy);
+    PairBatchEnergy(t.Pairs, p, Settings.ChargeCalc, PairSwitch(), VdwEnergy, ChargeEnergy);
   TotalEnergy = BondEnergy + AngleEnergy + TorsionEnergy + VdwEnergy + ChargeEnergy;
   return TotalEnergy;
+}
+
+double TMinimiser::MeasureGradient() {
+  std::vector<double> g;
+  const double energy = EnergyAndGradient(Coordinates(), g);
+  RmsGradient = RmsOf(g, static_cast<std::size_t>(3 * AtomCount()));
+  return energy;
+}
+
+double TMinimiser::StartingEnergy() {
+  RefreshPairs();
+  const double energy = MeasureGradient();
+  if (LbfgsChosen && BondToOptimise == 0) return energy;  // as L-BFGS evaluates
+  ActivateAll();
+  return Energy();
 }
 
 double TMinimiser::BondEnergyOf(int b) const {
@@ -212,6 +231,7 @@ void TMinimiser::ActivateAll() {
 }
 
 void TMinimiser::ActivateAtom(int i) {
+  IndexPairs();
   TTermBatches& t = MoveTerms;
   t.Bonds.Count = t.Angles.Count = t.Torsions.Count = t.Pairs.Count = 0;
   for (const int* k = AtomBonds.begin(i); k != AtomBonds.end(i); ++k) {
@@ -228,7 +248,7 @@ void TMinimiser::ActivateAtom(int i) {
   }
   for (const int* k = AtomPairs.begin(i); k != AtomPairs.end(i); ++k) {
     const TMinPair& p = Pairs[static_cast<std::size_t>(*k)];
-    t.Pairs.Add(*k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(*k)]);
+    t.Pairs.Add(*k, p.I, p.J, p.RStar, p.Eps, AllTerms.Pairs.QQ[static_cast<std::size_t>(*k - 1)]);
   }
   Active = &MoveTerms;
   EnergyStale = true;
@@ -238,6 +258,7 @@ void TMinimiser::ActivateAtom(int i) {
 // The terms a rigid motion of the moving side of bond k can change: the bond, the angles
 // and torsions across it, and the pairs with one atom on each side.
 void TMinimiser::ActivateBond(int k) {
+  IndexPairs();
   TTermBatches& t = MoveTerms;
   t.Bonds.Count = t.Angles.Count = t.Torsions.Count = t.Pairs.Count = 0;
   const TMinBond& bond = Bonds[static_cast<std::size_t>(k)];
@@ -257,7 +278,7 @@ void TMinimiser::ActivateBond(int k) {
   }
   auto addPair = [&](int k) {
     const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
-    t.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(k)]);
+    t.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, AllTerms.Pairs.QQ[static_cast<std::size_t>(k - 1)]);
   };
   // The pairs across the bond are the same every cycle for its kept moving side.
   const auto kk = static_cast<std::size_t>(k);
@@ -530,8 +551,7 @@ bool TMinimiser::Execute() {
 
 void TMinimiser::Minimise() {
   const double scale = Settings.ScaleFactor;
-  ActivateAll();
-  CycleEnergy = Energy();
+  CycleEnergy = StartingEnergy();
   Cycle = 0;
   if (!std::isfinite(CycleEnergy)) {
     End = meNonFinite;
@@ -558,6 +578,9 @@ void TMinimiser::Minimise() {
         MovedSingly[static_cast<std::size_t>(atom)] = 1;
       }
     }
+    // The moves may have brought atoms within the cut-off that the list does not hold:
+    // the cycle's energy counts them.
+    RefreshPairs();
     ActivateAll();
     const double energy = Energy();
     if (NonFinite || !std::isfinite(energy)) {
@@ -572,7 +595,20 @@ void TMinimiser::Minimise() {
     }
     if (RunEndsAfterCycle()) break;
   }
+  // One degree of freedom at a time, the search crawls along a narrow valley with cycles
+  // that each gain less than the criterion, and so stops well above the valley's minimum
+  // (a 9-residue peptide: 139 kcal/mol above it, at an RMS gradient of 3 kcal/mol/A).
+  // Where it stopped so, L-BFGS on the same energy takes the run on to the minimum.
+  SearchCycles = Cycle;
+  LbfgsSteps = 0;
+  MeasureGradient();
+  if (End == meConverged) EndConverged();
+  if (End == meConverged && RmsGradient > LbfgsGradientGoal) {
+    MinimiseLbfgs(true);
+    if (End == meTerminated) return;
+  }
   // The energies of the final geometry; with logging, the summary of the larger terms.
+  RefreshPairs();
   ActivateAll();
   const bool finite = std::isfinite(Energy());
   if (Settings.Logging) {
@@ -685,6 +721,7 @@ void TMinimiser::Finish() {
     Log.Close();
   }
   if (End == meNonFinite) Host.ShowMessage("Vexa", NonFiniteMessage, TMsgIcon::Warning);
+  if (End == meStuck) Host.ShowMessage("Vexa", StuckMessage, TMsgIcon::Warning);
   if (OnFinish) OnFinish(*this);
 }
 

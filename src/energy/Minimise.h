@@ -6,12 +6,18 @@
 // "ENERGY.FIG". The search is not gradient-based: it moves one degree of freedom at a time
 // (the smaller side of a bond, along or about the bond, or a single ring atom along x, y
 // and z) with a one-dimensional line search, cycling over all bonds until the energy
-// change of a cycle falls below the convergence criterion.
+// change of a cycle falls below the convergence criterion. Where it stops so with an RMS
+// gradient above LbfgsGradientGoal, L-BFGS cycles take the run on to the minimum.
 //
 // Large models are minimised by L-BFGS instead (see TMinimiserMethod): a quasi-Newton
 // method over all Cartesian coordinates with the analytic gradients of the same five
-// terms, and van der Waals and charge pairs from a cell list with an 8 angstrom cut-off
-// and a smooth switch, rebuilt when an atom has moved by half the list's skin.
+// terms.
+//
+// Both methods minimise one energy function: van der Waals and charge pairs up to an
+// 8 angstrom cut-off with a smooth switch, from a cell list that is rebuilt when an atom
+// has moved by half the list's skin (L-BFGS checks at every evaluation, the search after
+// every cycle), so that the energy reported at the end is the energy of the coordinates
+// handed back, whatever the method.
 //
 // The engine runs synchronously: Run() does the whole job on the calling thread, calling
 // OnProgress after the first energy and after every cycle, and OnFinish at the end. A
@@ -64,8 +70,8 @@ struct TMinimiserSettings {
   double ConvergenceCriterion = 0.01;     // in the shown unit
   int IterationLimit = 0;                 // cycles; 0 = no limit
   TMinimiserMethod Method = mmAutomatic;  // read at Setup
-  // The pair list of L-BFGS: pairs closer than PairCutoff (angstrom) count, switched off
-  // smoothly from SwitchStart; the list holds the pairs within PairCutoff + PairSkin.
+  // The pair list: pairs closer than PairCutoff (angstrom) count, switched off smoothly
+  // from SwitchStart; the list holds the pairs within PairCutoff + PairSkin.
   double PairCutoff = 8.0, SwitchStart = 7.0, PairSkin = 0.6;
 };
 // The minimiser's settings from the program's preferences.
@@ -89,7 +95,15 @@ enum TMinimiserEnd {
   meStopped,         // the stop request
   meTerminated,      // the terminate request (no Finish)
   meNonFinite,       // an energy was not a finite number; the coordinates are the last good ones
+  meStuck,           // the energy stopped falling far from any minimum (atoms on top of each other)
 };
+// A run that stops gaining with a root-mean-square gradient above StuckGradient
+// (kcal/mol/angstrom), or an energy above StuckEnergyPerAtom times the atom count
+// (kcal/mol), has not converged: it is stuck. No real geometry comes near either; atoms
+// within about 0.1 angstrom of each other do, and exactly coincident atoms pull in no
+// direction at all, so only their energy shows them.
+constexpr double StuckGradient = 1.0e4;
+constexpr double StuckEnergyPerAtom = 1.0e5;
 
 struct TMinAtom {
   double X = 0, Y = 0, Z = 0;
@@ -126,9 +140,6 @@ struct TMinPair {
   float RStar = 0, Eps = 0;  // distance of the minimum (angstrom), well depth (kcal/mol)
 };
 
-constexpr int MaxVdwPairs = 3250;
-constexpr float InitialVdwCutoff = 15.0f;  // angstrom
-
 class TMinimiser {
  public:
   // Creates the minimiser; with logging on, creates (truncates) the log at logPath. The
@@ -144,6 +155,8 @@ class TMinimiser {
   // Builds atoms, bonds, angles, torsions and the van der Waals pair list from the model
   // atoms that carry afMark and are not deleted, with the parameters of energyFile. On
   // failure Error is set and SetupError says why. The model is not changed.
+  // Pairs: atoms of a van der Waals class, never two atoms of one angle, within the
+  // list's reach of each other.
   void Setup(const TAtoms& model, bool importCharges, const std::string& energyFile);
 
   // True when Setup chose L-BFGS for the full minimisation (the method, and for automatic
@@ -182,17 +195,17 @@ class TMinimiser {
   bool Error = false;
   TMinimiserSetupError SetupError = seNone;
   int UnknownBonds = 0, UnknownAngles = 0, UnknownTorsions = 0;
-  // The cut-off the pair list ended with (15 unless the list was cut).
-  float VdwCutoff = InitialVdwCutoff;
 
   // Energies of the last evaluation (kcal/mol), and the energy of the last cycle.
   double BondEnergy = 0, AngleEnergy = 0, TorsionEnergy = 0, VdwEnergy = 0, ChargeEnergy = 0, TotalEnergy = 0;
   double CycleEnergy = 0;
   int Cycle = 0;
-  // L-BFGS only: the root-mean-square gradient (kcal/mol/angstrom) where the run stands,
-  // and the steps taken with the evaluations of energy and gradient they needed.
+  // The root-mean-square gradient (kcal/mol/angstrom) where the run stands (the search:
+  // where it ended); the L-BFGS steps taken, with the evaluations of energy and gradient
+  // they needed; the search's own cycles, before any L-BFGS finish.
   double RmsGradient = 0;
   int LbfgsSteps = 0, LbfgsEvaluations = 0;
+  int SearchCycles = 0;
   TMinimiserEnd End = meNotRun;
 
   // Records, numbered from 1 (slot 0 unused).
@@ -211,17 +224,20 @@ class TMinimiser {
 
   // Energy of the active terms with the switches on; fills the five parts and the total.
   double Energy();
+  // The energy at the coordinates as they stand, with a pair list built for them, as the
+  // chosen method evaluates it: what a run with no cycles reports. Fills the five parts,
+  // the total and RmsGradient.
+  double StartingEnergy();
   // The coordinates as one flat array by atom number: atom i at [3 i .. 3 i + 2].
   std::vector<double> Coordinates() const;
   // Energy and gradient (kcal/mol/angstrom, into g, resized) of every term whose switch
   // is on, at coordinates x (as Coordinates gives them); fills the five parts and
-  // the total. Pairs come from the L-BFGS pair list (rebuilt when due) with its switch,
-  // or with searchPairs from the search's pair list with no switch, where the energy is
-  // the one Energy() gives at the same coordinates. The L-BFGS pair list exists only when
-  // Setup chose L-BFGS (UsesLbfgs); otherwise it holds no pairs.
-  double EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g, bool searchPairs = false);
-  // The L-BFGS pair list as last built, and the number of builds.
-  const TPairBatch& LbfgsPairs() const { return CellPairs; }
+  // the total. The pair list is rebuilt first when x is too far from where it was built.
+  // At the same coordinates and pairs the energy is the one Energy() gives, up to
+  // single-precision rounding.
+  double EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g);
+  // The switch the pair energies are multiplied by, and the number of pair list builds.
+  TPairSwitch PairSwitch() const { return {Settings.SwitchStart, Settings.PairCutoff}; }
   int PairListBuilds() const { return CellList.Builds; }
 
   // Energies of single terms at the current coordinates (kcal/mol).
@@ -264,28 +280,39 @@ class TMinimiser {
   bool ReadParameters(const std::string& energyFile, bool importCharges);
   void BuildAngles();
   void BuildTorsions();
-  void BuildPairs();
-  void AppendPair(int i, int j);
-  void CutPairList();
   void BuildIndexes();
   void WriteLogHead();
   void WriteSummary();
 
   void Minimise();
-  void MinimiseLbfgs();
+  // L-BFGS cycles; afterSearch: the search's run goes on with them, counting on from its
+  // cycles, its first report and log table already made and its log left to it to end.
+  void MinimiseLbfgs(bool afterSearch = false);
   // The bookkeeping both methods share: the first report and the log's process table
   // (false on a stop request); the report and log row after a cycle; the iteration limit
   // and the stop request after it (true when the run ends, with End set).
   bool StartCycles();
   void EndCycle();
   bool RunEndsAfterCycle();
+  // A run that stopped gaining is converged, or stuck when RmsGradient is beyond reason.
+  void EndConverged() {
+    const bool stuck = RmsGradient > StuckGradient || CycleEnergy > StuckEnergyPerAtom * AtomCount();
+    End = stuck ? meStuck : meConverged;
+  }
+  // Sets RmsGradient at the atoms' coordinates; returns the energy there.
+  double MeasureGradient();
   void OptimiseBond();
-  // The van der Waals table and every atom's class, kept at Setup for both pair lists.
+  // The van der Waals table and every atom's class, kept at Setup for the pair list.
   void KeepVdwTable(const TForceField& ff);
-  // The L-BFGS pair list: eligible atoms and exclusions at Setup, then the pairs near
-  // enough at x.
+  // The pair list: eligible atoms and exclusions at Setup; then the pairs near enough at
+  // x with their parameters, in Pairs and AllTerms; the per-atom index and the move
+  // batch's room for pairs only when the search asks for them (IndexPairs).
   void PrepareCellPairs();
-  void BuildCellPairs(const double* x);
+  void BuildPairs(const double* x);
+  // Rebuilds the pair list when an atom has moved by half the skin since its last build.
+  void RefreshPairs();
+  void IndexPairs();
+  bool PairIndexCurrent = false;
   void SetCoordinates(const std::vector<double>& x);
   void ReportProgress();
   void SpaceHunt(const TVec3& axis, const TVec3& centre);
@@ -311,7 +338,6 @@ class TMinimiser {
   // Single-precision copy of the coordinates that the energy loops read; it differs from
   // the coordinates only inside a line search, for the moving atoms.
   std::vector<TProbePoint> Probe;
-  std::vector<float> PairQQ;      // 332.17 qi qj D by pair
   std::vector<char> TorsionLive;  // torsions that can give energy
 
   // Per-atom lists of the terms that name an atom, as offsets into one array each.
@@ -361,17 +387,13 @@ class TMinimiser {
   double Rotation[3][3] = {};  // rotation of the last placed angle
   std::vector<char> MovedSingly;
 
-  // The L-BFGS state: its pair list and the per-atom data that gives a pair its
-  // parameters (van der Waals class, charge), with the table of the classes.
   bool LbfgsChosen = false;
+  // The pair list and the per-atom data that gives a pair its parameters (van der Waals
+  // class, charge), with the table of the classes.
   TCellPairList CellList;
-  TPairBatch CellPairs;
+  bool PairsInUse = false;  // four atoms or more
   std::vector<int> VdwClass;
   std::vector<float> ClassRadius, ClassWell;  // ClassWell[ci * ClassStride + cj]
   int ClassStride = 0;
   std::vector<int> PairFirst, PairSecond;
-
-  // Set-up state of the pair list.
-  std::vector<float> PairDistance;  // < 0: not yet computed
-  bool PairListCut = false;
 };

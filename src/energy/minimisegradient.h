@@ -15,13 +15,6 @@
 
 #include "energy/minimiseterms.h"
 
-// A smooth switch of the pair energies from full at On to nothing at Off (angstrom):
-// S(r) = (Off^2 - r^2)^2 (Off^2 + 2 r^2 - 3 On^2) / (Off^2 - On^2)^3, which has a
-// continuous first derivative at both ends. Off <= 0 means no switch and no cut-off.
-struct TPairSwitch {
-  double On = 0, Off = 0;
-  bool Active() const { return Off > 0; }
-};
 // S at distance squared r2 and dS/dr divided by r (so that the gradient needs no square
 // root); 1 and 0 below On, 0 and 0 beyond Off.
 void SwitchAt(const TPairSwitch& s, double r2, double& value, double& slopeOverR);

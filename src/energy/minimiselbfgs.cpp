@@ -30,7 +30,7 @@ void TMinimiser::SetCoordinates(const std::vector<double>& x) {
   }
 }
 
-double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g, bool searchPairs) {
+double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g) {
   g.assign(x.size(), 0.0);
   const double* p = x.data();
   double* d = g.data();
@@ -39,13 +39,8 @@ double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<d
   TorsionEnergy = Settings.TorsionCalc ? TorsionBatchGradient(AllTerms.Torsions, p, d) : 0.0;
   VdwEnergy = ChargeEnergy = 0.0;
   if (Settings.VdwCalc && AtomCount() > 3) {
-    if (searchPairs) {
-      PairBatchGradient(AllTerms.Pairs, p, d, Settings.ChargeCalc, TPairSwitch{}, VdwEnergy, ChargeEnergy);
-    } else {
-      if (CellList.NeedsRebuild(p)) BuildCellPairs(p);
-      const TPairSwitch sw{Settings.SwitchStart, Settings.PairCutoff};
-      PairBatchGradient(CellPairs, p, d, Settings.ChargeCalc, sw, VdwEnergy, ChargeEnergy);
-    }
+    if (PairsInUse && CellList.NeedsRebuild(p)) BuildPairs(p);
+    PairBatchGradient(AllTerms.Pairs, p, d, Settings.ChargeCalc, PairSwitch(), VdwEnergy, ChargeEnergy);
   }
   TotalEnergy = BondEnergy + AngleEnergy + TorsionEnergy + VdwEnergy + ChargeEnergy;
   return TotalEnergy;
@@ -64,7 +59,7 @@ TTermSwitches SwitchesOf(const TMinimiserSettings& s) {
 
 }  // namespace
 
-void TMinimiser::MinimiseLbfgs() {
+void TMinimiser::MinimiseLbfgs(bool afterSearch) {
   const double scale = Settings.ScaleFactor;
   const auto variables = static_cast<std::size_t>(3 * AtomCount());
   TLbfgs lbfgs(
@@ -78,7 +73,7 @@ void TMinimiser::MinimiseLbfgs() {
     LbfgsEvaluations = lbfgs.Evaluations;
   };
 
-  Cycle = 0;
+  if (!afterSearch) Cycle = 0;
   LbfgsSteps = LbfgsEvaluations = 0;
   const bool finite = lbfgs.Start(Coordinates()) != TLbfgs::lsNonFinite;
   CycleEnergy = lbfgs.Value();
@@ -87,7 +82,7 @@ void TMinimiser::MinimiseLbfgs() {
     End = meNonFinite;
     return;
   }
-  if (!StartCycles()) return;
+  if (!afterSearch && !StartCycles()) return;
   for (;;) {
     if (TerminateRequest) {
       End = meTerminated;
@@ -121,12 +116,12 @@ void TMinimiser::MinimiseLbfgs() {
       }
       settle();
     } else if (RmsGradient <= LbfgsGradientGoal || stuck || !gained) {
-      End = meConverged;
+      EndConverged();
       break;
     }
     if (RunEndsAfterCycle()) break;
   }
-  if (Settings.Logging) {
+  if (Settings.Logging && !afterSearch) {
     Log.TableEnd();
     ProcessTableOpen = false;
     WriteSummary();

@@ -85,11 +85,8 @@ void TMinimiserLog::UnknownTorsion(int a, int b, int c, int d, int typeB, int ty
   Out.Text(" force constant := "), Out.Fixed(v, 3, 8), EndLine();
 }
 
-void TMinimiserLog::PairReduction(float cutoff, int maxPairs, int pairCount) {
+void TMinimiserLog::PairCutoff(float cutoff) {
   Out.Text("V der W interactions ignored for atoms >"), Out.Fixed(cutoff, 2, 5), Out.Text(" Angstroms apart");
-  EndLine();
-  Out.Text("number of interactions down from "), Out.Int(maxPairs, 0), Out.Text(" to "),
-      Out.Int(pairCount, 0);
   EndLine();
 }
 

@@ -39,7 +39,8 @@ class TMinimiserLog {
   void UnknownBond(int atom1, int atom2, int type1, int type2);
   void UnknownAngle(int a, int c, int b, int typeA, int typeC, int typeB, float theta0, float k);
   void UnknownTorsion(int a, int b, int c, int d, int typeB, int typeC, int n, float v);
-  void PairReduction(float cutoff, int maxPairs, int pairCount);
+  // The distance beyond which pairs give no energy.
+  void PairCutoff(float cutoff);
 
   // Process table.
   void ProcessHead(std::string_view unit, double startEnergy);

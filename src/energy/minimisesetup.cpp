@@ -19,6 +19,27 @@ namespace {
 constexpr int HydrogenElement = 1, NitrogenElement = 7, OxygenElement = 8;
 constexpr int NoEnergyType = 100;  // torsions about an atom of this type or above give nothing
 
+// Lists under every atom the terms 1 .. count that name it; atomsOf(k, atoms) writes the
+// atoms of term k and returns how many.
+template <typename TIndex, typename TAtomsOf>
+void BuildAtomIndex(TIndex& index, int n, int count, TAtomsOf&& atomsOf) {
+  index.Start.assign(static_cast<std::size_t>(n) + 2, 0);
+  int atoms[4];
+  for (int k = 1; k <= count; ++k) {
+    const int m = atomsOf(k, atoms);
+    for (int q = 0; q < m; ++q) ++index.Start[static_cast<std::size_t>(atoms[q]) + 1];
+  }
+  for (int i = 1; i <= n + 1; ++i)
+    index.Start[static_cast<std::size_t>(i)] += index.Start[static_cast<std::size_t>(i) - 1];
+  index.Items.assign(static_cast<std::size_t>(index.Start[static_cast<std::size_t>(n) + 1]), 0);
+  std::vector<int> fill(index.Start.begin(), index.Start.end());
+  for (int k = 1; k <= count; ++k) {
+    const int m = atomsOf(k, atoms);
+    for (int q = 0; q < m; ++q)
+      index.Items[static_cast<std::size_t>(fill[static_cast<std::size_t>(atoms[q])]++)] = k;
+  }
+}
+
 }  // namespace
 
 void TMinimiser::Fail(TMinimiserSetupError why) {
@@ -35,6 +56,8 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
   Angles.assign(1, TMinAngle{});
   Torsions.assign(1, TMinTorsion{});
   Pairs.assign(1, TMinPair{});
+  AllTerms.Pairs.Resize(0);
+  PairsInUse = PairIndexCurrent = false;
 
   // Atoms: the marked ones that are not deleted, in index order.
   std::vector<int> index(static_cast<std::size_t>(std::max(model.AtomCount, 0)) + 1, 0);
@@ -99,7 +122,6 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
   ActivateAll();
   LbfgsChosen =
       Settings.Method == mmLbfgs || (Settings.Method == mmAutomatic && AtomCount() >= LbfgsFromAtoms);
-  if (LbfgsChosen) PrepareCellPairs();
 }
 
 bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharges) {
@@ -173,14 +195,10 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
   if (Settings.Logging) Log.Count(TorsionCount(), 0, " torsions");
 
   if (n >= 4) {
-    BuildPairs();
     KeepVdwTable(ff);
-    for (int k = 1; k <= PairCount(); ++k) {
-      TMinPair& p = Pairs[static_cast<std::size_t>(k)];
-      const int ci = VdwClass[static_cast<std::size_t>(p.I)], cj = VdwClass[static_cast<std::size_t>(p.J)];
-      p.RStar = ClassRadius[static_cast<std::size_t>(ci)] + ClassRadius[static_cast<std::size_t>(cj)];
-      p.Eps = ClassWell[static_cast<std::size_t>(ci * ClassStride + cj)];
-    }
+    PrepareCellPairs();
+    BuildPairs(Coordinates().data());
+    if (Settings.Logging) Log.PairCutoff(float(Settings.PairCutoff));
   }
   if (Settings.Logging) {
     Log.Count(PairCount(), 4, " V der W interactions");
@@ -251,102 +269,10 @@ void TMinimiser::BuildTorsions() {
   }
 }
 
-// All pairs not joined through an angle (so 1-2 and 1-3 pairs are left out), with atoms
-// of a van der Waals class; cut by distance whenever the list is full.
-void TMinimiser::BuildPairs() {
-  const int n = AtomCount();
-  std::vector<int> cls(static_cast<std::size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i)
-    cls[static_cast<std::size_t>(i)] = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
-  // Hydrogens on N or O have class 10, never 99, so the element class decides here.
-  std::vector<std::vector<int>> anglesOf(static_cast<std::size_t>(n) + 1);
-  for (int k = 1; k <= AngleCount(); ++k) {
-    const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
-    anglesOf[static_cast<std::size_t>(a.AtomA)].push_back(k);
-    anglesOf[static_cast<std::size_t>(a.Centre)].push_back(k);
-    if (a.AtomB != a.AtomA) anglesOf[static_cast<std::size_t>(a.AtomB)].push_back(k);
-  }
-  VdwCutoff = InitialVdwCutoff;
-  PairListCut = false;
-  PairDistance.clear();
-  std::vector<int> mark(static_cast<std::size_t>(n) + 1, 0);
-  for (int i = 1; i < n; ++i) {
-    if (cls[static_cast<std::size_t>(i)] == NoVdwClass) continue;
-    for (int k : anglesOf[static_cast<std::size_t>(i)]) {
-      const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
-      mark[static_cast<std::size_t>(a.AtomA)] = mark[static_cast<std::size_t>(a.Centre)] =
-          mark[static_cast<std::size_t>(a.AtomB)] = i;
-    }
-    for (int j = i + 1; j <= n; ++j)
-      if (cls[static_cast<std::size_t>(j)] != NoVdwClass && mark[static_cast<std::size_t>(j)] != i)
-        AppendPair(i, j);
-  }
-  PairDistance.clear();
-  PairDistance.shrink_to_fit();
-}
-
-namespace {
-
-double AtomDistance(const TMinAtom& a, const TMinAtom& b) {
-  const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
-  return std::sqrt(dx * dx + dy * dy + dz * dz + double(DistanceTiny));
-}
-
-}  // namespace
-
-void TMinimiser::AppendPair(int i, int j) {
-  if (PairCount() >= MaxVdwPairs) CutPairList();
-  // Once the list has been cut, a pair beyond the cut-off would only be dropped at the
-  // next cut; leaving it out keeps the list the nearest pairs instead of the last ones.
-  if (PairListCut &&
-      AtomDistance(Atoms[static_cast<std::size_t>(i)], Atoms[static_cast<std::size_t>(j)]) > VdwCutoff)
-    return;
-  Pairs.push_back(TMinPair{i, j, 0, 0});
-  PairDistance.push_back(-1.0f);
-}
-
-// Keeps the pairs within the cut-off, in order, and shrinks the cut-off by 5 %, until the
-// list has room again.
-void TMinimiser::CutPairList() {
-  do {
-    std::size_t kept = 1;
-    for (std::size_t k = 1; k < Pairs.size(); ++k) {
-      float& d = PairDistance[k - 1];
-      if (d < 0)
-        d = float(AtomDistance(Atoms[static_cast<std::size_t>(Pairs[k].I)],
-                               Atoms[static_cast<std::size_t>(Pairs[k].J)]));
-      if (d <= VdwCutoff) {
-        Pairs[kept] = Pairs[k];
-        PairDistance[kept - 1] = d;
-        ++kept;
-      }
-    }
-    Pairs.resize(kept);
-    PairDistance.resize(kept - 1);
-    VdwCutoff *= 0.95f;
-    PairListCut = true;
-    if (Settings.Logging) Log.PairReduction(VdwCutoff, MaxVdwPairs, PairCount());
-  } while (PairCount() >= MaxVdwPairs);
-}
-
 void TMinimiser::BuildIndexes() {
   const int n = AtomCount();
   auto build = [n](TAtomIndex& index, int count, auto&& atomsOf) {
-    index.Start.assign(static_cast<std::size_t>(n) + 2, 0);
-    int atoms[4];
-    for (int k = 1; k <= count; ++k) {
-      const int m = atomsOf(k, atoms);
-      for (int q = 0; q < m; ++q) ++index.Start[static_cast<std::size_t>(atoms[q]) + 1];
-    }
-    for (int i = 1; i <= n + 1; ++i)
-      index.Start[static_cast<std::size_t>(i)] += index.Start[static_cast<std::size_t>(i) - 1];
-    index.Items.assign(static_cast<std::size_t>(index.Start[static_cast<std::size_t>(n) + 1]), 0);
-    std::vector<int> fill(index.Start.begin(), index.Start.end());
-    for (int k = 1; k <= count; ++k) {
-      const int m = atomsOf(k, atoms);
-      for (int q = 0; q < m; ++q)
-        index.Items[static_cast<std::size_t>(fill[static_cast<std::size_t>(atoms[q])]++)] = k;
-    }
+    BuildAtomIndex(index, n, count, atomsOf);
   };
   // Each term is listed once under every distinct atom it names.
   auto distinct = [](int* atoms, int m) {
@@ -373,14 +299,6 @@ void TMinimiser::BuildIndexes() {
     a[0] = t.A, a[1] = t.B, a[2] = t.C, a[3] = t.D;
     return distinct(a, 4);
   });
-  build(AtomPairs, PairCount(), [&](int k, int* a) {
-    a[0] = Pairs[static_cast<std::size_t>(k)].I, a[1] = Pairs[static_cast<std::size_t>(k)].J;
-    return 2;
-  });
-  // No bond's pairs gathered yet.
-  PairCacheStart.assign(static_cast<std::size_t>(BondCount()) + 1, -1);
-  PairCacheSize.assign(static_cast<std::size_t>(BondCount()) + 1, 0);
-  PairCacheItems.clear();
 
   TorsionLive.assign(static_cast<std::size_t>(TorsionCount()) + 1, 0);
   for (int k = 1; k <= TorsionCount(); ++k) {
@@ -390,20 +308,12 @@ void TMinimiser::BuildIndexes() {
                                                Atoms[static_cast<std::size_t>(t.B)].Type < NoEnergyType &&
                                                Atoms[static_cast<std::size_t>(t.C)].Type < NoEnergyType;
   }
-  const float qFactor = CoulombFactor * float(Settings.DielectricConstant);
-  PairQQ.assign(static_cast<std::size_t>(PairCount()) + 1, 0);
-  for (int k = 1; k <= PairCount(); ++k) {
-    const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
-    PairQQ[static_cast<std::size_t>(k)] =
-        qFactor * Atoms[static_cast<std::size_t>(p.I)].Charge * Atoms[static_cast<std::size_t>(p.J)].Charge;
-  }
 
   // Every term in one batch set; the move batches hold at most as many.
   for (TTermBatches* t : {&AllTerms, &MoveTerms}) {
     t->Bonds.Resize(BondCount());
     t->Angles.Resize(AngleCount());
     t->Torsions.Resize(TorsionCount());
-    t->Pairs.Resize(PairCount());
   }
   for (int k = 1; k <= BondCount(); ++k) {
     const TMinBond& b = Bonds[static_cast<std::size_t>(k)];
@@ -417,18 +327,10 @@ void TMinimiser::BuildIndexes() {
     const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
     if (TorsionLive[static_cast<std::size_t>(k)]) AllTerms.Torsions.Add(k, t.A, t.B, t.C, t.D, t.V, t.N);
   }
-  for (int k = 1; k <= PairCount(); ++k) {
-    const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
-    AllTerms.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, PairQQ[static_cast<std::size_t>(k)]);
-  }
 }
 
-// --- the pair list of L-BFGS -------------------------------------------------------------
+// --- the pair list ------------------------------------------------------------------------
 
-// The same pairs as BuildPairs before any cut (atoms of a van der Waals class, never two
-// atoms of one angle), found by the cell list near the current coordinates, with the
-// parameters ReadParameters gives a pair: the classes' radii summed, their well depth,
-// and 332.17 qi qj D. The van der Waals table is read again from the energy file.
 // The van der Waals table, and each atom's class: by element, and 10 for a hydrogen on
 // nitrogen or oxygen.
 void TMinimiser::KeepVdwTable(const TForceField& ff) {
@@ -454,10 +356,10 @@ void TMinimiser::KeepVdwTable(const TForceField& ff) {
   }
 }
 
+// Atoms of a van der Waals class pair up, except two atoms of one angle (so 1-2 and 1-3
+// pairs are left out, and a two-atom molecule keeps its 1-2 pair).
 void TMinimiser::PrepareCellPairs() {
   const int n = AtomCount();
-  CellPairs.Resize(0);
-  if (n < 4) return;  // no pair energy below four atoms
   std::vector<char> eligible(static_cast<std::size_t>(n) + 1, 0);
   for (int i = 1; i <= n; ++i)
     eligible[static_cast<std::size_t>(i)] = VdwClass[static_cast<std::size_t>(i)] != NoVdwClass;
@@ -470,12 +372,16 @@ void TMinimiser::PrepareCellPairs() {
         if (p != q) excluded[static_cast<std::size_t>(p)].push_back(q);
   }
   CellList.Prepare(n, eligible, excluded, Settings.PairCutoff, Settings.PairSkin);
+  PairsInUse = true;
 }
 
-void TMinimiser::BuildCellPairs(const double* x) {
+// Each pair gets the classes' radii summed, their well depth, and 332.17 qi qj D.
+void TMinimiser::BuildPairs(const double* x) {
   CellList.Build(x, PairFirst, PairSecond);
   const int count = static_cast<int>(PairFirst.size());
-  CellPairs.Resize(count);
+  Pairs.assign(1, TMinPair{});
+  Pairs.reserve(static_cast<std::size_t>(count) + 1);
+  AllTerms.Pairs.Resize(count);
   const float qFactor = CoulombFactor * float(Settings.DielectricConstant);
   for (int k = 0; k < count; ++k) {
     const int i = PairFirst[static_cast<std::size_t>(k)], j = PairSecond[static_cast<std::size_t>(k)];
@@ -484,8 +390,33 @@ void TMinimiser::BuildCellPairs(const double* x) {
     const float rStar =
         known ? ClassRadius[static_cast<std::size_t>(ci)] + ClassRadius[static_cast<std::size_t>(cj)] : 0;
     const float eps = known ? ClassWell[static_cast<std::size_t>(ci * ClassStride + cj)] : 0;
-    CellPairs.Add(
-        0, i, j, rStar, eps,
+    Pairs.push_back(TMinPair{i, j, rStar, eps});
+    AllTerms.Pairs.Add(
+        k + 1, i, j, rStar, eps,
         qFactor * Atoms[static_cast<std::size_t>(i)].Charge * Atoms[static_cast<std::size_t>(j)].Charge);
   }
+  // The search's view of the pairs (the per-atom index, the pairs across each bond, the
+  // move batch) is built again when it is next asked for.
+  PairIndexCurrent = false;
+  ActivateAll();
+}
+
+void TMinimiser::RefreshPairs() {
+  if (!PairsInUse) return;
+  const std::vector<double> x = Coordinates();
+  if (CellList.NeedsRebuild(x.data())) BuildPairs(x.data());
+}
+
+void TMinimiser::IndexPairs() {
+  if (PairIndexCurrent) return;
+  PairIndexCurrent = true;
+  BuildAtomIndex(AtomPairs, AtomCount(), PairCount(), [this](int k, int* a) {
+    a[0] = Pairs[static_cast<std::size_t>(k)].I, a[1] = Pairs[static_cast<std::size_t>(k)].J;
+    return 2;
+  });
+  MoveTerms.Pairs.Resize(PairCount());
+  // No bond's pairs gathered yet.
+  PairCacheStart.assign(static_cast<std::size_t>(BondCount()) + 1, -1);
+  PairCacheSize.assign(static_cast<std::size_t>(BondCount()) + 1, 0);
+  PairCacheItems.clear();
 }

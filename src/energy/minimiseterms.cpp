@@ -1,5 +1,6 @@
 #include "energy/minimiseterms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #ifdef __SSE2__
@@ -139,12 +140,34 @@ double TorsionBatchEnergy(const TTorsionBatch& b, const TProbePoint* p) {
 namespace {
 
 // One pair at a time: the reference and the tail of the four-at-a-time loop.
-inline void PairTerm(const TPairBatch& b, const TProbePoint* p, int n, bool withCharges, double& v,
-                     double& q) {
+// The switch as the pair loops apply it: squared distances and the factor 1 / (Off^2 -
+// On^2)^3 worked out once. Without a switch every pair counts in full.
+struct TSwitchSquares {
+  bool Active = false;
+  float On2 = 0, Off2 = 0, Scale = 0;
+  explicit TSwitchSquares(const TPairSwitch& sw) : Active(sw.Active()) {
+    if (!Active) return;
+    On2 = float(sw.On * sw.On), Off2 = float(sw.Off * sw.Off);
+    const double width = sw.Off * sw.Off - sw.On * sw.On;
+    Scale = float(1.0 / (width * width * width));
+  }
+  // S at squared distance r2: r2 is held to [On^2, Off^2], where S runs from 1 to 0.
+  float At(float r2) const {
+    if (!Active) return 1.0f;
+    const float c = std::min(std::max(r2, On2), Off2), a = Off2 - c;
+    return a * a * (Off2 + 2 * c - 3 * On2) * Scale;
+  }
+};
+
+inline void PairTerm(const TPairBatch& b, const TProbePoint* p, int n, bool withCharges,
+                     const TSwitchSquares& sw, double& v, double& q) {
   const auto k = static_cast<std::size_t>(n);
-  const float r = std::sqrt(SquaredDistance(p[b.I[k]], p[b.J[k]]));
-  if (withCharges) q += ChargeTermEnergy(r, b.QQ[k]);
-  if (b.Eps[k] != 0.0f) v += VdwTermEnergy(r, b.RStar[k], b.Eps[k]);
+  const float r2 = SquaredDistance(p[b.I[k]], p[b.J[k]]);
+  const float s = sw.At(r2);
+  if (s == 0.0f) return;
+  const float r = std::sqrt(r2);
+  if (withCharges) q += double(s) * ChargeTermEnergy(r, b.QQ[k]);
+  if (b.Eps[k] != 0.0f) v += double(s) * VdwTermEnergy(r, b.RStar[k], b.Eps[k]);
 }
 
 #ifdef __SSE2__
@@ -192,8 +215,9 @@ double ExpNonPositiveForTest(float x) {
 #endif
 }
 
-void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges, double& vdw,
-                     double& charge) {
+void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges, const TPairSwitch& sw,
+                     double& vdw, double& charge) {
+  const TSwitchSquares switchSquares(sw);
   double v = 0, q = 0;
   int n = 0;
 #ifdef __SSE2__
@@ -202,6 +226,8 @@ void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges
   // through the double-precision single term.
   __m128d vSum = _mm_setzero_pd(), qSum = _mm_setzero_pd();
   const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+  const __m128 on2 = _mm_set1_ps(switchSquares.On2), off2 = _mm_set1_ps(switchSquares.Off2);
+  const __m128 switchScale = _mm_set1_ps(switchSquares.Scale);
   for (; n + 4 <= b.Count; n += 4) {
     const auto k = static_cast<std::size_t>(n);
     __m128 d0 = _mm_sub_ps(_mm_load_ps(&p[b.I[k]].X), _mm_load_ps(&p[b.J[k]].X));
@@ -211,6 +237,13 @@ void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges
     _MM_TRANSPOSE4_PS(d0, d1, d2, d3);  // d0 = the four dx, d1 dy, d2 dz
     const __m128 r2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, d0), _mm_mul_ps(d1, d1)),
                                  _mm_add_ps(_mm_mul_ps(d2, d2), _mm_set1_ps(DistanceTiny)));
+    __m128 s = one;
+    if (switchSquares.Active) {
+      const __m128 c = _mm_min_ps(_mm_max_ps(r2, on2), off2), a = _mm_sub_ps(off2, c);
+      const __m128 shape = _mm_sub_ps(_mm_add_ps(off2, _mm_add_ps(c, c)), _mm_mul_ps(_mm_set1_ps(3.0f), on2));
+      s = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(a, a), shape), switchScale);
+      if (_mm_movemask_ps(_mm_cmpgt_ps(s, zero)) == 0) continue;  // all four beyond the cut-off
+    }
     const __m128 r = _mm_sqrt_ps(r2);
     if (withCharges) {
       const __m128 e = _mm_loadu_ps(&b.QQ[k]);
@@ -219,7 +252,8 @@ void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges
       const __m128 tangent =
           _mm_mul_ps(e, _mm_sub_ps(_mm_set1_ps(1.25f), _mm_mul_ps(_mm_set1_ps(0.390625f), r)));
       const __m128 inverse = _mm_div_ps(e, r);
-      AddToDouble(_mm_or_ps(_mm_and_ps(linear, tangent), _mm_andnot_ps(linear, inverse)), qSum);
+      AddToDouble(_mm_mul_ps(s, _mm_or_ps(_mm_and_ps(linear, tangent), _mm_andnot_ps(linear, inverse))),
+                  qSum);
     }
     const __m128 eps = _mm_loadu_ps(&b.Eps[k]);
     const __m128 withWell = _mm_cmpneq_ps(eps, zero);
@@ -231,9 +265,10 @@ void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges
         _mm_mul_ps(_mm_set1_ps(828000.0f), ExpNonPositive(_mm_mul_ps(_mm_set1_ps(-13.587f), rho))));
     const __m128 rho2 = _mm_mul_ps(rho, rho);
     const __m128 attraction = _mm_div_ps(_mm_set1_ps(-2.25f), _mm_mul_ps(_mm_mul_ps(rho2, rho2), rho2));
-    const __m128 term = _mm_mul_ps(eps, _mm_add_ps(repulsion, attraction));
+    const __m128 term = _mm_mul_ps(s, _mm_mul_ps(eps, _mm_add_ps(repulsion, attraction)));
     AddToDouble(_mm_and_ps(_mm_andnot_ps(close, withWell), term), vSum);
     if (closeLanes) {
+      // Closer than 1 angstrom is well inside any switch's full range.
       float lanes[4];
       _mm_storeu_ps(lanes, r);
       for (int j = 0; j < 4; ++j)
@@ -244,7 +279,7 @@ void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges
   v += Total(vSum);
   q += Total(qSum);
 #endif
-  for (; n < b.Count; ++n) PairTerm(b, p, n, withCharges, v, q);
+  for (; n < b.Count; ++n) PairTerm(b, p, n, withCharges, switchSquares, v, q);
   vdw = v;
   charge = q;
 }

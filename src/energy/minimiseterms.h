@@ -61,6 +61,14 @@ inline float ChargeTermEnergy(float r, float e) {
 // double so that nearly coincident atoms give a huge but finite energy.
 double VdwTermEnergy(float r, float rStar, float eps);
 
+// A smooth switch of the pair energies from full at On to nothing at Off (angstrom):
+// S(r) = (Off^2 - r^2)^2 (Off^2 + 2 r^2 - 3 On^2) / (Off^2 - On^2)^3, which has a
+// continuous first derivative at both ends. Off <= 0 means no switch and no cut-off.
+struct TPairSwitch {
+  double On = 0, Off = 0;
+  bool Active() const { return Off > 0; }
+};
+
 // --- batches ---------------------------------------------------------------------------
 
 struct TBondBatch {
@@ -117,8 +125,9 @@ struct TPairBatch {
 double BondBatchEnergy(const TBondBatch& b, const TProbePoint* p);
 double AngleBatchEnergy(const TAngleBatch& b, const TProbePoint* p);
 double TorsionBatchEnergy(const TTorsionBatch& b, const TProbePoint* p);
-// Van der Waals and, when withCharges, charge energy over the pairs.
-void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges, double& vdw,
-                     double& charge);
+// Van der Waals and, when withCharges, charge energy over the pairs, each multiplied by
+// the switch sw; pairs at or beyond its Off distance give nothing.
+void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges, const TPairSwitch& sw,
+                     double& vdw, double& charge);
 // The exponential the pair loop uses for its repulsion (x <= 0), for the tests.
 double ExpNonPositiveForTest(float x);

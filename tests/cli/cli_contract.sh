@@ -290,6 +290,30 @@ sed -i 's/^C    6  1\.70/C    6  3e38/' "$out/bin/VEXA.FIG"
 out2=$("$out/bin/$(basename "$cli")" info "$examples/caffeine.mol" 2>&1)
 [[ $? -eq 1 ]] && grep -q "VEXA.FIG: the radius 3e+38 of element 6" <<<"$out2" ||
   { echo "FAIL: a radius of 3e38 was accepted: $out2"; fail=1; }
+# The energy reported is the energy of the atoms written: evaluated afresh (--max-cycles 0,
+# which moves nothing) it is the same, whatever the method.
+"$cli" build-peptide ACDEVGHIK -o "$out/pep.mol" >/dev/null
+total() { sed -n 's/^  Total *//p' "$1"; }
+coordinates() { awk 'NR > 1 { print $1, $2, $3, $4, $5 }' "$1"; }
+for method in search lbfgs; do
+  "$cli" minimise "$out/pep.mol" "$out/pep-$method.mol" --method $method >"$out/run.txt" 2>/dev/null
+  "$cli" minimise "$out/pep-$method.mol" "$out/again.mol" --max-cycles 0 >"$out/again.txt" 2>/dev/null
+  grep -q "Cycles:           0" "$out/again.txt" ||
+    { echo "FAIL: --max-cycles 0 ran cycles: $(grep Cycles "$out/again.txt")"; fail=1; }
+  awk -v a="$(total "$out/run.txt")" -v b="$(total "$out/again.txt")" 'BEGIN { d = a - b; exit !(a != "" && d * d < 1e-4) }' ||
+    { echo "FAIL: $method reported $(total "$out/run.txt") kcal/mol, its result has $(total "$out/again.txt")"; fail=1; }
+  [[ "$(coordinates "$out/pep-$method.mol")" == "$(coordinates "$out/again.mol")" ]] ||
+    { echo "FAIL: minimise --max-cycles 0 moved atoms"; fail=1; }
+done
+# Atoms on top of each other are stuck, not converged.
+printf 'two waters\n\n\n  6  4  0  0  0  0  0  0  0  0999 V2000\n' >"$out/two.mol"
+for k in 1 2; do
+  printf '    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n' >>"$out/two.mol"
+  printf '    0.9572    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n' >>"$out/two.mol"
+  printf '   -0.2400    0.9266    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n' >>"$out/two.mol"
+done
+printf '  1  2  1  0\n  1  3  1  0\n  4  5  1  0\n  4  6  1  0\nM  END\n' >>"$out/two.mol"
+expect 1 "stuck far from a minimum" -- minimise "$out/two.mol" "$out/two-out.mol"
 rm -rf "$out"
 
 if [[ $fail -eq 0 ]]; then echo "cli contract: all passed"; fi

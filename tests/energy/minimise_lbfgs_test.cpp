@@ -129,7 +129,7 @@ TEST_P(LbfgsEnergy, EqualsTheSearchEnergyOnItsPairs) {
   const double parts[] = {u.M.BondEnergy, u.M.AngleEnergy, u.M.TorsionEnergy, u.M.VdwEnergy,
                           u.M.ChargeEnergy};
   std::vector<double> g;
-  const double here = u.M.EnergyAndGradient(u.M.Coordinates(), g, true);
+  const double here = u.M.EnergyAndGradient(u.M.Coordinates(), g);
   EXPECT_NEAR(here, search, 1e-5 * std::max(1.0, std::fabs(search)));
   const double mine[] = {u.M.BondEnergy, u.M.AngleEnergy, u.M.TorsionEnergy, u.M.VdwEnergy, u.M.ChargeEnergy};
   for (int k = 0; k < 5; ++k)
@@ -141,35 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Molecules, LbfgsEnergy,
                          testing::Combine(testing::Values("caffeine.start.mol", "ala_dipeptide.start.mol",
                                                           "chlorobenzene.start.mol", "acetate.start.mol"),
                                           testing::Values("batvc", "bat", "v", "vc", "bc")));
-
-// On a molecule small enough for the search to take every pair, the L-BFGS pair list
-// with a cut-off beyond the molecule holds the same pairs.
-TEST(LbfgsPairs, AreTheSearchPairsWhenTheCutoffSpansTheMolecule) {
-  TAtoms a{ShippedFig()};
-  LoadMolecule(a, "ala_dipeptide.start.mol");
-  TMinimiserSettings s;
-  s.Method = mmLbfgs;
-  s.PairCutoff = 60, s.SwitchStart = 59;
-  TSetUp u(a, s);
-  ASSERT_FALSE(u.M.Error);
-  std::vector<double> g;
-  const double all = u.M.EnergyAndGradient(u.M.Coordinates(), g);
-  const double search = u.M.EnergyAndGradient(u.M.Coordinates(), g, true);
-  EXPECT_NEAR(all, search, 1e-9 * std::fabs(search));
-  // The same pairs with the same van der Waals parameters, and 332.17 qi qj D each.
-  std::set<std::tuple<int, int, float, float>> mine, theirs;
-  const TPairBatch& p = u.M.LbfgsPairs();
-  for (int k = 0; k < p.Count; ++k) {
-    mine.insert({p.I[k], p.J[k], p.RStar[k], p.Eps[k]});
-    EXPECT_FLOAT_EQ(p.QQ[k], CoulombFactor * u.M.Atoms[p.I[k]].Charge * u.M.Atoms[p.J[k]].Charge);
-  }
-  for (int k = 1; k <= u.M.PairCount(); ++k) {
-    const TMinPair& q = u.M.Pairs[k];
-    theirs.insert({q.I, q.J, q.RStar, q.Eps});
-  }
-  EXPECT_EQ(mine, theirs);
-  EXPECT_GT(u.M.PairCount(), 100);
-}
 
 TEST(PairExp, IsTheExponentialToRounding) {
   for (const double x : {0.0, -1e-9, -0.2, -0.35, -0.36, -1.0, -5.5, -13.587, -27.174, -100.0, -650.0})
@@ -408,7 +379,7 @@ TRunResult RunOn(const std::string& name, TMinimiserMethod method) {
   u.M.Run();
   u.M.ActivateAll();
   std::vector<double> g;
-  const double energy = u.M.EnergyAndGradient(u.M.Coordinates(), g, true);
+  const double energy = u.M.EnergyAndGradient(u.M.Coordinates(), g);
   return {energy, RmsOf(g, g.size() - 3), u.M.End, u.M.Cycle, reports};
 }
 
@@ -430,6 +401,50 @@ INSTANTIATE_TEST_SUITE_P(Molecules, LbfgsRun,
                          testing::Values("ethane.start.mol", "cyclohexane.start.mol", "butadiene.start.mol",
                                          "acetic_acid.start.mol", "ala_dipeptide.start.mol",
                                          "caffeine.start.mol", "chlorobenzene.start.mol"));
+
+// The energy a run ends with is the energy of its result evaluated afresh, though atoms
+// crossed the cut-off on the way (a 3 angstrom cut-off with a thin skin: many rebuilds).
+TEST(MinimiserResult, EnergyIsTheResultsEnergyForBothMethods) {
+  for (const TMinimiserMethod method : {mmSearch, mmLbfgs}) {
+    TAtoms a{ShippedFig()};
+    LoadDistorted(a, "ala_dipeptide.start.mol");
+    TMinimiserSettings s;
+    s.Method = method;
+    s.PairCutoff = 3.0, s.SwitchStart = 2.5, s.PairSkin = 0.05;
+    TSetUp u(a, s);
+    ASSERT_FALSE(u.M.Error);
+    u.M.Run();
+    EXPECT_EQ(u.M.End, meConverged) << method;
+    EXPECT_GT(u.M.PairListBuilds(), 2) << method;
+    u.M.CopyResultTo(a);
+    TSetUp fresh(a, s);
+    ASSERT_FALSE(fresh.M.Error);
+    EXPECT_NEAR(fresh.M.StartingEnergy(), u.M.TotalEnergy, 1e-3) << method;
+  }
+}
+
+// Two waters on one spot: no move lowers the energy, and that is no minimum.
+TEST(MinimiserResult, AtomsOnEachOtherAreStuckNotConverged) {
+  for (const TMinimiserMethod method : {mmSearch, mmLbfgs}) {
+    TAtoms a{ShippedFig()};
+    LoadMolecule(a, "water.mol");
+    for (int i = 1; i <= 3; ++i) {                              // the second water on the first
+      const TAtomRec w = a.Atoms[static_cast<std::size_t>(i)];  // a copy: Atom appends
+      Atom(a, w.X, w.Y, w.Z, w.Element, w.AtomType);
+    }
+    a.AppendBond(4, 5, 0);
+    a.AppendBond(4, 6, 0);
+    TMinimiserSettings s;
+    s.Method = method;
+    TSetUp u(a, s);
+    ASSERT_FALSE(u.M.Error);
+    u.M.Run();
+    EXPECT_EQ(u.M.End, meStuck) << method << " ended with " << u.M.End << " at " << u.M.TotalEnergy;
+    EXPECT_GT(u.M.TotalEnergy, StuckEnergyPerAtom * 6);
+    ASSERT_EQ(u.Host.Messages.size(), 1u) << method;
+    EXPECT_NE(u.Host.Messages[0].Text.find("far from a minimum"), std::string::npos);
+  }
+}
 
 TEST(LbfgsMethod, AutomaticTakesLbfgsForLargeModelsOnly) {
   TAtoms small{ShippedFig()};

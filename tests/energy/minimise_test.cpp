@@ -154,12 +154,17 @@ TEST_P(MinimiserVdw, MatchesHandCalculation) {
   const double rStar = 2 * 1.94, eps = 0.044, rho = r / rStar;
   const double repulsion = rho <= 2 ? 828000 * std::exp(-13.587 * rho) : 0;
   const double attraction = r >= 1 ? -2.25 / std::pow(rho, 6) : 2.25 / std::pow(r, 6);
-  const double want = eps * (repulsion + attraction);
+  double factor = 1, slope;  // switched off from 7 to 8 angstrom
+  SwitchAt(r4.M.PairSwitch(), r * r, factor, slope);
+  const double want = factor * eps * (repulsion + attraction);
   EXPECT_NEAR(r4.M.Energy(), want, 1e-4 * std::max(1.0, std::fabs(want)));
   EXPECT_EQ(r4.M.ChargeEnergy, 0.0);
+  if (r >= 8.0) {
+    EXPECT_EQ(r4.M.Energy(), 0.0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Distances, MinimiserVdw, testing::Values(3.5, 2.0, 7.0, 8.0, 0.8, 0.1));
+INSTANTIATE_TEST_SUITE_P(Distances, MinimiserVdw, testing::Values(3.5, 2.0, 7.0, 7.5, 8.0, 0.8, 0.1));
 
 struct TChargeCase {
   double Q1, Q2, R, Dielectric, Want;
@@ -228,22 +233,26 @@ TEST(MinimiserEnergy, PairLoopAgreesWithTheSingleTerms) {
     if (i == j) j = i % 40 + 1;
     b.Add(k + 1, i, j, rStar(rng), k % 5 == 4 ? 0.0f : well(rng), qq(rng));
   }
-  for (int count = 1; count <= 60; ++count) {
-    b.Count = count;
-    for (bool charges : {false, true}) {
-      double v = 0, q = 0, wantV = 0, wantQ = 0;
-      PairBatchEnergy(b, p.data(), charges, v, q);
-      for (int k = 0; k < count; ++k) {
-        const TProbePoint &a = p[b.I[k]], &c = p[b.J[k]];
-        const float dx = a.X - c.X, dy = a.Y - c.Y, dz = a.Z - c.Z;
-        const float r = std::sqrt(dx * dx + dy * dy + dz * dz + DistanceTiny);
-        if (charges) wantQ += ChargeTermEnergy(r, b.QQ[k]);
-        wantV += VdwTermEnergy(r, b.RStar[k], b.Eps[k]);
+  // No switch, and a switch over the middle of the distances (pairs beyond 5 give nothing).
+  for (const TPairSwitch sw : {TPairSwitch{}, TPairSwitch{3, 5}})
+    for (int count = 1; count <= 60; ++count) {
+      b.Count = count;
+      for (bool charges : {false, true}) {
+        double v = 0, q = 0, wantV = 0, wantQ = 0;
+        PairBatchEnergy(b, p.data(), charges, sw, v, q);
+        for (int k = 0; k < count; ++k) {
+          const TProbePoint &a = p[b.I[k]], &c = p[b.J[k]];
+          const float dx = a.X - c.X, dy = a.Y - c.Y, dz = a.Z - c.Z;
+          const float r2 = dx * dx + dy * dy + dz * dz + DistanceTiny, r = std::sqrt(r2);
+          double factor = 1, slope;
+          if (sw.Active()) SwitchAt(sw, r2, factor, slope);
+          if (charges) wantQ += factor * ChargeTermEnergy(r, b.QQ[k]);
+          wantV += factor * VdwTermEnergy(r, b.RStar[k], b.Eps[k]);
+        }
+        EXPECT_NEAR(v, wantV, 1e-5 * std::max(1.0, std::fabs(wantV))) << count << " switch " << sw.Off;
+        EXPECT_NEAR(q, wantQ, 1e-5 * std::max(1.0, std::fabs(wantQ))) << count << " switch " << sw.Off;
       }
-      EXPECT_NEAR(v, wantV, 1e-5 * std::max(1.0, std::fabs(wantV))) << count;
-      EXPECT_NEAR(q, wantQ, 1e-5 * std::max(1.0, std::fabs(wantQ))) << count;
     }
-  }
 }
 
 TEST(MinimiserEnergy, RepulsionExponentialIsAccurate) {
@@ -435,7 +444,8 @@ void Grid(TAtoms& a) {
   }
 }
 
-TEST(MinimiserPairs, CapKeepsTheNearestPairs) {
+// Every pair within the list's reach is there, none farther, and the log names the cut-off.
+TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   TAtoms a{ShippedFig()};
   Grid(a);
   const std::string folder = MakeTempFolder();
@@ -445,42 +455,36 @@ TEST(MinimiserPairs, CapKeepsTheNearestPairs) {
   TMinimiser m(s, folder + "VEXA.LOG", host);
   m.Setup(a, false, Fixture());
   ASSERT_FALSE(m.Error);
-  EXPECT_LE(m.PairCount(), MaxVdwPairs);
-  EXPECT_LT(m.VdwCutoff, InitialVdwCutoff);
-  const double applied = m.VdwCutoff / 0.95;  // the last cut-off a full list was cut with
+  const double reach = s.PairCutoff + s.PairSkin;
   std::set<std::pair<int, int>> kept;
   for (int k = 1; k <= m.PairCount(); ++k) {
     kept.insert({m.Pairs[k].I, m.Pairs[k].J});
-    EXPECT_LE(a.Distance(m.Pairs[k].I, m.Pairs[k].J), applied + 1e-4) << k;
+    EXPECT_LE(a.Distance(m.Pairs[k].I, m.Pairs[k].J), reach + 1e-4) << k;
   }
-  // Every pair within the final cut-off is there.
+  EXPECT_EQ(kept.size(), std::size_t(m.PairCount()));
+  int within = 0;
   for (int i = 1; i <= 100; ++i)
     for (int j = i + 1; j <= 100; ++j)
-      if (a.Distance(i, j) <= m.VdwCutoff - 1e-4) {
+      if (a.Distance(i, j) < reach - 1e-4) {  // the bonded C-C too: no angle excludes it
+        ++within;
         EXPECT_TRUE(kept.count({i, j})) << i << "-" << j;
       }
-  // Without the log the same list is built.
-  TMinimiser quiet({}, "", host);
-  quiet.Setup(a, false, Fixture());
-  ASSERT_FALSE(quiet.Error);
-  EXPECT_EQ(quiet.PairCount(), m.PairCount());
+  EXPECT_GT(within, 200);
   m.Finish();
   const std::string log = ReadWholeFile(folder + "VEXA.LOG");
-  EXPECT_NE(log.find("V der W interactions ignored for atoms >14.25 Angstroms apart\r\n"
-                     "number of interactions down from 3250 to "),
-            std::string::npos);
+  EXPECT_NE(log.find("V der W interactions ignored for atoms > 8.00 Angstroms apart\r\n"), std::string::npos);
   EXPECT_NE(log.find(std::to_string(m.PairCount()) + " V der W interactions\r\n"), std::string::npos);
 }
 
-TEST(MinimiserPairs, BelowTheCapNothingIsCut) {
+TEST(MinimiserPairs, TwoAtomMoleculesKeepTheirBondPairAndFarMoleculesHaveNone) {
   TAtoms a{ShippedFig()};
   for (int m = 0; m < 20; ++m) {
     const int c1 = Atom(a, 40.0 * m, 0, 0, 6, 1);
     a.AppendBond(c1, Atom(a, 40.0 * m + 1.53, 0, 0, 6, 1), 0);
   }
   TReady r(a);
-  EXPECT_EQ(r.M.PairCount(), 40 * 39 / 2);  // two-atom molecules keep even their 1-2 pair
-  EXPECT_EQ(r.M.VdwCutoff, InitialVdwCutoff);
+  ASSERT_EQ(r.M.PairCount(), 20);
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(r.M.Pairs[k].J, r.M.Pairs[k].I + 1);
 }
 
 }  // namespace
