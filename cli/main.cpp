@@ -197,7 +197,9 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   TOpenOptions how;
   how.Place = false;
   how.Record = a.Record;
-  how.FindBonds = what == TFileCommand::Convert && a.Bonds.FindBonds();
+  // A PDB or mmCIF file's bonds are found as it is read, as the desktop program does
+  // (convert: unless --no-bonds); connect finds them itself.
+  how.FindBonds = what == TFileCommand::Convert ? a.Bonds.FindBonds() : what != TFileCommand::Connect;
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
   // Nobody answers the questions about atoms too close: the first few are shown, the rest
   // counted in one line.

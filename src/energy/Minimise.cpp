@@ -597,7 +597,7 @@ void TMinimiser::Minimise() {
   }
   // One degree of freedom at a time, the search crawls along a narrow valley with cycles
   // that each gain less than the criterion, and so stops well above the valley's minimum
-  // (a 9-residue peptide: 139 kcal/mol above it, at an RMS gradient of 3 kcal/mol/A).
+  // (a 9-residue peptide: 139 kcal/mol above it).
   // Where it stopped so, L-BFGS on the same energy takes the run on to the minimum.
   SearchCycles = Cycle;
   LbfgsSteps = 0;

@@ -13,11 +13,13 @@
 // method over all Cartesian coordinates with the analytic gradients of the same five
 // terms.
 //
-// Both methods minimise one energy function: van der Waals and charge pairs up to an
-// 8 angstrom cut-off with a smooth switch, from a cell list that is rebuilt when an atom
-// has moved by half the list's skin (L-BFGS checks at every evaluation, the search after
-// every cycle), so that the energy reported at the end is the energy of the coordinates
-// handed back, whatever the method.
+// Both methods minimise one energy function. A model of at most AllPairsUpTo van der
+// Waals pairs counts every pair. A larger one counts pairs up to an 8 angstrom cut-off
+// with a smooth switch, from a cell list that is rebuilt when an atom has moved by half
+// the list's skin (L-BFGS checks at every evaluation, the search after every cycle). The
+// cut-off costs accuracy: cutting the charge term atom by atom lets a minimisation lower
+// the energy by moving charges across the cut-off rather than by bringing them together.
+// Either way the energy reported at the end is the energy of the coordinates handed back.
 //
 // The engine runs synchronously: Run() does the whole job on the calling thread, calling
 // OnProgress after the first energy and after every cycle, and OnFinish at the end. A
@@ -70,8 +72,10 @@ struct TMinimiserSettings {
   double ConvergenceCriterion = 0.01;     // in the shown unit
   int IterationLimit = 0;                 // cycles; 0 = no limit
   TMinimiserMethod Method = mmAutomatic;  // read at Setup
-  // The pair list: pairs closer than PairCutoff (angstrom) count, switched off smoothly
-  // from SwitchStart; the list holds the pairs within PairCutoff + PairSkin.
+  // The pair list: every pair counts when there are at most AllPairsUpTo; otherwise pairs
+  // closer than PairCutoff (angstrom) count, switched off smoothly from SwitchStart, and
+  // the list holds the pairs within PairCutoff + PairSkin.
+  int AllPairsUpTo = 2000000;
   double PairCutoff = 8.0, SwitchStart = 7.0, PairSkin = 0.6;
 };
 // The minimiser's settings from the program's preferences.
@@ -236,8 +240,12 @@ class TMinimiser {
   // At the same coordinates and pairs the energy is the one Energy() gives, up to
   // single-precision rounding.
   double EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g);
-  // The switch the pair energies are multiplied by, and the number of pair list builds.
-  TPairSwitch PairSwitch() const { return {Settings.SwitchStart, Settings.PairCutoff}; }
+  // True when the pairs are cut off (more than AllPairsUpTo of them); the switch the pair
+  // energies are multiplied by (none when every pair counts); the number of list builds.
+  bool PairsCut() const { return PairsCutOff; }
+  TPairSwitch PairSwitch() const {
+    return PairsCutOff ? TPairSwitch{Settings.SwitchStart, Settings.PairCutoff} : TPairSwitch{};
+  }
   int PairListBuilds() const { return CellList.Builds; }
 
   // Energies of single terms at the current coordinates (kcal/mol).
@@ -392,6 +400,7 @@ class TMinimiser {
   // class, charge), with the table of the classes.
   TCellPairList CellList;
   bool PairsInUse = false;  // four atoms or more
+  bool PairsCutOff = false;
   std::vector<int> VdwClass;
   std::vector<float> ClassRadius, ClassWell;  // ClassWell[ci * ClassStride + cj]
   int ClassStride = 0;

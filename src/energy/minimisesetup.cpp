@@ -57,7 +57,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
   Torsions.assign(1, TMinTorsion{});
   Pairs.assign(1, TMinPair{});
   AllTerms.Pairs.Resize(0);
-  PairsInUse = PairIndexCurrent = false;
+  PairsInUse = PairIndexCurrent = PairsCutOff = false;
 
   // Atoms: the marked ones that are not deleted, in index order.
   std::vector<int> index(static_cast<std::size_t>(std::max(model.AtomCount, 0)) + 1, 0);
@@ -198,7 +198,7 @@ bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharge
     KeepVdwTable(ff);
     PrepareCellPairs();
     BuildPairs(Coordinates().data());
-    if (Settings.Logging) Log.PairCutoff(float(Settings.PairCutoff));
+    if (Settings.Logging && PairsCutOff) Log.PairCutoff(float(Settings.PairCutoff));
   }
   if (Settings.Logging) {
     Log.Count(PairCount(), 4, " V der W interactions");
@@ -371,7 +371,13 @@ void TMinimiser::PrepareCellPairs() {
       for (const int q : atoms)
         if (p != q) excluded[static_cast<std::size_t>(p)].push_back(q);
   }
-  CellList.Prepare(n, eligible, excluded, Settings.PairCutoff, Settings.PairSkin);
+  // Every pair: one cell, a reach and a skin no distance attains, so the list is built once.
+  const double atoms = double(std::count(eligible.begin(), eligible.end(), 1));
+  PairsCutOff = atoms * (atoms - 1) / 2 > Settings.AllPairsUpTo;
+  if (PairsCutOff)
+    CellList.Prepare(n, eligible, excluded, Settings.PairCutoff, Settings.PairSkin);
+  else
+    CellList.Prepare(n, eligible, excluded, HUGE_VAL, HUGE_VAL);
   PairsInUse = true;
 }
 

@@ -147,6 +147,10 @@ expect 0 "Wrote 2 atoms and 0 bonds" -- convert "$out/two.pdb" "$out/loose.mol" 
 expect 2 "exclude each other" -- convert "$out/two.pdb" "$out/x.mol" --bonds --no-bonds
 expect 0 "" -- render "$out/two.pdb" -o "$out/two.png" --size 32x32 --no-bonds
 expect 0 "Wrote 2 atoms and 1 bonds" -- connect "$out/loose.mol" "$out/joined.mol"
+# fill-valencies and charges find a PDB file's bonds as they read it: the glycine's two
+# carbons stay bonded and take three hydrogens each.
+expect 0 "Wrote 8 atoms and 7 bonds" -- fill-valencies "$out/two.pdb" "$out/two-h.mol"
+expect 0 "Wrote 2 atoms and 1 bonds" -- charges "$out/two.pdb" "$out/two-q.mol"
 # The atoms are typed first, as the desktop program types them: two carbons bonded to
 # nothing else take four bonds each (ethane).
 expect 0 "Wrote 8 atoms and 7 bonds" -- fill-valencies "$out/joined.mol" "$out/ethane.mol"

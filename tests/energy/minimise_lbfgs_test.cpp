@@ -371,7 +371,6 @@ TRunResult RunOn(const std::string& name, TMinimiserMethod method) {
   LoadMolecule(a, name);
   TMinimiserSettings s;
   s.Method = method;
-  s.PairCutoff = 60, s.SwitchStart = 59;  // every pair, as the search has them
   TSetUp u(a, s);
   EXPECT_FALSE(u.M.Error);
   int reports = 0;
@@ -410,7 +409,7 @@ TEST(MinimiserResult, EnergyIsTheResultsEnergyForBothMethods) {
     LoadDistorted(a, "ala_dipeptide.start.mol");
     TMinimiserSettings s;
     s.Method = method;
-    s.PairCutoff = 3.0, s.SwitchStart = 2.5, s.PairSkin = 0.05;
+    s.AllPairsUpTo = 0, s.PairCutoff = 3.0, s.SwitchStart = 2.5, s.PairSkin = 0.05;
     TSetUp u(a, s);
     ASSERT_FALSE(u.M.Error);
     u.M.Run();

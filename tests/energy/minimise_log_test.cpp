@@ -97,14 +97,9 @@ TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   const std::size_t typesEnd = Find(lines, "</table><pre>");
   EXPECT_EQ(typesEnd, firstRow + 8 * 5);  // <tr>, three cells, </tr>
   // Set-up report.
-  const std::vector<std::string> report = {"   8 atoms",
-                                           "   7 bonds",
-                                           "12 angles",
-                                           "9 torsions",
-                                           "V der W interactions ignored for atoms > 8.00 Angstroms apart",
-                                           "   9 V der W interactions",
-                                           "</pre>"};
-  EXPECT_EQ(std::vector<std::string>(lines.begin() + long(typesEnd) + 1, lines.begin() + long(typesEnd) + 8),
+  const std::vector<std::string> report = {
+      "   8 atoms", "   7 bonds", "12 angles", "9 torsions", "   9 V der W interactions", "</pre>"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + long(typesEnd) + 1, lines.begin() + long(typesEnd) + 7),
             report);
   // Process table: row 0 and one row per cycle, the reported energies scaled.
   const std::size_t process = Find(lines, "<h2>Minimization process</h2>");

@@ -149,7 +149,9 @@ TEST_P(MinimiserVdw, MatchesHandCalculation) {
   const double r = GetParam();
   TAtoms a{ShippedFig()};
   CarbonPair(a, r);
-  TReady r4(a, OnlyTerms(false, false, false, true, false));
+  TMinimiserSettings s = OnlyTerms(false, false, false, true, false);
+  s.AllPairsUpTo = 0;  // cut off at 8 angstrom, switched from 7
+  TReady r4(a, s);
   ASSERT_EQ(r4.M.PairCount(), 1);
   const double rStar = 2 * 1.94, eps = 0.044, rho = r / rStar;
   const double repulsion = rho <= 2 ? 828000 * std::exp(-13.587 * rho) : 0;
@@ -444,13 +446,25 @@ void Grid(TAtoms& a) {
   }
 }
 
-// Every pair within the list's reach is there, none farther, and the log names the cut-off.
+// A model small enough counts every pair.
+TEST(MinimiserPairs, SmallModelsCountEveryPair) {
+  TAtoms a{ShippedFig()};
+  Grid(a);
+  TReady r(a);
+  EXPECT_FALSE(r.M.PairsCut());
+  EXPECT_FALSE(r.M.PairSwitch().Active());
+  EXPECT_EQ(r.M.PairCount(), 4950);  // two-atom molecules keep even their 1-2 pair
+}
+
+// Beyond AllPairsUpTo every pair within the list's reach is there, none farther, and the
+// log names the cut-off.
 TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   TAtoms a{ShippedFig()};
   Grid(a);
   const std::string folder = MakeTempFolder();
   TMinimiserSettings s;
   s.Logging = true;
+  s.AllPairsUpTo = 4949;
   TSilentHost host;
   TMinimiser m(s, folder + "VEXA.LOG", host);
   m.Setup(a, false, Fixture());
@@ -482,7 +496,9 @@ TEST(MinimiserPairs, TwoAtomMoleculesKeepTheirBondPairAndFarMoleculesHaveNone) {
     const int c1 = Atom(a, 40.0 * m, 0, 0, 6, 1);
     a.AppendBond(c1, Atom(a, 40.0 * m + 1.53, 0, 0, 6, 1), 0);
   }
-  TReady r(a);
+  TMinimiserSettings s;
+  s.AllPairsUpTo = 0;
+  TReady r(a, s);
   ASSERT_EQ(r.M.PairCount(), 20);
   for (int k = 1; k <= 20; ++k) EXPECT_EQ(r.M.Pairs[k].J, r.M.Pairs[k].I + 1);
 }
