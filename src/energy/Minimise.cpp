@@ -596,9 +596,9 @@ void TMinimiser::Minimise() {
     if (RunEndsAfterCycle()) break;
   }
   // One degree of freedom at a time, the search crawls along a narrow valley with cycles
-  // that each gain less than the criterion, and so stops well above the valley's minimum
-  // (a 9-residue peptide: 139 kcal/mol above it).
-  // Where it stopped so, L-BFGS on the same energy takes the run on to the minimum.
+  // that each gain less than the criterion, and so stops above the valley's floor (nine-
+  // residue peptides: up to 1.4 kcal/mol above it). Where it stopped so, L-BFGS on the
+  // same energy takes the run on to the minimum.
   SearchCycles = Cycle;
   LbfgsSteps = 0;
   MeasureGradient();
