@@ -551,7 +551,9 @@ bool TMinimiser::Execute() {
 
 void TMinimiser::Minimise() {
   const double scale = Settings.ScaleFactor;
-  CycleEnergy = StartingEnergy();
+  RefreshPairs();
+  ActivateAll();
+  CycleEnergy = Energy();
   Cycle = 0;
   if (!std::isfinite(CycleEnergy)) {
     End = meNonFinite;

@@ -139,7 +139,6 @@ double TorsionBatchEnergy(const TTorsionBatch& b, const TProbePoint* p) {
 
 namespace {
 
-// One pair at a time: the reference and the tail of the four-at-a-time loop.
 // The switch as the pair loops apply it: squared distances and the factor 1 / (Off^2 -
 // On^2)^3 worked out once. Without a switch every pair counts in full.
 struct TSwitchSquares {
@@ -159,6 +158,7 @@ struct TSwitchSquares {
   }
 };
 
+// One pair at a time: the reference and the tail of the four-at-a-time loop.
 inline void PairTerm(const TPairBatch& b, const TProbePoint* p, int n, bool withCharges,
                      const TSwitchSquares& sw, double& v, double& q) {
   const auto k = static_cast<std::size_t>(n);
