@@ -2,13 +2,29 @@
 # The desktop program end to end, on a virtual X display: start vexa with a model file,
 # find the window named after the file, check that it shows a shaded picture, and quit
 # with Ctrl+Q, which must end the program cleanly.
-# Usage: vexa_e2e.sh VEXA MODEL-FILE   (run it under xvfb-run)
+# Usage: vexa_e2e.sh VEXA MODEL-FILE
 set -euo pipefail
 vexa=$1
 model=$2
 here=$(dirname "$0")
 work=$(mktemp -d)
-trap 'rm -rf "$work"; kill "$pid" 2>/dev/null || true' EXIT
+pid=""
+xvfb=""
+trap 'kill $pid $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# Xvfb picks a free display itself and writes its number only once it takes
+# connections, so parallel runs cannot race for one display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+xvfb=$!
+for _ in $(seq 300); do
+  [[ -s "$work/display" ]] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -s "$work/display" ]]; then
+  echo "FAIL: Xvfb did not start"; cat "$work/xvfb.txt"; exit 1
+fi
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 # A settings store of its own, so the test leaves the user's alone.
 export XDG_CONFIG_HOME=$work/config
 
@@ -22,7 +38,7 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 if [[ -z "$window" ]]; then
-  echo "FAIL: no window named after $model"; cat "$work/out.txt"; exit 1
+  echo "FAIL: no window named after $model on $DISPLAY"; cat "$work/out.txt" "$work/xvfb.txt"; exit 1
 fi
 echo "window $window: $(xdotool getwindowname "$window")"
 
