@@ -11,7 +11,7 @@
 #include "base/privatedir.h"
 #include "model/elemdata.h"
 #include "render/spheretemplates.h"
-#include "ui/VEXAMain.h"
+#include "ui/mainframe.h"
 #include "ui/qtsettings.h"
 
 int main(int argc, char** argv) {

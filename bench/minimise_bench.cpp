@@ -25,7 +25,7 @@
 
 #include "base/host.h"
 #include "edit/openmodel.h"
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"

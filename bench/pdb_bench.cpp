@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/host.h"
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 
 namespace {
 

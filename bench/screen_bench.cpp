@@ -14,7 +14,7 @@
 #include "edit/openmodel.h"
 #include "energy/typing.h"
 #include "proteinscene.h"
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

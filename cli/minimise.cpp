@@ -12,7 +12,7 @@
 #include "consolehost.h"
 #include "document/viewsettings.h"
 #include "edit/openmodel.h"
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "loadmodel.h"
 #include "model/elemdata.h"

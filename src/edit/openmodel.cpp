@@ -10,7 +10,7 @@
 #include "edit/connectivity.h"
 #include "edit/edit.h"
 #include "files/molfile.h"
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 #include "model/molecule.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/molfile.h"
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 
 class THost;
 class TMolecule;

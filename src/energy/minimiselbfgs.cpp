@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "energy/Minimise.h"
 #include "energy/lbfgs.h"
+#include "energy/minimiser.h"
 
 std::vector<double> TMinimiser::Coordinates() const {
   std::vector<double> x(3 * Atoms.size(), 0.0);

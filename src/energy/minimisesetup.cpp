@@ -9,9 +9,9 @@
 
 #include "base/host.h"
 #include "base/textreader.h"
-#include "energy/Minimise.h"
 #include "energy/finetypes.h"
 #include "energy/forcefield.h"
+#include "energy/minimiser.h"
 #include "model/atoms.h"
 
 namespace {

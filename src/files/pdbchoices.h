@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 
 // The choices made on one chain's page; each list has one flag per item of the page's
 // list, in the order of the chain's tables.

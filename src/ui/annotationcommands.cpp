@@ -1,8 +1,8 @@
 // The annotation pop-up menu's commands: edit the text, delete, choose the font, and
 // the arrow of an annotation tied to an atom.
 
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

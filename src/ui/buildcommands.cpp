@@ -7,9 +7,9 @@
 #include "edit/connectivity.h"
 #include "edit/edit.h"
 #include "edit/fuserings.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 #include "ui/periodictable.h"
 
 namespace {

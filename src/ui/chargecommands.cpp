@@ -7,9 +7,9 @@
 #include "base/host.h"
 #include "energy/charges.h"
 #include "energy/typing.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

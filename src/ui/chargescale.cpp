@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "base/host.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

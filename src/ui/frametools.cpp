@@ -12,10 +12,10 @@
 
 #include "base/host.h"
 #include "document/tools.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
 #include "ui/menupath.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "document/dragmap.h"
 #include "document/tools.h"
 #include "edit/edit.h"
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 
 void TGesture::Move(TVEXAScreen& w, QPoint p) { w.HoverAt(p); }
 

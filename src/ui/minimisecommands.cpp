@@ -16,12 +16,12 @@
 #include "base/safewrite.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
-#include "energy/Minimise.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
+#include "energy/minimiser.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
 #include "ui/minimisejob.h"
 #include "ui/minimisewnd.h"
+#include "ui/modelwindow.h"
 #include "ui/togglesdlg.h"
 
 namespace {

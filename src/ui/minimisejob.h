@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 
 // The state of the run after its last completed cycle.
 struct TMinimiseProgress {

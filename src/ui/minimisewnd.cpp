@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <algorithm>
 
 #include "model/elemdata.h"
-#include "ui/VEXAMain.h"
 #include "ui/dialogparts.h"
+#include "ui/mainframe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 
 class QListWidget;
 class QMimeData;

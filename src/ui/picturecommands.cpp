@@ -17,9 +17,9 @@
 #include "base/host.h"
 #include "base/ioerror.h"
 #include "render/picture.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 #include "ui/qtcanvas.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "base/host.h"
 #include "document/ribbons.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
 #include "ui/dialogparts.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 
 bool AskRibbonsToDelete(QWidget* parent, const QStringList& lines, std::vector<int>& checked) {
   QDialog dialog(parent);

@@ -14,10 +14,10 @@
 #include "base/msgconst.h"
 #include "base/textreader.h"
 #include "energy/rigidsearch.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
 #include "ui/dockwnd.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
 #include "ui/menupath.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

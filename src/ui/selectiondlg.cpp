@@ -5,9 +5,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
 #include "ui/dialogparts.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

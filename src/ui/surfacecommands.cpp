@@ -5,9 +5,9 @@
 
 #include "base/host.h"
 #include "edit/surface.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include "ui/VEXAMain.h"
 #include "ui/commands.h"
+#include "ui/mainframe.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "energy/Minimise.h"
 #include "energy/finetypes.h"
 #include "energy/forcefield.h"
+#include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "files/molfile.h"
 #include "model/atoms.h"

@@ -11,11 +11,11 @@
 #include <set>
 #include <utility>
 
-#include "energy/Minimise.h"
 #include "energy/cellpairs.h"
 #include "energy/lbfgs.h"
 #include "energy/minimisefixtures.h"
 #include "energy/minimisegradient.h"
+#include "energy/minimiser.h"
 #include "files/preferences.h"
 #include "model/atoms.h"
 #include "support/modeldata.h"

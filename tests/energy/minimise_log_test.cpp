@@ -1,7 +1,7 @@
 // The HTML log of a minimisation: its parts in order, tags properly nested, the set-up
 // report, and process and summary figures that match the run.
 
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 
 #include <gtest/gtest.h>
 

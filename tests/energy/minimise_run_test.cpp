@@ -3,7 +3,7 @@
 // coordinates, bond optimisation moves only that bond's degrees of freedom, set-up
 // failures, and handing the result back.
 
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // atoms, the line search, the split at a bond and the terms a move activates, and the
 // van der Waals pair list with its cap.
 
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 
 #include <gtest/gtest.h>
 

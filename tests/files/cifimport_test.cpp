@@ -12,7 +12,7 @@
 #include <fmt/core.h>
 
 #include "base/textreader.h"
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 

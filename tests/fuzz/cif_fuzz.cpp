@@ -11,7 +11,7 @@
 #include "base/host.h"
 #include "files/cifimport.h"
 #include "files/molfile.h"
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 

@@ -9,7 +9,7 @@
 
 #include "base/host.h"
 #include "files/molfile.h"
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 

@@ -16,7 +16,7 @@
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 #include "ui/periodictable.h"
 
 namespace {

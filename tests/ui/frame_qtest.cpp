@@ -30,9 +30,9 @@
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
 #include "ui/dockwnd.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 #include "ui/periodictable.h"
 
 class TFrameTest : public QObject {

@@ -23,8 +23,8 @@
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
-#include "ui/VEXAWnd.h"
 #include "ui/minimisewnd.h"
+#include "ui/modelwindow.h"
 
 class TMinimiseTest : public QObject {
   Q_OBJECT

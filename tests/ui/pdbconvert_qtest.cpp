@@ -22,8 +22,8 @@
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
-#include "ui/VEXAMain.h"
-#include "ui/VEXAWnd.h"
+#include "ui/mainframe.h"
+#include "ui/modelwindow.h"
 #include "ui/pdbconvertdlg.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
-#include "ui/VEXAWnd.h"
 #include "ui/chargescale.h"
 #include "ui/filedialog.h"
+#include "ui/modelwindow.h"
 #include "ui/prefsdlg.h"
 #include "ui/selectiondlg.h"
 

@@ -1,4 +1,4 @@
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "files/protinfunc.h"
+#include "files/pdbimport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

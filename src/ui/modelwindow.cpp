@@ -1,4 +1,4 @@
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 
 #include <QApplication>
 #include <QMenu>

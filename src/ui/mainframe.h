@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "document/viewsettings.h"
-#include "ui/VEXAWnd.h"
+#include "ui/modelwindow.h"
 #include "ui/pdbconvertdlg.h"
 #include "ui/peptidebuilder.h"
 #include "ui/peptidedlg.h"

@@ -1,4 +1,4 @@
-#include "ui/VEXAMain.h"
+#include "ui/mainframe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include "edit/openmodel.h"
 #include "edit/peptide.h"
 #include "files/settingsstore.h"
-#include "ui/VEXAWnd.h"
 #include "ui/helpwnd.h"
+#include "ui/modelwindow.h"
 #include "ui/qthost.h"
 
 // The icons are compiled into this library; a static library must register them itself.

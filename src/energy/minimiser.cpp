@@ -1,7 +1,7 @@
 // TMinimiser: the energy, the moves with their line searches, the full minimisation and
 // the bond optimisation, and handing the result back. The set-up is in minimisesetup.cpp.
 
-#include "energy/Minimise.h"
+#include "energy/minimiser.h"
 
 #include <algorithm>
 #include <cmath>
