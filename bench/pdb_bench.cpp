@@ -1,5 +1,5 @@
-// PDB import of an NMR ensemble of about 1 MB (FreeSASA's copy of 1d3z): scan, convert
-// and write the .mol file and the remarks, as the program does on open.
+// PDB import of an NMR ensemble of about 1 MB (FreeSASA's copy of 1d3z): read, scan and
+// convert into model text in memory, as the program does on open.
 
 #include <benchmark/benchmark.h>
 
@@ -15,11 +15,8 @@ const char* const Ensemble = "/usr/share/freesasa/test-data/1d3z.pdb";
 
 void BM_ImportPdb1d3z(benchmark::State& state) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / "vexa-bench-pdb";
-  fs::create_directories(folder);
-  const std::string pdb = (folder / "1d3z.pdb").string();
   std::error_code ec;
-  fs::copy_file(Ensemble, pdb, fs::copy_options::overwrite_existing, ec);
+  const auto bytes = fs::file_size(Ensemble, ec);
   if (ec) {
     state.SkipWithError("1d3z.pdb not found: install Debian's freesasa package");
     return;
@@ -27,12 +24,12 @@ void BM_ImportPdb1d3z(benchmark::State& state) {
   TSilentHost host;
   for (auto _ : state) {
     TProtin import;
-    import.PdbFileName = pdb;
-    import.OutputName = (folder / "1d3z.mol").string();
+    import.PdbFileName = Ensemble;
+    import.WriteRemarks = false;
     if (!import.ImportPdb(host)) state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(import.MolText.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(pdb)));
-  fs::remove_all(folder);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_ImportPdb1d3z)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,9 @@ bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, co
                       TOpenOutcome* outcome) {
   TOpenOutcome local;
   TOpenOutcome& o = outcome ? *outcome : local;
-  const TOpenResult result = OpenModelFile(model, file, host, options, &o);
+  TOpenOptions how = options;
+  how.WriteRemarks = false;
+  const TOpenResult result = OpenModelFile(model, file, host, how, &o);
   if (result == orImportFailed) {
     fmt::print(stderr, "vexa-cli: cannot import {}\n", file);
     return false;

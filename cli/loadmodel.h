@@ -15,7 +15,9 @@ inline const char* const RecordOptionText = "--record takes the number of a mole
 // file could not be used (host has said why).
 bool TypeAndCharge(TMolecule& model, THost& host);
 
-// Opens file into model as the desktop program would (see OpenModelFile). False, after a
-// message naming the file, when nothing could be read or options.Record is not in it.
+// Opens file into model as the desktop program would (see OpenModelFile), except that a
+// PDB or mmCIF file gets no remarks file beside it: a command writes only the outputs it
+// is given. False, after a message naming the file, when nothing could be read or
+// options.Record is not in it.
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,
                       TOpenOutcome* outcome = nullptr);

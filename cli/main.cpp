@@ -165,7 +165,6 @@ int Info(const std::vector<std::string>& args) {
   TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
-  how.WriteRemarks = false;  // a report changes no file
   how.Record = a.Record;
   TOpenOutcome outcome;
   if (!LoadCommandModel(a.Files[0], model, host, how, &outcome)) return ExitFileError;

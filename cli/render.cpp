@@ -197,7 +197,6 @@ int RenderCommand(const std::vector<std::string>& args, const TFigData& fig) {
   }
   model.BuildPalette();
   TOpenOptions how;
-  how.WriteRemarks = false;  // drawing a picture changes no file beside the input
   how.Record = o.Record;
   how.FindBonds = o.Bonds.FindBonds();
   if (!LoadCommandModel(o.Input, model, host, how)) return 1;

@@ -49,7 +49,6 @@ struct TRigidJob {
 bool Load(const TRigidJob& job, TMolecule& model, TConsoleHost& host) {
   TOpenOptions how;
   how.Place = false;  // the written model keeps the input's frame; only the molecules' moves change it
-  how.WriteRemarks = false;
   how.Record = job.Record;
   if (!LoadCommandModel(job.Input, model, host, how)) return false;
   if (job.Charges) {

@@ -78,7 +78,6 @@ int SurfaceCommand(const std::vector<std::string>& args, const TFigData& fig) {
   TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;  // the spheres keep the input's coordinates
-  how.WriteRemarks = false;
   how.Record = record;
   how.FindBonds = false;  // the spheres need no bonds
   if (!LoadCommandModel(files[0], model, host, how)) return ExitFileError;

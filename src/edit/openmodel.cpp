@@ -1,7 +1,5 @@
 #include "edit/openmodel.h"
 
-#include <cstdio>
-
 #include <fmt/core.h>
 
 #include "base/host.h"
@@ -39,22 +37,30 @@ void AddRequestedHydrogens(TMolecule& m, int s) {
   }
 }
 
-}  // namespace
-
-int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host, TLoadDetails* details) {
+// Appends the atoms read() reads (it returns the I/O error left pending), reporting an
+// error naming name; then adds the hydrogens an MDL file asks for and, when place is set,
+// sets a merged molecule beside the atoms already there.
+template <typename Read>
+int LoadAtoms(TMolecule& model, const std::string& name, THost& host, bool place, Read read) {
   const int s = model.AtomCount;
-  const int error = LoadModelFile(model, name, host, details);
+  const std::array<float, 6> oldBox = model.BoxOfAtoms();
+  const int error = read();
   if (ReportFileError(host, error, name, faRead)) return error;
-  if (model.AtomCount > s) AddRequestedHydrogens(model, s);
+  if (model.AtomCount > s) {
+    AddRequestedHydrogens(model, s);
+    if (place) model.PlaceMergedAtoms(s, oldBox);
+  }
   return 0;
 }
 
+}  // namespace
+
+int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host, TLoadDetails* details) {
+  return LoadAtoms(model, name, host, false, [&] { return LoadModelFile(model, name, host, details); });
+}
+
 int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDetails* details) {
-  const int s = model.AtomCount;
-  const std::array<float, 6> oldBox = model.BoxOfAtoms();
-  const int error = LoadMoleculeAtoms(model, name, host, details);
-  if (error == 0 && model.AtomCount > s) model.PlaceMergedAtoms(s, oldBox);
-  return error;
+  return LoadAtoms(model, name, host, true, [&] { return LoadModelFile(model, name, host, details); });
 }
 
 bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden) {
@@ -69,33 +75,37 @@ int HiddenAtomCount(const TMolecule& model) {
 
 TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, const TOpenOptions& options,
                           TOpenOutcome* outcome) {
-  std::string molFile = file;
-  bool temporary = false;
-  if (IsPdbFileName(file)) {
+  TLoadDetails details;
+  details.Record = options.Record;
+  const bool pdb = IsPdbFileName(file);
+  std::string converted;  // a model file the user had a PDB import write
+  int error = 0;
+  if (pdb) {
+    // The import's model text is read from memory; a file is written only where the
+    // user's options name one.
     TProtin import;
     import.PdbFileName = file;
     import.WriteRemarks = options.WriteRemarks;
     const bool dialog = options.PdbOptions && PdbDialogWanted(options.BrookhavenFiles, host);
     if (!import.ImportPdb(host, dialog ? options.PdbOptions : TPdbOptionsDialog{}))
       return import.Cancelled ? orCancelled : orImportFailed;
-    molFile = import.OutputName;
-    temporary = import.TemporaryOutput;
+    converted = import.OutputName;
+    const int before = model.AtomCount;
+    error = LoadAtoms(model, file, host, options.Place,
+                      [&] { return LoadModelText(model, std::move(import.MolText), host); });
+    if (error == 0 && options.FindBonds) {
+      TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
+      FindBonds(model, true, quiet, before + 1, 0);
+    }
+  } else {
+    error = LoadAtoms(model, file, host, options.Place,
+                      [&] { return LoadModelFile(model, file, host, &details); });
   }
-  TLoadDetails details;
-  details.Record = options.Record;
-  const int before = model.AtomCount;
-  const int error = options.Place ? LoadMolecule(model, molFile, host, &details)
-                                  : LoadMoleculeAtoms(model, molFile, host, &details);
-  if (error == 0 && molFile != file && options.FindBonds) {
-    TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
-    FindBonds(model, true, quiet, before + 1, 0);
-  }
-  if (temporary) std::remove(molFile.c_str());
   if (outcome) {
     outcome->IOError = error;
-    outcome->ForeignFormat = temporary || details.ImportedMdl;
+    outcome->ForeignFormat = (pdb && converted.empty()) || details.ImportedMdl;
     outcome->RecordCount = details.RecordCount;
-    outcome->ConvertedFile = molFile != file && !temporary ? molFile : std::string();
+    outcome->ConvertedFile = converted;
   }
   return error ? orReadError : orOpened;
 }

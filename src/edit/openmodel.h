@@ -1,6 +1,6 @@
 #pragma once
 // Opening any model file the program reads: Vexa's .mol, MDL molfiles (one molecule of an
-// SD file at a time), and PDB files, which are imported into a private .mol file first.
+// SD file at a time), and PDB and mmCIF files, whose import gives the model text in memory.
 // Opening builds as well as reads: the hydrogens an MDL file asks for are added, and a
 // merged molecule is placed beside the model.
 

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 #include <fmt/core.h>
 
 #include "base/host.h"
 #include "base/ioerror.h"
-#include "base/privatedir.h"
 #include "base/safewrite.h"
 #include "base/textbuilder.h"
 #include "base/textreader.h"
@@ -656,33 +654,17 @@ bool PdbDialogWanted(int brookhavenFiles, THost& host) {
 
 bool TProtin::ImportPdb(THost& host, const TPdbOptionsDialog& dialog) {
   Failed = Cancelled = false;
-  TemporaryOutput = false;
+  MolText.clear();
   if (Import(host, dialog)) return true;
-  // Nothing half-done stays behind in the private folder.
-  if (TemporaryOutput) {
-    std::remove(OutputName.c_str());
-    OutputName.clear();
-    TemporaryOutput = false;
-  }
+  MolText.clear();
   return false;
 }
 
-// Shows the options dialog over the scanned tables. Its output name starts as a new
-// private temporary file, never a fixed name in a shared folder.
 bool TProtin::Choose(THost& host, const TPdbOptionsDialog& dialog) {
   if (Tables.IsNucleic) host.ShowMessage(ImportCaption, NucleicNote, TMsgIcon::Information);
-  if (OutputName.empty()) {
-    OutputName = MakePrivateTempFile("import", ".mol");
-    TemporaryOutput = !OutputName.empty();
-  }
-  const std::string temporary = TemporaryOutput ? OutputName : std::string();
   if (!dialog(*this)) {
     Cancelled = true;
     return false;
-  }
-  if (!temporary.empty() && OutputName != temporary) {
-    std::remove(temporary.c_str());
-    TemporaryOutput = false;
   }
   // A nucleic acid comes in whole; the dialog chose its hetero groups and output only.
   if (Tables.IsNucleic) SelectAllChains();
@@ -706,9 +688,8 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     SelectEverything();
   else if (!Choose(host, dialog))
     return false;
-  std::string molText;
   int atoms = 0;
-  Convert(text, molText, atoms);
+  Convert(text, MolText, atoms);
   if (atoms == 0) {
     Failed = true;
     std::string why =
@@ -720,21 +701,14 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     host.ShowMessage(ImportCaption, why, TMsgIcon::Error);
     return false;
   }
-  if (OutputName.empty()) {
-    OutputName = MakePrivateTempFile("import", ".mol");
-    TemporaryOutput = !OutputName.empty();
+  if (!OutputName.empty()) {
+    // A name chosen in the dialog must not put the model over the PDB file it came from.
+    std::error_code same;
+    if (std::filesystem::equivalent(OutputName, PdbFileName, same))
+      return fail(fmt::format("{} is the PDB file itself: the model needs a file of its own.", OutputName));
+    if (int error = WriteFileSafely(OutputName, MolText))
+      return fail(fmt::format("{} could not be written: {}.", OutputName, IOErrorText(error)));
   }
-  if (OutputName.empty())
-    return fail(
-        fmt::format("No private folder for the converted model could be had: none of {} could be made "
-                    "a folder of this user's, closed to others, with room for a new file.",
-                    PrivateFolderCandidates()));
-  // A name chosen in the dialog must not put the model over the PDB file it came from.
-  std::error_code same;
-  if (std::filesystem::equivalent(OutputName, PdbFileName, same))
-    return fail(fmt::format("{} is the PDB file itself: the model needs a file of its own.", OutputName));
-  if (int error = WriteFileSafely(OutputName, molText))
-    return fail(fmt::format("{} could not be written: {}.", OutputName, IOErrorText(error)));
 
   // The remarks go beside the PDB file, never through a link planted there.
   if (WriteRemarks) {

@@ -1,8 +1,9 @@
 #pragma once
 // PDB ("Brookhaven") import: a scan collects chains, secondary structure and hetero groups
-// into the import tables, and a conversion writes the chosen atoms as a .mol model file,
-// with one-letter residue codes and force-field atom types. The PDB header text goes to a
-// remarks file beside the PDB file.
+// into the import tables, and a conversion turns the chosen atoms into .mol model text in
+// memory, with one-letter residue codes and force-field atom types, which is written to a
+// model file only where the user names one. The PDB header text goes to a remarks file
+// beside the PDB file.
 
 #include <array>
 #include <cstdint>
@@ -120,7 +121,7 @@ std::string AtomTypeRecord(std::string_view atomName4, char code, bool nucleic);
 class TProtin;
 
 // The import's options dialog: shown over the scanned tables, it stores the user's choices
-// in them (chains, hetero groups) and may change OutputName; false when the user cancels.
+// in them (chains, hetero groups) and may name OutputName; false when the user cancels.
 using TPdbOptionsDialog = std::function<bool(TProtin& import)>;
 
 // Whether the options dialog is shown, by the "Brookhaven files" preference: 1 never,
@@ -130,10 +131,10 @@ bool PdbDialogWanted(int brookhavenFiles, THost& host);
 class TProtin {
  public:
   std::string PdbFileName;
-  // The .mol file to write; when empty at the start, a new private temporary file, which
-  // TemporaryOutput then marks for the caller to remove once it has read it.
+  // The .mol file the model is also written to; empty (the default) writes none.
   std::string OutputName;
-  bool TemporaryOutput = false;
+  // The model text of the last import that succeeded, for the caller to read.
+  std::string MolText;
   bool Failed = false;
   bool Cancelled = false;  // the options dialog was cancelled: nothing was written
   // Whether the header text goes to the remarks file; commands that only report leave

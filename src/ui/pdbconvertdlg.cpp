@@ -190,6 +190,7 @@ TPdbConvertDialog::TPdbConvertDialog(THost& host, QWidget* parent)
   auto* top = new QGridLayout;
   efilein = ReadOnlyField(this);
   efileout = ReadOnlyField(this);
+  efileout->setPlaceholderText("none: the model opens in a window (choose a file to keep a copy)");
   estructure = ReadOnlyField(this);
   SpeedButton1 = new QToolButton(this);
   SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -267,7 +268,6 @@ bool TPdbConvertDialog::Run(TProtin& import) {
 void TPdbConvertDialog::Fill(const TProtin& import) {
   Tables = import.Tables;
   InputFile = import.PdbFileName;
-  PrivateOutput = import.TemporaryOutput ? import.OutputName : std::string();
   efilein->setText(QString::fromStdString(import.PdbFileName));
   efileout->setText(QString::fromStdString(import.OutputName));
   estructure->setText(QString::fromStdString(Tables.StructureName));
@@ -354,10 +354,9 @@ void TPdbConvertDialog::Store(TProtin& import) {
 }
 
 void TPdbConvertDialog::ChooseOutputFile() {
-  // The import's own temporary file lies in a private folder: a name of the user's starts
-  // beside the PDB file instead.
+  // A first name starts beside the PDB file.
   QString start = efileout->text();
-  if (start.isEmpty() || start.toStdString() == PrivateOutput) {
+  if (start.isEmpty()) {
     const QFileInfo pdb(QString::fromStdString(InputFile));
     start = pdb.absoluteDir().filePath(pdb.completeBaseName() + ".mol");
   }

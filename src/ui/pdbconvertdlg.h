@@ -97,9 +97,8 @@ class TPdbConvertDialog : public QDialog {
   void ShowChain(int index);  // the chain's tab, and its column marked in the grid
 
   THost& Host;
-  TPdbTables Tables;          // the scanned tables the pages show
-  std::string InputFile;      // the PDB file
-  std::string PrivateOutput;  // the import's own temporary output, "" when none
+  TPdbTables Tables;      // the scanned tables the pages show
+  std::string InputFile;  // the PDB file
   QWidget* ChainsTab = nullptr;
   QWidget* HetsTab = nullptr;
 };

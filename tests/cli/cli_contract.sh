@@ -79,21 +79,16 @@ expect 0 "Energy (kJ/mol)" -- minimise "$examples/caffeine.mol" "$out/m.mol" --u
 expect 0 "Atoms:   24" -- info "$out/m.mol"
 tail -c 9 "$out/m.htm" | grep -q "</html>" || { echo "FAIL: minimise --log did not complete the log"; fail=1; }
 # Hostile and unusual files: pipes and folders are refused at once, never read or
-# replaced; reports write nothing beside their input, not even through a planted link.
+# replaced; commands write nothing beside their input (no PDB remarks file).
 mkfifo "$out/pipe.mol"
 expect 1 "not a regular file" -- info "$out/pipe.mol"
 expect 1 "not a regular file" -- convert "$examples/caffeine.mol" "$out/pipe.mol"
 [[ -p "$out/pipe.mol" ]] || { echo "FAIL: convert replaced a pipe"; fail=1; }
-echo precious >"$out/victim"
 rm -f "$out/one.rem"
-ln -s "$out/victim" "$out/one.rem"
 expect 0 "Atoms:   1" -- info "$out/one.pdb"
 expect 0 "" -- render "$out/one.pdb" -o "$out/one.png" --size 32x32
 expect 0 "Wrote 1 atoms" -- convert "$out/one.pdb" "$out/one.mol"
-[[ "$(cat "$out/victim")" == precious && -L "$out/one.rem" ]] || { echo "FAIL: remarks written through a link"; fail=1; }
-rm "$out/one.rem"
-expect 0 "Atoms:   1" -- info "$out/one.pdb"
-[[ -e "$out/one.rem" ]] && { echo "FAIL: info wrote a remarks file"; fail=1; }
+[[ -e "$out/one.rem" ]] && { echo "FAIL: a command wrote a remarks file"; fail=1; }
 printf 'SEQRES   1 \000   13  ALA GLY ALA GLY ALA GLY ALA GLY ALA GLY ALA GLY ALA\n' >"$out/nul.pdb"
 : >"$out/empty.pdb"
 for f in nul.pdb empty.pdb; do
@@ -114,7 +109,7 @@ expect 0 "Wrote 24 atoms" -- convert "$testdata/mol/three.sdf" "$out/third.mol" 
 expect 1 "holds 3 molecule(s): there is no record 4" -- convert "$testdata/mol/three.sdf" "$out/x.mol" --record 4
 expect 2 "record takes" -- info "$testdata/mol/three.sdf" --record 0
 # mmCIF and gzipped files go through the PDB import: the same model as the entry's PDB
-# file (copies, so that the remarks files land in the scratch folder).
+# file.
 cp "$testdata/pdb/1ubq.pdb" "$testdata/cif/1ubq.cif" "$testdata/cif/1ubq.cif.gz" "$out/"
 gzip -c "$out/1ubq.pdb" >"$out/ubq.pdb.gz"
 expect 0 "Wrote 602 atoms" -- convert "$out/1ubq.pdb" "$out/from-pdb.mol"
@@ -122,7 +117,6 @@ for f in 1ubq.cif 1ubq.cif.gz ubq.pdb.gz; do
   expect 0 "Wrote 602 atoms" -- convert "$out/$f" "$out/from-$f.mol"
   cmp -s "$out/from-pdb.mol" "$out/from-$f.mol" || { echo "FAIL: $f converts unlike 1ubq.pdb"; fail=1; }
 done
-[[ -s "$out/1ubq.rem" ]] || { echo "FAIL: no remarks file for 1ubq.cif.gz"; fail=1; }
 expect 0 "Atoms:   602" -- info "$out/1ubq.cif.gz"
 expect 0 "" -- render "$out/1ubq.cif" -o "$out/ubq.png" --size 64x48 --style space-filling
 [[ -s "$out/ubq.png" ]] || { echo "FAIL: render of an mmCIF file wrote no picture"; fail=1; }

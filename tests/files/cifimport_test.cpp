@@ -281,7 +281,6 @@ TEST(CifTranslation, ChainsBeyondTheTablesAreLeftOutWithAMessage) {
   p.WriteRemarks = false;
   TScriptedHost host;
   ASSERT_TRUE(p.ImportPdb(host));
-  std::filesystem::remove(p.OutputName);
   EXPECT_EQ(p.Tables.SeqChainCount, 10);
   EXPECT_EQ(p.Tables.Overflow.Chains, 3);
   ASSERT_EQ(host.Messages.size(), 1u);

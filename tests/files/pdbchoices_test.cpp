@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -321,14 +322,12 @@ std::string WaterlessPdb() { return ReadWholeFile(TestDataFile("pdb/1a0q-noseqre
 // A dialog that takes every chain whole and every hetero group, and notes what it saw.
 struct TTakeAll {
   std::string Output;
-  bool OutputExisted = false;
   std::size_t MessagesBefore = 0;
   TScriptedHost* Host = nullptr;
   bool Ok = true;
   std::string ChooseOutput;  // a name the user chose; "" keeps the default
   bool operator()(TProtin& import) {
     Output = import.OutputName;
-    OutputExisted = std::filesystem::exists(Output);
     if (Host) MessagesBefore = Host->Messages.size();
     if (!ChooseOutput.empty()) import.OutputName = ChooseOutput;
     import.SelectEverything();
@@ -338,23 +337,29 @@ struct TTakeAll {
 
 }  // namespace
 
-TEST(PdbImportDialog, TheOutputStartsAsAPrivateFileNeverInTheCurrentFolder) {
+// The model comes back as text in memory: the import writes no model file of its own,
+// only the remarks beside the PDB file.
+TEST(PdbImportDialog, NoModelFileIsWrittenUnlessOneIsChosen) {
   const std::string pdb = WriteTempFile("x.pdb", WaterlessPdb());
+  const std::filesystem::path folder = std::filesystem::path(pdb).parent_path();
+  auto filesIn = [](const std::filesystem::path& f) {
+    std::set<std::string> names;
+    std::error_code e;
+    for (const auto& entry : std::filesystem::directory_iterator(f, e)) names.insert(entry.path().filename());
+    return names;
+  };
+  const auto privateBefore = filesIn(PrivateFolder());
   TScriptedHost host;
   TTakeAll dialog;
   TProtin p;
   p.PdbFileName = pdb;
   ASSERT_TRUE(p.ImportPdb(host, std::ref(dialog)));
-  const std::string folder = PrivateFolder();
-  ASSERT_FALSE(folder.empty());
-  EXPECT_EQ(dialog.Output.rfind(folder, 0), 0u) << dialog.Output;
-  EXPECT_TRUE(dialog.OutputExisted);  // made, so no other program can take the name
-  EXPECT_NE(std::filesystem::path(dialog.Output).filename(), "$temp.mol");
+  EXPECT_EQ(dialog.Output, "");
+  EXPECT_EQ(p.OutputName, "");
+  EXPECT_GT(std::stoi(Lines(p.MolText)[2]), 0);  // the atom count
+  EXPECT_EQ(filesIn(folder), (std::set<std::string>{"x.pdb", "x.rem"}));
+  EXPECT_EQ(filesIn(PrivateFolder()), privateBefore);
   EXPECT_FALSE(std::filesystem::exists("$temp.mol"));
-  EXPECT_EQ(p.OutputName, dialog.Output);
-  EXPECT_TRUE(p.TemporaryOutput);
-  EXPECT_GT(std::filesystem::file_size(p.OutputName), 0u);
-  std::filesystem::remove(p.OutputName);
 }
 
 TEST(PdbImportDialog, CancelWritesNothingAndSaysNothing) {
@@ -368,11 +373,11 @@ TEST(PdbImportDialog, CancelWritesNothingAndSaysNothing) {
   EXPECT_TRUE(p.Cancelled);
   EXPECT_FALSE(p.Failed);
   EXPECT_TRUE(host.Messages.empty());
-  EXPECT_FALSE(std::filesystem::exists(dialog.Output));
+  EXPECT_EQ(p.MolText, "");
   EXPECT_FALSE(std::filesystem::exists(RemarksFileName(pdb)));
 }
 
-TEST(PdbImportDialog, AChosenOutputIsWrittenAndTheTemporaryRemoved) {
+TEST(PdbImportDialog, AChosenOutputIsWritten) {
   const std::string pdb = WriteTempFile("x.pdb", WaterlessPdb());
   TScriptedHost host;
   TTakeAll dialog;
@@ -381,9 +386,8 @@ TEST(PdbImportDialog, AChosenOutputIsWrittenAndTheTemporaryRemoved) {
   p.PdbFileName = pdb;
   ASSERT_TRUE(p.ImportPdb(host, std::ref(dialog)));
   EXPECT_EQ(p.OutputName, dialog.ChooseOutput);
-  EXPECT_FALSE(p.TemporaryOutput);
-  EXPECT_GT(std::filesystem::file_size(dialog.ChooseOutput), 0u);
-  EXPECT_FALSE(std::filesystem::exists(dialog.Output));
+  EXPECT_FALSE(p.MolText.empty());
+  EXPECT_EQ(ReadWholeFile(dialog.ChooseOutput), p.MolText);
 
   // Never over the PDB file itself.
   const std::string before = ReadWholeFile(pdb);
@@ -393,23 +397,18 @@ TEST(PdbImportDialog, AChosenOutputIsWrittenAndTheTemporaryRemoved) {
   EXPECT_FALSE(q.ImportPdb(host, std::ref(dialog)));
   EXPECT_TRUE(q.Failed);
   EXPECT_EQ(ReadWholeFile(pdb), before);
-  EXPECT_FALSE(std::filesystem::exists(dialog.Output));
 }
 
 TEST(PdbImportDialog, NothingChosenIsNoUsableData) {
   const std::string pdb = WriteTempFile("x.pdb", ReadWholeFile(TestDataFile("pdb/1a0q.pdb")));
   TScriptedHost host;
-  std::string output;
   TProtin p;
   p.PdbFileName = pdb;
-  EXPECT_FALSE(p.ImportPdb(host, [&](TProtin& import) {
-    output = import.OutputName;
-    return true;
-  }));
+  EXPECT_FALSE(p.ImportPdb(host, [&](TProtin&) { return true; }));
   EXPECT_TRUE(p.Failed);
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0].Text, "Sorry, this file contains no data which is useable by VEXA.");
-  EXPECT_FALSE(std::filesystem::exists(output));
+  EXPECT_EQ(p.MolText, "");
 }
 
 // A nucleic acid is said to be so before the dialog, and comes in whole whatever the
@@ -433,8 +432,7 @@ TEST(PdbImportDialog, NucleicAcidComesInWhole) {
   }));
   EXPECT_EQ(dialog.MessagesBefore, 1u);
   EXPECT_NE(host.Messages[0].Text.find("nucleic acid"), std::string::npos);
-  EXPECT_EQ(Lines(ReadWholeFile(p.OutputName))[2], "   3");
-  std::filesystem::remove(p.OutputName);
+  EXPECT_EQ(Lines(p.MolText)[2], "   3");
 }
 
 TEST(PdbImportDialog, ThePreferenceDecidesWhetherTheDialogShows) {

@@ -404,8 +404,7 @@ class PdbImport : public testing::Test {
     p.PdbFileName = path;
     p.WriteRemarks = remarks;
     if (!p.ImportPdb(host)) return -1;
-    EXPECT_EQ(LoadModelFile(model, p.OutputName, host), ioOK);
-    std::filesystem::remove(p.OutputName);
+    EXPECT_EQ(LoadModelText(model, p.MolText, host), ioOK);
     return model.AtomCount;
   }
   TScriptedHost host;
@@ -494,31 +493,22 @@ TEST_F(PdbImport, NamesWithoutElementColumnsGiveNoMetals) {
   EXPECT_EQ(m.Atoms[108].Element, 30);
 }
 
-TEST_F(PdbImport, OutputGoesToAPrivateFileAndRemarksBesideThePdb) {
+TEST_F(PdbImport, TheModelStaysInMemoryAndTheRemarksGoBesideThePdb) {
   std::string pdb =
       WriteTempFile("small.pdb", "REMARK   1 HELLO\n" + Atom(1, " CA", "GLY", 'A', "1") + "TER\n");
   TProtin p;
   p.PdbFileName = pdb;
   ASSERT_TRUE(p.ImportPdb(host));
-  struct stat st {};
-  ASSERT_EQ(stat(p.OutputName.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 077, 0u);
-  ASSERT_EQ(stat(std::filesystem::path(p.OutputName).parent_path().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 077, 0u);
-  EXPECT_EQ(std::filesystem::path(p.OutputName).extension(), ".mol");
+  EXPECT_EQ(p.OutputName, "");
+  TMolecule m{ShippedFig()};
+  ASSERT_EQ(LoadModelText(m, p.MolText, host), ioOK);
+  EXPECT_EQ(m.AtomCount, 1);
   EXPECT_EQ(ReadWholeFile(RemarksFileName(pdb)), " HELLO\n");  // columns 11-70
-  std::filesystem::remove(p.OutputName);
-
-  // Two imports never share a file.
-  TProtin q;
-  q.PdbFileName = pdb;
-  ASSERT_TRUE(q.ImportPdb(host));
-  TProtin r;
-  r.PdbFileName = pdb;
-  ASSERT_TRUE(r.ImportPdb(host));
-  EXPECT_NE(q.OutputName, r.OutputName);
-  std::filesystem::remove(q.OutputName);
-  std::filesystem::remove(r.OutputName);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& f :
+       std::filesystem::directory_iterator(std::filesystem::path(pdb).parent_path()))
+    ++files;
+  EXPECT_EQ(files, 2u);  // the PDB file and its remarks
 }
 
 TEST_F(PdbImport, UnwritableRemarksDoNotStopTheImport) {

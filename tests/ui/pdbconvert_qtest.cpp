@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "base/privatedir.h"
 #include "base/textreader.h"
 #include "files/settingsstore.h"
 #include "support/modeldata.h"
@@ -103,19 +102,15 @@ class TPdbConvertTest : public QObject {
   TScriptedHost Host;
   std::unique_ptr<TPdbConvertDialog> D;
   TProtin Import;
-  std::string Pdb;                // the text of the file scanned
-  std::vector<std::string> Made;  // the private files Load made
+  std::string Pdb;  // the text of the file scanned
 
   // Scans a fixture (copied to a folder of its own: the import writes beside it) and
-  // fills the dialog from it, with a private output file as the import makes one.
+  // fills the dialog from it.
   void Load(const std::string& fixture) {
     Pdb = ReadWholeFile(TestDataFile(fixture));
     Import = TProtin();
     Import.PdbFileName = WriteTempFile(std::filesystem::path(fixture).filename(), Pdb);
     QVERIFY(Import.Scan(Pdb));
-    Import.OutputName = MakePrivateTempFile("import", ".mol");
-    Import.TemporaryOutput = true;
-    Made.push_back(Import.OutputName);
     D->Fill(Import);
   }
 
@@ -126,18 +121,15 @@ class TPdbConvertTest : public QObject {
     D->show();
     QVERIFY(QTest::qWaitForWindowExposed(D.get()));
   }
-  void cleanup() {
-    for (const std::string& f : Made) std::filesystem::remove(f);
-    Made.clear();
-    D.reset();
-  }
+  void cleanup() { D.reset(); }
 
   void fillShowsTheFile() {
     Load("pdb/1a0q.pdb");
     const TPdbFacts facts(Pdb);
     QCOMPARE(D->windowTitle(), QString("Convert .PDB format to.MOL format"));
     QCOMPARE(D->efilein->text(), Q(Import.PdbFileName));
-    QCOMPARE(D->efileout->text(), Q(Import.OutputName));
+    QCOMPARE(D->efileout->text(), QString());  // no model file unless the user names one
+    QVERIFY(!D->efileout->placeholderText().isEmpty());
     QCOMPARE(D->estructure->text(), QString("29G11 FAB (LIGHT CHAIN)"));
     QCOMPARE(D->enochains->text(), QString::number(facts.Chains.size()));
     QCOMPARE(D->enohetgs->text(), QString::number(facts.HetGroups));
@@ -474,10 +466,8 @@ class TPdbImportFrameTest : public QObject {
     const TPdbFacts facts(Pdb);
     QCOMPARE(w->Model.AtomCount, facts.AtomCounts[0] + facts.HaptenAtoms);
     QCOMPARE(w->windowTitle(), Path);
-    QVERIFY(w->IsNew);  // saving asks for a name: never over the PDB file
-    // The output was the import's private file, which is gone once read.
-    QVERIFY(Output.rfind(PrivateFolder(), 0) == 0);
-    QVERIFY(!std::filesystem::exists(Output));
+    QVERIFY(w->IsNew);                // saving asks for a name: never over the PDB file
+    QCOMPARE(Output, std::string());  // the model came from memory: no file was named
     // 1a0q has a sheet of more strands than the tables hold: a warning says so, no error.
     for (const TRecordedMessage& m : Host.Messages) QVERIFY2(m.Icon == TMsgIcon::Warning, m.Text.c_str());
   }
@@ -488,8 +478,6 @@ class TPdbImportFrameTest : public QObject {
     QVERIFY(!F->OpenModelFile(Path));
     QVERIFY(F->Screens().isEmpty());
     QVERIFY(Host.Messages.empty());
-    QVERIFY(!Output.empty());
-    QVERIFY(!std::filesystem::exists(Output));
   }
 
   // File > Add molecule imports a PDB file into the window's model the same way.
@@ -524,7 +512,6 @@ class TPdbImportFrameTest : public QObject {
     QCOMPARE(w->windowTitle(), chosen);
     QVERIFY(!w->IsNew);
     QVERIFY(QFileInfo(chosen).size() > 0);
-    QVERIFY(!std::filesystem::exists(Output));  // the private file it replaced
   }
 };
 
