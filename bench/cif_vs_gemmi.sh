@@ -19,30 +19,7 @@ command -v gemmi >/dev/null || { echo "gemmi is not installed (apt-get install g
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# COPIES copies of 1a0q, copy c moved 70 angstrom along x per step, its chains L and H
-# renamed to the next two of 62 one-character names.
-tile() {
-  awk -v n="$copies" -v seqres="$1" '
-    BEGIN { ids = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789" }
-    /^(SEQRES|ATOM  |HETATM|TER   )/ { line[++k] = $0 }
-    function id(c, ch) { return substr(ids, 2 * c + (ch == "H") + 1, 1) }
-    END {
-      if (seqres)
-        for (c = 0; c < n; c++)
-          for (i = 1; i <= k; i++)
-            if (substr(line[i], 1, 6) == "SEQRES")
-              print substr(line[i], 1, 11) id(c, substr(line[i], 12, 1)) substr(line[i], 13)
-      for (c = 0; c < n; c++)
-        for (i = 1; i <= k; i++) {
-          l = line[i]
-          if (substr(l, 1, 6) == "SEQRES") continue
-          if (substr(l, 1, 3) == "TER") { print "TER"; continue }
-          printf "%s%s%s%8.3f%s\n", substr(l, 1, 21), id(c, substr(l, 22, 1)), substr(l, 23, 8),
-                 substr(l, 31, 8) + 70 * c, substr(l, 39)
-        }
-      print "END"
-    }' "$data/1a0q.pdb"
-}
+source bench/timing.sh  # tile; the script runs from the project root
 tile 1 >"$work/big.pdb"
 tile 0 >"$work/big-noseq.pdb"
 gemmi convert "$work/big.pdb" "$work/big.cif"
