@@ -25,6 +25,7 @@
 
 #include "base/host.h"
 #include "edit/openmodel.h"
+#include "energy/forcefield.h"
 #include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "model/elemdata.h"
@@ -37,7 +38,11 @@ const std::string DataDir = VEXA_DATA_DIR;
 const std::string MoleculeDir = DataDir + "../tests/data/mol/";
 const std::string PeptideFile = "/usr/share/freesasa/test-data/1d3z.pdb";
 
-const std::string EnergyFile = DataDir + "ENERGY.FIG";
+// The force field, read once for the whole benchmark program as a program reads it.
+TForceFieldFile& ForceField() {
+  static TForceFieldFile file(DataDir + "ENERGY.FIG");
+  return file;
+}
 
 // A typed, fully marked model, loaded once per name.
 const TMolecule* Model(const std::string& name) {
@@ -68,7 +73,7 @@ bool SetUp(benchmark::State& state, const char* name, TMinimiser& minimiser) {
     state.SkipWithError("model not found");
     return false;
   }
-  minimiser.Setup(*m, false, EnergyFile);
+  minimiser.Setup(*m, false, ForceField());
   if (minimiser.Error) state.SkipWithError("set-up failed");
   return !minimiser.Error;
 }
@@ -100,12 +105,11 @@ void BM_Probe(benchmark::State& state, const char* name) {
 void BM_Minimise(benchmark::State& state, const char* name) {
   const TMolecule* m = Model(name);
   if (!m) return state.SkipWithError("model not found");
-  const std::string file = EnergyFile;
   int cycles = 0;
   for (auto _ : state) {
     TSilentHost host;
     TMinimiser minimiser({}, "", host);
-    minimiser.Setup(*m, false, file);
+    minimiser.Setup(*m, false, ForceField());
     minimiser.Run();
     cycles = minimiser.Cycle;
     if (minimiser.End != meConverged) state.SkipWithError("did not converge");
@@ -116,11 +120,10 @@ void BM_Minimise(benchmark::State& state, const char* name) {
 void BM_Setup(benchmark::State& state, const char* name) {
   const TMolecule* m = Model(name);
   if (!m) return state.SkipWithError("model not found");
-  const std::string file = EnergyFile;
   for (auto _ : state) {
     TSilentHost host;
     TMinimiser minimiser({}, "", host);
-    minimiser.Setup(*m, false, file);
+    minimiser.Setup(*m, false, ForceField());
     benchmark::DoNotOptimize(minimiser.PairCount());
   }
 }
@@ -148,7 +151,7 @@ void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     TSilentHost host;
     TMinimiser minimiser(s, "", host);
-    minimiser.Setup(*m, false, EnergyFile);
+    minimiser.Setup(*m, false, ForceField());
     minimiser.OnProgress = [&start](TMinimiser& sender, bool&) {
       if (sender.Cycle == 0) start = sender.CycleEnergy;
     };

@@ -2,7 +2,6 @@
 
 #include <fmt/core.h>
 
-#include "base/homedir.h"
 #include "base/ioerror.h"
 #include "energy/charges.h"
 #include "energy/typing.h"
@@ -31,8 +30,8 @@ bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, co
   return true;
 }
 
-bool TypeAndCharge(TMolecule& model, THost& host) {
+bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host) {
   AssignAtomTypes(model);
   model.SetFlags(afMark);
-  return CalculateCharges(model, HomeFile("ENERGY.FIG"), host);
+  return CalculateCharges(model, forceField, host);
 }

@@ -5,6 +5,7 @@
 
 #include "edit/openmodel.h"
 
+class TForceFieldFile;
 class THost;
 class TMolecule;
 
@@ -13,7 +14,7 @@ inline const char* const RecordOptionText = "--record takes the number of a mole
 
 // Types the atoms and gives each its bond-increment charge from ENERGY.FIG; false when the
 // file could not be used (host has said why).
-bool TypeAndCharge(TMolecule& model, THost& host);
+bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host);
 
 // Opens file into model as the desktop program would (see OpenModelFile), except that a
 // PDB or mmCIF file gets no remarks file beside it: a command writes only the outputs it

@@ -16,6 +16,7 @@
 #include "consolehost.h"
 #include "edit/connectivity.h"
 #include "edit/openmodel.h"
+#include "energy/forcefield.h"
 #include "energy/typing.h"
 #include "files/molfile.h"
 #include "loadmodel.h"
@@ -208,7 +209,10 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
     AssignAtomTypes(model);  // as the desktop program types a model before it is edited
     FillValencies(model, host);
   }
-  if (what == TFileCommand::Charges && !TypeAndCharge(model, host)) return ExitFileError;
+  if (what == TFileCommand::Charges) {
+    TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
+    if (!TypeAndCharge(model, forceField, host)) return ExitFileError;
+  }
   const std::string& out = a.Files[1];
   if (!SaveMolecule(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);

@@ -12,6 +12,7 @@
 #include "consolehost.h"
 #include "document/viewsettings.h"
 #include "edit/openmodel.h"
+#include "energy/forcefield.h"
 #include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "loadmodel.h"
@@ -153,9 +154,9 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
   s.IterationLimit = std::max(o.MaxCycles, 0);
   s.Method = o.Method;
 
-  const std::string energyFile = HomeFile("ENERGY.FIG");
+  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
   TMinimiser m(s, o.Log, host);
-  m.Setup(model, o.ImportCharges, energyFile);
+  m.Setup(model, o.ImportCharges, forceField);
   switch (m.SetupError) {
     case seNone:
       break;
@@ -165,7 +166,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
       return ExitFileError;
     case seEnergyFileOpen:
     case seEnergyFileRead:
-      fmt::print(stderr, "vexa-cli: cannot read the force field {}\n", energyFile);
+      fmt::print(stderr, "vexa-cli: cannot read the force field {}\n", forceField.FileName);
       return ExitFileError;
     case seLogWrite:
       fmt::print(stderr, "vexa-cli: cannot write the log {}\n", o.Log);

@@ -7,6 +7,7 @@
 #include "base/homedir.h"
 #include "consolehost.h"
 #include "edit/openmodel.h"
+#include "energy/forcefield.h"
 #include "energy/rigidsearch.h"
 #include "loadmodel.h"
 #include "model/molecule.h"
@@ -29,14 +30,12 @@ bool ParsePair(const std::string& text, std::pair<int, int>& pair) {
          ParseWholeNumber(text.substr(colon + 1), 1, 100000000, pair.second);
 }
 
-// The van der Waals table of ENERGY.FIG; false after a message when it cannot be read.
-bool ReadVdwTable(TForceField& table) {
-  const std::string file = HomeFile("ENERGY.FIG");
-  if (ReadEnergyFile(file, esVdw, table) != efOK) {
-    fmt::print(stderr, "vexa-cli: cannot read the van der Waals table of {}\n", file);
-    return false;
-  }
-  return true;
+// The van der Waals table of the force field; null after a message when it cannot be read.
+const TForceField* VdwTable(TForceFieldFile& forceField) {
+  const TForceField* table = forceField.Parameters(esVdw);
+  if (!table)
+    fmt::print(stderr, "vexa-cli: cannot read the van der Waals table of {}\n", forceField.FileName);
+  return table;
 }
 
 // Reads IN (and checks the atom numbers of pairs against it), the options done.
@@ -46,14 +45,14 @@ struct TRigidJob {
   bool Charges = false;
 };
 
-bool Load(const TRigidJob& job, TMolecule& model, TConsoleHost& host) {
+bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, TConsoleHost& host) {
   TOpenOptions how;
   how.Place = false;  // the written model keeps the input's frame; only the molecules' moves change it
   how.Record = job.Record;
   if (!LoadCommandModel(job.Input, model, host, how)) return false;
   if (job.Charges) {
     TSilentHost quiet;  // the charges' summary would only be noise here
-    TypeAndCharge(model, quiet);
+    TypeAndCharge(model, forceField, quiet);
   }
   return true;
 }
@@ -119,7 +118,8 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) 
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
-  if (!Load(job, model, host)) return ExitFileError;
+  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
+  if (!Load(job, model, forceField, host)) return ExitFileError;
   for (const auto& [a, b] : pairs)
     if (!AtomsExist(model, {a, b}, error)) return Usage(error);
   TSuperposer fit(model);
@@ -159,10 +159,11 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
-  TForceField table;
-  if (!Load(job, model, host) || !ReadVdwTable(table)) return ExitFileError;
+  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
+  const TForceField* table = nullptr;
+  if (!Load(job, model, forceField, host) || !(table = VdwTable(forceField))) return ExitFileError;
   if (!job.Charges) WarnWithoutCharges(model);
-  TDock dock(model, table);
+  TDock dock(model, *table);
   dock.MaxCycles = cycles;
   if (along.first != 0) {
     if (!AtomsExist(model, {along.first, along.second}, error)) return Usage(error);
@@ -203,10 +204,11 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig) {
   job.Input = files[0];
   TConsoleHost host;
   TMolecule model(fig);
-  TForceField table;
-  if (!Load(job, model, host) || !ReadVdwTable(table)) return ExitFileError;
+  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
+  const TForceField* table = nullptr;
+  if (!Load(job, model, forceField, host) || !(table = VdwTable(forceField))) return ExitFileError;
   if (!job.Charges) WarnWithoutCharges(model);
-  TDock dock(model, table);
+  TDock dock(model, *table);
   dock.SetupFragments();
   for (int f = 1; f <= dock.FragmentCount; ++f) {
     TDockEnergy e;

@@ -42,29 +42,21 @@ std::string UnknownBondsText(const TAtoms& atoms, const std::vector<int>& bonds)
 
 }  // namespace
 
-bool CalculateCharges(TAtoms& atoms, const std::string& energyFile, THost& host) {
+bool CalculateCharges(TAtoms& atoms, TForceFieldFile& forceField, THost& host) {
   struct TClearMarks {
     TAtoms& Atoms;
     ~TClearMarks() { Atoms.ClearFlags(afMark); }
   } clear{atoms};
-  TTextReader reader;
-  if (reader.Open(energyFile) != 0) {
-    ShowMessageNumber(host, msgEnergyFileMissing);
+  const TForceField* ff = forceField.Parameters(esBonds);
+  if (!ff) {
+    const TEnergyFileResult why = forceField.Failure();
+    ShowMessageNumber(host, why == efOpenError      ? msgEnergyFileMissing
+                            : why == efTooManyBonds ? msgTooManyBondEntries
+                                                    : msgBondSectionError);
     return false;
   }
-  TForceField ff;
-  switch (ReadEnergyFile(reader, esBonds, ff)) {
-    case efOK:
-      break;
-    case efTooManyBonds:
-      ShowMessageNumber(host, msgTooManyBondEntries);
-      return false;
-    default:
-      ShowMessageNumber(host, msgBondSectionError);
-      return false;
-  }
   std::vector<int> unknown;
-  AssignIncrementCharges(atoms, ff, true, &unknown);
+  AssignIncrementCharges(atoms, *ff, true, &unknown);
   if (unknown.empty()) {
     ShowMessageNumber(host, msgChargesAssigned);
     return true;

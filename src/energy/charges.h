@@ -6,6 +6,7 @@
 #include <string>
 
 class TAtoms;
+class TForceFieldFile;
 class THost;
 
 // Charges of the atoms marked with afMark; the others keep theirs. Each live bond whose first
@@ -13,7 +14,7 @@ class THost;
 // the first bonds that found no parameters, each with its atoms' numbers and types; when the
 // file cannot be opened or read, message 501, 512 or 522 and no charge changes. afMark is
 // cleared on every atom and bond in every case. False on a failure of the file.
-bool CalculateCharges(TAtoms& atoms, const std::string& energyFile, THost& host);
+bool CalculateCharges(TAtoms& atoms, TForceFieldFile& forceField, THost& host);
 
 // What the charges depend on: the live atoms' elements and types and the live bonds with
 // their orders (not the coordinates, the charges themselves or the selection). Two equal

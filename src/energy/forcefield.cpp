@@ -118,6 +118,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
           },
           tooMany))
     return tooMany ? efTooManyBonds : efReadError;
+  ff.CompleteSections |= sections & esBonds;
   if (!(sections & (esAngles | esTorsions | esVdw))) return efOK;  // nothing further is wanted
   if (!ReadSection(
           r, MaxAngleEntries, sections & esAngles, ff.Angles,
@@ -132,6 +133,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
           },
           tooMany))
     return tooMany ? efTooManyAngles : efReadError;
+  ff.CompleteSections |= sections & esAngles;
   if (!ReadSection(
           r, MaxTorsionEntries, sections & esTorsions, ff.Torsions,
           [&] {
@@ -145,6 +147,7 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
           },
           tooMany))
     return tooMany ? efTooManyTorsions : efReadError;
+  ff.CompleteSections |= sections & esTorsions;
   if (!(sections & esVdw)) return efOK;
 
   for (int c = 1; c <= VdwClassCount; ++c) ff.VdwRadius[static_cast<std::size_t>(c)] = float(r.ReadReal());
@@ -160,13 +163,28 @@ TEnergyFileResult ReadEnergyFile(TTextReader& r, int sections, TForceField& ff) 
     for (int j = i + 1; j <= VdwClassCount; ++j)
       ff.VdwWell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] =
           ff.VdwWell[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  ff.CompleteSections |= esVdw;
   return efOK;
 }
 
 TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceField& ff) {
   TTextReader reader;
-  if (reader.Open(name)) return efReadError;
+  if (reader.Open(name)) return efOpenError;
   return ReadEnergyFile(reader, sections, ff);
+}
+
+void TForceFieldFile::Load() {
+  std::call_once(Loaded, [this] { Outcome = ReadEnergyFile(FileName, esAll, Field); });
+}
+
+const TForceField* TForceFieldFile::Parameters(int sections) {
+  Load();
+  return (Field.CompleteSections & sections) == sections ? &Field : nullptr;
+}
+
+TEnergyFileResult TForceFieldFile::Failure() {
+  Load();
+  return Outcome;
 }
 
 TBondParameters BondParameters(const TForceField& ff, TParamKey a, TParamKey b, int order) {

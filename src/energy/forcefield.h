@@ -7,6 +7,7 @@
 // charge increments in electrons.
 
 #include <array>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct TForceField {
   std::vector<TTorsionEntry> Torsions;
   std::array<float, VdwClassCount + 1> VdwRadius{};                               // 1..10
   std::array<std::array<float, VdwClassCount + 1>, VdwClassCount + 1> VdwWell{};  // symmetric
+  int CompleteSections = 0;  // the TEnergySections read whole
 };
 
 // What reading the file can end with.
@@ -50,14 +52,36 @@ enum TEnergyFileResult {
   efTooManyAngles,    // above 400
   efTooManyTorsions,  // above 400
   efReadError,        // a missing number, text where a number belongs, the end of the file
+  efOpenError,        // the file cannot be opened
 };
 
 // Which sections a client needs; the others are skipped line by line, and a client that
 // wants the bonds alone (the charges) stops reading after them.
 enum TEnergySections { esBonds = 1, esAngles = 2, esTorsions = 4, esVdw = 8, esAll = 15 };
 
+// Reads the sections asked for; the sections read whole before a failure stay in ff
+// (ff.CompleteSections).
 TEnergyFileResult ReadEnergyFile(TTextReader& reader, int sections, TForceField& ff);
 TEnergyFileResult ReadEnergyFile(const std::string& name, int sections, TForceField& ff);
+
+// The force-field file of a program (or a test): read whole the first time a calculation
+// asks for it and then kept, so that a process reads it once however many models it
+// calculates. Safe to share between threads.
+class TForceFieldFile {
+ public:
+  explicit TForceFieldFile(std::string fileName) : FileName(std::move(fileName)) {}
+  const std::string FileName;
+  // The parameters when the sections asked for were read whole, else null: Failure()
+  // then says why.
+  const TForceField* Parameters(int sections);
+  TEnergyFileResult Failure();
+
+ private:
+  void Load();
+  std::once_flag Loaded;
+  TForceField Field;
+  TEnergyFileResult Outcome = efOK;
+};
 
 struct TBondParameters {
   float K, R0;

@@ -43,6 +43,8 @@
 #include "model/shortstr.h"
 #include "model/vec3.h"
 
+class TForceFieldFile;
+
 class TAtoms;
 class THost;
 struct TAppPreferences;
@@ -157,11 +159,11 @@ class TMinimiser {
   int BondToOptimise = 0;
 
   // Builds atoms, bonds, angles, torsions and the van der Waals pair list from the model
-  // atoms that carry afMark and are not deleted, with the parameters of energyFile. On
+  // atoms that carry afMark and are not deleted, with the parameters of forceField. On
   // failure Error is set and SetupError says why. The model is not changed.
   // Pairs: atoms of a van der Waals class, never two atoms of one angle, within the
   // list's reach of each other.
-  void Setup(const TAtoms& model, bool importCharges, const std::string& energyFile);
+  void Setup(const TAtoms& model, bool importCharges, TForceFieldFile& forceField);
 
   // True when Setup chose L-BFGS for the full minimisation (the method, and for automatic
   // the atom count); the bond optimisation is the search all the same.
@@ -285,7 +287,7 @@ class TMinimiser {
 
  private:
   void Fail(TMinimiserSetupError why);
-  bool ReadParameters(const std::string& energyFile, bool importCharges);
+  bool ReadParameters(TForceFieldFile& forceField, bool importCharges);
   void BuildAngles();
   void BuildTorsions();
   void BuildIndexes();

@@ -47,7 +47,7 @@ void TMinimiser::Fail(TMinimiserSetupError why) {
   if (SetupError == seNone) SetupError = why;
 }
 
-void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::string& energyFile) {
+void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile& forceField) {
   Error = false;
   SetupError = seNone;
   UnknownBonds = UnknownAngles = UnknownTorsions = 0;
@@ -98,7 +98,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
   if (Settings.Logging && !LogCreated) return Fail(seLogWrite);
 
   if (Settings.Logging) WriteLogHead();
-  if (!ReadParameters(energyFile, importCharges)) return;
+  if (!ReadParameters(forceField, importCharges)) return;
 
   // Ready to run: coordinates for the energy loops, indexes, batches, move state.
   const auto n = static_cast<std::size_t>(AtomCount()) + 1;
@@ -124,22 +124,22 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, const std::strin
       Settings.Method == mmLbfgs || (Settings.Method == mmAutomatic && AtomCount() >= LbfgsFromAtoms);
 }
 
-bool TMinimiser::ReadParameters(const std::string& energyFile, bool importCharges) {
-  TTextReader reader;
-  if (reader.Open(energyFile) != 0) {
+bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges) {
+  const int n = AtomCount();
+  const int sections = esBonds | esAngles | (n >= 4 ? esTorsions | esVdw : 0);
+  const TForceField* parameters = forceField.Parameters(sections);
+  if (!parameters && forceField.Failure() == efOpenError) {
     Host.ShowMessage("Vexa", "Error opening ENERGY.FIG - unable to proceed with minimization!",
                      TMsgIcon::Error);
     Fail(seEnergyFileOpen);
     return false;
   }
-  const int n = AtomCount();
   if (Settings.Logging) Log.Count(n, 4, " atoms");
-  TForceField ff;
-  const int sections = esBonds | esAngles | (n >= 4 ? esTorsions | esVdw : 0);
-  if (ReadEnergyFile(reader, sections, ff) != efOK) {
+  if (!parameters) {
     Fail(seEnergyFileRead);
     return false;
   }
+  const TForceField& ff = *parameters;
 
   auto KeyOf = [this](int atom) {
     const TMinAtom& a = Atoms[static_cast<std::size_t>(atom)];

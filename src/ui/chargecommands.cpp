@@ -3,7 +3,6 @@
 
 #include <QAction>
 
-#include "base/homedir.h"
 #include "base/host.h"
 #include "energy/charges.h"
 #include "energy/typing.h"
@@ -15,7 +14,7 @@ namespace {
 
 void Calculate(TVEXAScreen& w) {
   w.Host->SetBusy(true);
-  CalculateCharges(w.Model, HomeFile("ENERGY.FIG"), *w.Host);
+  CalculateCharges(w.Model, w.Shared->ForceField, *w.Host);
   w.Host->SetBusy(false);
   w.Changed(chAtoms);
 }

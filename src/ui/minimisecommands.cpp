@@ -9,7 +9,6 @@
 
 #include <fmt/core.h>
 
-#include "base/homedir.h"
 #include "base/host.h"
 #include "base/ioerror.h"
 #include "base/privatedir.h"
@@ -65,7 +64,7 @@ std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, s
   minimiser->BondToOptimise = bondToOptimise;
   w.Shared->ClipboardAtoms.Clear();
   m.CopyFlaggedTo(w.Shared->ClipboardAtoms, afMark);
-  minimiser->Setup(m, m.ImportCharges, HomeFile("ENERGY.FIG"));
+  minimiser->Setup(m, m.ImportCharges, w.Shared->ForceField);
   if (minimiser->Error) {
     if (!log.empty()) std::remove(log.c_str());
     m.ClearFlags(afMark);

@@ -17,8 +17,10 @@
 #include <memory>
 #include <optional>
 
+#include "base/homedir.h"
 #include "document/model.h"
 #include "document/tools.h"
+#include "energy/forcefield.h"
 #include "files/preferences.h"
 #include "model/history.h"
 
@@ -56,7 +58,8 @@ struct TSharedState {
   TToolMode ToolMode = tmSelectAtoms;
   TElementChoice CurrentElement;
   TAtoms ClipboardAtoms;
-  TAppPreferences Preferences;  // read with each window's view preferences
+  TAppPreferences Preferences;                         // read with each window's view preferences
+  TForceFieldFile ForceField{HomeFile("ENERGY.FIG")};  // read at the first calculation, then kept
 };
 
 // What the periodic table drags onto a model window: "element type" as text.

@@ -9,10 +9,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "base/homedir.h"
 #include "base/host.h"
 #include "base/msgconst.h"
-#include "base/textreader.h"
 #include "energy/rigidsearch.h"
 #include "ui/commands.h"
 #include "ui/dockwnd.h"
@@ -23,14 +21,10 @@ namespace {
 
 // The van der Waals table of ENERGY.FIG; message 501 or 525 when it cannot be had, and the
 // caller goes on with what the table holds.
-TForceField ReadVdwTable(THost& host) {
-  TForceField table;
-  TTextReader reader;
-  if (reader.Open(HomeFile("ENERGY.FIG")))
-    ShowMessageNumber(host, 501);
-  else if (ReadEnergyFile(reader, esVdw, table) != efOK)
-    ShowMessageNumber(host, 525);
-  return table;
+TForceField ReadVdwTable(TForceFieldFile& forceField, THost& host) {
+  if (const TForceField* table = forceField.Parameters(esVdw)) return *table;
+  ShowMessageNumber(host, forceField.Failure() == efOpenError ? msgEnergyFileMissing : 525);
+  return {};
 }
 
 // A run moves the first molecules only; the user is told when others stayed behind.
@@ -56,7 +50,7 @@ void Superpose(TVEXAScreen& w) {
                            m.Monitors[static_cast<std::size_t>(k)].Atom2);
   m.MarkFragment(fit.Pairs.front().first, afSelected);
   fit.SetupFragments();
-  ReadVdwTable(*w.Host);  // the fit needs no table, but a damaged file is worth knowing
+  ReadVdwTable(w.Shared->ForceField, *w.Host);  // the fit needs no table, but a damaged file is worth knowing
   if (fit.FragmentCount >= 2) {
     w.RunRigid([&] {
       fit.Fit([&w] {
@@ -83,7 +77,7 @@ void PlaceBeside(QWidget& window, const QWidget& model) {
 
 void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
   if (!w.Model.ImportCharges) w.OfferAllCharges();
-  const TForceField table = ReadVdwTable(*w.Host);
+  const TForceField table = ReadVdwTable(w.Shared->ForceField, *w.Host);
   TDock dock(w.Model, table);
   dock.Mode = mode;
   dock.AtomA = atomA, dock.AtomB = atomB;
@@ -126,7 +120,7 @@ void IntermolecularEnergyOf(TVEXAScreen& w) {
     for (int i = 1; i <= m.AtomCount && w.HoverAtom == 0; ++i)
       if (m.Atoms[i].Flags & afSelected) w.HoverAtom = i;
   if (!m.ImportCharges) w.OfferAllCharges();
-  const TForceField table = ReadVdwTable(*w.Host);
+  const TForceField table = ReadVdwTable(w.Shared->ForceField, *w.Host);
   const TAppPreferences& app = w.Shared->Preferences;
   TDockEnergy e;
   IntermolecularEnergy(m, w.HoverAtom, table, &e);

@@ -1,4 +1,5 @@
 #include "energy/charges.h"
+#include "energy/forcefield.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ class Charges : public testing::Test {
   TAtoms m{ShippedFig()};
   TScriptedHost host;
   std::string file = WriteTempFile("ENERGY.FIG", Increments);
+  TForceFieldFile forceField{file};
   void SetUp() override { host.MessageFile = HomeDataFile("VEXA.MSG"); }
   void TearDown() override { std::filesystem::remove_all(std::filesystem::path(file).parent_path()); }
 
@@ -45,7 +47,7 @@ class Charges : public testing::Test {
 TEST_F(Charges, MethaneSumsItsIncrementsByType) {
   const int c = Methane(0);
   m.SetFlags(afMark);
-  ASSERT_TRUE(CalculateCharges(m, file, host));
+  ASSERT_TRUE(CalculateCharges(m, forceField, host));
   EXPECT_NEAR(m.Atoms[c].Charge, 4 * -0.06, 1e-6);
   for (int h = c + 1; h <= c + 4; ++h) EXPECT_NEAR(m.Atoms[h].Charge, 0.06, 1e-6);
   ASSERT_EQ(host.Messages.size(), 1u);
@@ -59,7 +61,7 @@ TEST_F(Charges, OnlyMarkedMoleculesChangeAndUnknownBondsAreReported) {
   const int n = AddTestAtom(m, 20, 0, 0, 7);  // untyped: its bond finds no entry
   m.AppendBond(first, n, 0);
   for (int i = first; i <= first + 4; ++i) m.Atoms[i].Flags |= afMark;
-  ASSERT_TRUE(CalculateCharges(m, file, host));
+  ASSERT_TRUE(CalculateCharges(m, forceField, host));
   EXPECT_NEAR(m.Atoms[second].Charge, 0.5, 1e-12);
   EXPECT_NEAR(m.Atoms[first].Charge, 4 * -0.06, 1e-6);
   const std::string& text = host.Messages.back().Text;
@@ -73,7 +75,7 @@ TEST_F(Charges, AtMostFiveUnknownBondsAreNamed) {
   const int c = Methane(0);
   for (int k = 0; k < 7; ++k) m.AppendBond(c, AddTestAtom(m, 5, k, 0, 7), 0);
   m.SetFlags(afMark);
-  ASSERT_TRUE(CalculateCharges(m, file, host));
+  ASSERT_TRUE(CalculateCharges(m, forceField, host));
   const std::string& text = host.Messages.back().Text;
   EXPECT_NE(text.find("Bond 1-10 "), std::string::npos) << text;
   EXPECT_EQ(text.find("Bond 1-11 "), std::string::npos) << text;
@@ -125,7 +127,8 @@ TEST_F(Charges, FileFailuresChangeNothingAndClearTheMarks) {
     const std::string name =
         t.Text.empty() ? "/nonexistent-vexa/ENERGY.FIG" : WriteTempFile("ENERGY.FIG", t.Text);
     m.SetFlags(afMark);
-    EXPECT_FALSE(CalculateCharges(m, name, host));
+    TForceFieldFile damaged(name);
+    EXPECT_FALSE(CalculateCharges(m, damaged, host));
     EXPECT_NE(host.Messages.back().Text.find(t.Message), std::string::npos);
     EXPECT_NEAR(m.Atoms[c].Charge, 0.25, 1e-12);
     EXPECT_EQ(m.CountFlagged(afMark), 0);

@@ -25,10 +25,15 @@
 
 namespace {
 
+TForceFieldFile& ShippedFile() {
+  static TForceFieldFile file(HomeDataFile("ENERGY.FIG"));
+  return file;
+}
+
 TForceField ShippedForceField() {
-  TForceField ff;
-  EXPECT_EQ(ReadEnergyFile(HomeDataFile("ENERGY.FIG"), esAll, ff), efOK);
-  return ff;
+  const TForceField* ff = ShippedFile().Parameters(esAll);
+  EXPECT_NE(ff, nullptr);
+  return ff ? *ff : TForceField{};
 }
 
 TEST(ShippedEnergyFile, ReadsWithinLimitsWithSaneValues) {
@@ -228,7 +233,7 @@ TEST_P(ShippedFileOnMolecule, MinimisedGeometryAndChargesMatchMmff) {
   AssignAtomTypes(start);
   start.SetFlags(afMark);
   TMinimiser m({}, "", host);
-  m.Setup(start, false, HomeDataFile("ENERGY.FIG"));
+  m.Setup(start, false, ShippedFile());
   ASSERT_FALSE(m.Error);
   m.Run();
   ASSERT_EQ(m.AtomCount(), Atoms.AtomCount);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fmt/core.h>
 
 #include "base/textreader.h"
@@ -157,7 +159,30 @@ TEST(ForceField, LimitsAndReadErrors) {
   EXPECT_TRUE(vdw.Bonds.empty());
   EXPECT_FLOAT_EQ(vdw.VdwWell[2][1], 102);
   TForceField ff;
-  EXPECT_EQ(ReadEnergyFile("/nonexistent-vexa/ENERGY.FIG", esAll, ff), efReadError);
+  EXPECT_EQ(ReadEnergyFile("/nonexistent-vexa/ENERGY.FIG", esAll, ff), efOpenError);
+}
+
+// A program reads its force field once: the parameters stay when the file goes, and a
+// file damaged after its bonds still serves the clients that need only those.
+TEST(ForceFieldFile, ReadOnceAndServedBySection) {
+  const std::string whole = WriteTempFile("ENERGY.FIG", EnergyText());
+  TForceFieldFile file(whole);
+  const TForceField* ff = file.Parameters(esAll);
+  ASSERT_NE(ff, nullptr);
+  std::filesystem::remove(whole);
+  EXPECT_EQ(file.Parameters(esVdw), ff);
+  EXPECT_FLOAT_EQ(ff->VdwWell[2][1], 102);
+  EXPECT_EQ(file.Failure(), efOK);
+
+  std::string text = EnergyText();
+  TForceFieldFile cut(WriteTempFile("ENERGY.FIG", text.substr(0, text.size() - 40)));
+  EXPECT_NE(cut.Parameters(esBonds | esAngles | esTorsions), nullptr);
+  EXPECT_EQ(cut.Parameters(esVdw), nullptr);
+  EXPECT_EQ(cut.Failure(), efReadError);
+
+  TForceFieldFile missing("/nonexistent-vexa/ENERGY.FIG");
+  EXPECT_EQ(missing.Parameters(esBonds), nullptr);
+  EXPECT_EQ(missing.Failure(), efOpenError);
 }
 
 TEST(ForceField, ChargesFromBondIncrements) {

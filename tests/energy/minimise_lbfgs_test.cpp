@@ -24,14 +24,11 @@
 
 namespace {
 
-// The shipped force field, so that every term of a reference molecule has parameters.
-std::string ShippedEnergyFile() { return HomeDataFile("ENERGY.FIG"); }
-
 struct TSetUp {
   TScriptedHost Host;
   TMinimiser M;
   explicit TSetUp(const TAtoms& a, TMinimiserSettings s = {}) : M(s, "", Host) {
-    M.Setup(a, false, ShippedEnergyFile());
+    M.Setup(a, false, ShippedForceField());
   }
 };
 

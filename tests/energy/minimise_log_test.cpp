@@ -68,7 +68,7 @@ TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   s.EnergyUnits = "kJ/mol";
   s.ScaleFactor = 4.1868;
   TMinimiser m(s, path, host);
-  m.Setup(a, false, TestDataFile("energy/ENERGY.FIG"));
+  m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   std::vector<double> reported;
   m.OnProgress = [&](TMinimiser& sender, bool&) { reported.push_back(sender.CycleEnergy); };
@@ -189,7 +189,7 @@ TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
   TScriptedHost host;
   TMinimiser m(s, path, host);
   m.BondToOptimise = 2;
-  m.Setup(a, false, TestDataFile("energy/ENERGY.FIG"));
+  m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   EXPECT_EQ(m.UnknownBonds, 1);
   EXPECT_EQ(m.UnknownAngles, 1);
@@ -229,7 +229,7 @@ TEST(MinimiserLog, UnknownTorsionsAreListedOneByOne) {
   s.Logging = true;
   TScriptedHost host;
   TMinimiser m(s, path, host);
-  m.Setup(a, false, TestDataFile("energy/ENERGY.FIG"));
+  m.Setup(a, false, FixtureForceField());
   m.Finish();
   EXPECT_EQ(m.UnknownTorsions, 1);
   const std::string text = ReadWholeFile(path);

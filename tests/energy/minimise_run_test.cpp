@@ -25,9 +25,9 @@ struct TRun {
   TMinimiser M;
   std::vector<double> Reported;
   int Finished = 0;
-  TRun(const TAtoms& a, const TMinimiserSettings& s = {}, const std::string& file = Fixture())
+  TRun(const TAtoms& a, const TMinimiserSettings& s = {}, TForceFieldFile& forceField = FixtureForceField())
       : M(s, "", Host) {
-    M.Setup(a, false, file);
+    M.Setup(a, false, forceField);
     M.OnProgress = [this](TMinimiser& m, bool&) { Reported.push_back(m.CycleEnergy); };
     M.OnFinish = [this](TMinimiser&) { ++Finished; };
   }
@@ -159,7 +159,7 @@ TEST(MinimiserNonFinite, AnInfiniteProbeDuringARunLeavesTheCoordinates) {
   std::string text = ReadWholeFile(Fixture());
   const std::string entry = "1  1  300.0 1.530";
   text.replace(text.find(entry), entry.size(), "1  1  1e39 1.530");
-  const std::string file = WriteTempFile("ENERGY.FIG", text);
+  TForceFieldFile file(WriteTempFile("ENERGY.FIG", text));
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TMinimiserSettings s;
@@ -184,7 +184,7 @@ TEST(MinimiserOptimise, MovesOnlyTheSideOfTheBond) {
   TScriptedHost host;
   TMinimiser m({}, "", host);
   m.BondToOptimise = 1;  // C1-C2
-  m.Setup(a, false, Fixture());
+  m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   m.ActivateAll();
   const double before = m.Energy();
@@ -209,7 +209,7 @@ TEST(MinimiserOptimise, ARingBondMovesItsTwoAtomsSingly) {
   TScriptedHost host;
   TMinimiser m({}, "", host);
   m.BondToOptimise = 1;
-  m.Setup(a, false, Fixture());
+  m.Setup(a, false, FixtureForceField());
   m.Run();
   const int a1 = m.Bonds[1].Atom1, a2 = m.Bonds[1].Atom2;
   for (int i = 1; i <= m.AtomCount(); ++i) {
@@ -227,7 +227,7 @@ TEST(MinimiserSetup, FailuresSayWhy) {
   TScriptedHost host;
   {
     TMinimiser m({}, "", host);
-    m.Setup(lone, false, Fixture());
+    m.Setup(lone, false, FixtureForceField());
     EXPECT_TRUE(m.Error);
     EXPECT_EQ(m.SetupError, seNoBonds);
   }
@@ -235,14 +235,16 @@ TEST(MinimiserSetup, FailuresSayWhy) {
   LoadMolecule(ethane, "ethane.start.mol");
   {
     TMinimiser m({}, "", host);
-    m.Setup(ethane, false, "/nonexistent/ENERGY.FIG");
+    TForceFieldFile missing("/nonexistent/ENERGY.FIG");
+    m.Setup(ethane, false, missing);
     EXPECT_EQ(m.SetupError, seEnergyFileOpen);
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0].Text, "Error opening ENERGY.FIG - unable to proceed with minimization!");
   }
   {
     TMinimiser m({}, "", host);
-    m.Setup(ethane, false, WriteTempFile("ENERGY.FIG", "201\n"));
+    TForceFieldFile tooManyBonds(WriteTempFile("ENERGY.FIG", "201\n"));
+    m.Setup(ethane, false, tooManyBonds);
     EXPECT_EQ(m.SetupError, seEnergyFileRead);
     EXPECT_EQ(host.Messages.size(), 1u);  // no message for a bad file
   }
@@ -250,13 +252,13 @@ TEST(MinimiserSetup, FailuresSayWhy) {
     TMinimiserSettings s;
     s.Logging = true;
     TMinimiser m(s, "/nonexistent-folder/VEXA.LOG", host);
-    m.Setup(ethane, false, Fixture());
+    m.Setup(ethane, false, FixtureForceField());
     EXPECT_EQ(m.SetupError, seLogWrite);
   }
   {
     TMinimiser m({}, "", host);
     m.BondToOptimise = 99;
-    m.Setup(ethane, false, Fixture());
+    m.Setup(ethane, false, FixtureForceField());
     EXPECT_EQ(m.SetupError, seBondNotIncluded);
   }
 }
@@ -269,11 +271,11 @@ TEST(MinimiserSetup, TakesOnlyMarkedLiveAtomsAndTheirBonds) {
   TScriptedHost host;
   TMinimiser m({}, "", host);
   m.BondToOptimise = 7;  // C2-H8 in the model, now outside the set
-  m.Setup(a, false, Fixture());
+  m.Setup(a, false, FixtureForceField());
   EXPECT_EQ(m.SetupError, seBondNotIncluded);
   TMinimiser full({}, "", host);
   full.BondToOptimise = 5;  // C2-H6: the fourth bond left, after the three on carbon 1
-  full.Setup(a, false, Fixture());
+  full.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(full.Error);
   EXPECT_EQ(full.AtomCount(), 6);
   EXPECT_EQ(full.BondCount(), 5);
@@ -294,7 +296,7 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
   a.Atoms[2].ResidueNumber = 12;
   TScriptedHost host;
   TMinimiser m({}, "", host);
-  m.Setup(a, false, Fixture());
+  m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   m.Run();
   TAtoms target{ShippedFig()};

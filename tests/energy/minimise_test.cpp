@@ -36,9 +36,9 @@ struct TReady {
   TSilentHost Host;
   TMinimiser M;
   TReady(const TAtoms& a, const TMinimiserSettings& s = {}, bool importCharges = false,
-         const std::string& file = Fixture())
+         TForceFieldFile& forceField = FixtureForceField())
       : M(s, "", Host) {
-    M.Setup(a, importCharges, file);
+    M.Setup(a, importCharges, forceField);
   }
 };
 
@@ -121,7 +121,7 @@ TEST(MinimiserEnergy, MultiplicityZeroInTheFileGivesNothing) {
   std::string text = ReadWholeFile(Fixture());
   const std::string entry = "1  1  0.1500  3";
   text.replace(text.find(entry), entry.size(), "1  1  0.1500  0");
-  const std::string file = WriteTempFile("ENERGY.FIG", text);
+  TForceFieldFile file(WriteTempFile("ENERGY.FIG", text));
   TAtoms a{ShippedFig()};
   Butane(a, 40.0);
   TReady r(a, OnlyTerms(false, false, true, false, false), false, file);
@@ -467,7 +467,7 @@ TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   s.AllPairsUpTo = 4949;
   TSilentHost host;
   TMinimiser m(s, folder + "VEXA.LOG", host);
-  m.Setup(a, false, Fixture());
+  m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   const double reach = s.PairCutoff + s.PairSkin;
   std::set<std::pair<int, int>> kept;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "energy/forcefield.h"
 #include "energy/typing.h"
 #include "files/molfile.h"
 #include "model/atoms.h"
@@ -15,6 +16,16 @@
 
 // The hand-written force-field file of the minimiser tests.
 inline std::string Fixture() { return TestDataFile("energy/ENERGY.FIG"); }
+
+// That file and the shipped one, each read once per test program as a program reads its own.
+inline TForceFieldFile& FixtureForceField() {
+  static TForceFieldFile file(Fixture());
+  return file;
+}
+inline TForceFieldFile& ShippedForceField() {
+  static TForceFieldFile file(HomeDataFile("ENERGY.FIG"));
+  return file;
+}
 
 // Appends a marked atom of the element and type at (x, y, z).
 inline int Atom(TAtoms& a, double x, double y, double z, int element, int type) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "energy/charges.h"
+#include "energy/forcefield.h"
 #include "energy/minimiseterms.h"
 #include "energy/typing.h"
 #include "files/molfile.h"
@@ -75,7 +76,8 @@ void Charge(TAtoms& atoms) {
   atoms.SetFlags(afMark);
   TScriptedHost host;
   host.MessageFile = HomeDataFile("VEXA.MSG");
-  ASSERT_TRUE(CalculateCharges(atoms, HomeDataFile("ENERGY.FIG"), host));
+  TForceFieldFile forceField(HomeDataFile("ENERGY.FIG"));
+  ASSERT_TRUE(CalculateCharges(atoms, forceField, host));
 }
 
 double Distance(const TAtoms& atoms, int a, int b) {
