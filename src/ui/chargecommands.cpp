@@ -5,7 +5,6 @@
 
 #include "base/host.h"
 #include "energy/charges.h"
-#include "energy/typing.h"
 #include "ui/commands.h"
 #include "ui/mainframe.h"
 #include "ui/modelwindow.h"
@@ -28,7 +27,7 @@ void AllCharges(TVEXAScreen& w) {
         return;
       case TAnswer::Yes:
         w.Model.Autotype = true;
-        AssignAtomTypes(w.Model);
+        w.Editor.TypeAtoms();
         break;
       case TAnswer::No:
         break;
@@ -85,14 +84,14 @@ const TFrameCommands ChargeFrameCommands({
 void TVEXAScreen::OfferAllCharges() {
   // The types the action's step will hold anyway: typing them now keeps the key of these
   // atoms from changing when the step is recorded.
-  TypeAtoms();
+  Editor.TypeAtoms();
   if (ChargesAnsweredFor == ChargeInputsKey(Model)) return;  // asked, or calculated, for these atoms
   if (Host->Ask("Charge distribution", "Calculate all charges?", false) == TAnswer::Yes) {
     if (!Model.Autotype && Host->Ask("Charge calculation",
                                      "Charges will not be calculated for unknown types\rTurn autotyping ON?",
                                      false) == TAnswer::Yes) {
       Model.Autotype = true;
-      AssignAtomTypes(Model);
+      Editor.TypeAtoms();
     }
     Model.SetFlags(afMark);
     Calculate(*this);

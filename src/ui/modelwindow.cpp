@@ -12,7 +12,6 @@
 #include "base/homedir.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
-#include "energy/typing.h"
 #include "model/elemdata.h"
 #include "ui/gestures.h"
 #include "ui/qtcanvas.h"
@@ -20,7 +19,7 @@
 
 TVEXAScreen::TVEXAScreen(TSharedState& shared, QWidget* parent)
     : QWidget(parent),
-      Model(shared.Fig),
+      Editor(shared.Fig),
       Host(nullptr),
       Shared(&shared),
       Dialogs(StandardDialogs()),
@@ -33,6 +32,7 @@ TVEXAScreen::TVEXAScreen(TSharedState& shared, QWidget* parent)
   setMinimumSize(200, 150);
   setWindowTitle("New Model");
   Model.LabelFontName = font().family().toStdString();
+  Editor.Observers.push_back([this](unsigned) { Redraw(); });
   BuildMenus();
 }
 
@@ -46,57 +46,6 @@ void TVEXAScreen::PrepareModel(const TSettingsStore& store) {
   Model.BuildPalette();
   SyncViewport();
   UpdateActions();
-}
-
-void TVEXAScreen::Changed(unsigned) {
-  // Outside a user action the change is a step of its own; inside one, the action's end
-  // records everything it changed as one step.
-  if (ActionDepth == 0) RecordStep();
-  Redraw();
-}
-
-void TVEXAScreen::BeginAction() { ++ActionDepth; }
-
-void TVEXAScreen::EndAction() {
-  if (ActionDepth > 0 && --ActionDepth == 0) RecordStep();
-}
-
-// Atoms are typed before a step is recorded, so that every state the history holds is
-// already typed: the picture's typing then finds nothing to change, and cannot slip in as
-// a change of its own that would cut off the steps still to redo.
-void TVEXAScreen::TypeAtoms() {
-  if (Model.Autotype && Model.AtomCount > 0) AssignAtomTypes(Model);
-}
-
-void TVEXAScreen::RecordStep() {
-  TypeAtoms();
-  History.Record();
-  Modified = History.State() != SavedState;
-}
-
-void TVEXAScreen::StartHistory() {
-  TypeAtoms();
-  History.Reset();
-  MarkSaved();
-}
-
-void TVEXAScreen::MarkSaved() {
-  SavedState = History.State();
-  Modified = false;
-}
-
-void TVEXAScreen::UndoStep() {
-  if (!History.Undo()) return;
-  HoverAtom = HoverBond = 0;
-  Modified = History.State() != SavedState;
-  Redraw();
-}
-
-void TVEXAScreen::RedoStep() {
-  if (!History.Redo()) return;
-  HoverAtom = HoverBond = 0;
-  Modified = History.State() != SavedState;
-  Redraw();
 }
 
 void TVEXAScreen::FitView() {

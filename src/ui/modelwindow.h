@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "base/homedir.h"
+#include "document/editor.h"
 #include "document/model.h"
 #include "document/tools.h"
 #include "energy/forcefield.h"
@@ -31,17 +32,6 @@ class THost;
 class TGesture;
 class TProtin;
 class TSettingsStore;
-
-// What a change touched, for TVEXAScreen::Changed.
-enum TChange : unsigned {
-  chGeometry = 1,     // coordinates of atoms
-  chTopology = 2,     // atoms or bonds added, deleted or reconnected, bond orders
-  chAtoms = 4,        // elements, types, charges, residues
-  chAnnotations = 8,  // monitors, annotations, calculation picks
-  chSelection = 16,   // selection only
-  chView = 32,        // the view only: styles, colours, grids
-  chModel = chGeometry | chTopology | chAtoms,
-};
 
 // What the model windows of the program share: the current tool (the frame's tool
 // buttons set it), the atoms that Cut and Copy leave for Paste and the program-wide
@@ -104,7 +94,9 @@ class TVEXAScreen : public QWidget {
   explicit TVEXAScreen(TSharedState& shared, QWidget* parent = nullptr);
   ~TVEXAScreen() override;
 
-  TModel Model;
+  // The model, its undo history and its changes; the window is one of its observers.
+  TModelEditor Editor;
+  TModel& Model = Editor.Model;
   QString FileName;  // empty for a new model
   bool IsNew = false;
   int HoverAtom = 0, HoverBond = 0, HoverAnnotation = 0;
@@ -174,25 +166,27 @@ class TVEXAScreen : public QWidget {
   // The picture at size, rendered afresh in tiles with the window's view scaled to it.
   QImage PictureAtSize(QSize size);
   int FramesRendered = 0;  // scenes rendered so far
-  // True while the window's model differs from what was opened or last saved: an undo back
-  // to that state clears it. Monitors, annotations and the view are not saved and do not count.
-  bool Modified = false;
-  // The model as it stands is the one in its file (just opened or saved).
-  void MarkSaved();
-  // A model just read: typed, with nothing to undo, unmodified.
-  void StartHistory();
-  // The one notification of a change (what: TChange bits): the window records an undo step
-  // (at the end of the user's action when one is under way), marks itself modified when the
-  // model differs from the saved one, and redraws.
-  void Changed(unsigned what);
+  // The editor's: the model differs from what was opened or last saved.
+  bool& Modified = Editor.Modified;
+  void MarkSaved() { Editor.MarkSaved(); }
+  void StartHistory() { Editor.StartHistory(); }
+  // The one notification of a change (what: TChange bits), through the editor: an undo
+  // step (at the end of the user's action when one is under way), the modified mark, and
+  // the window's redraw.
+  void Changed(unsigned what) { Editor.Changed(what); }
   // A user action (a mouse gesture from press to release, a command) makes one undo step
   // however many changes it makes. Actions may nest; the outermost one records.
-  void BeginAction();
-  void EndAction();
+  void BeginAction() { Editor.BeginAction(); }
+  void EndAction() { Editor.EndAction(); }
   // Edit > Undo and Redo.
-  TAtomsHistory History{Model};
-  void UndoStep();
-  void RedoStep();
+  TAtomsHistory& History = Editor.History;
+  // Undo and redo bring other atoms: the hovered ones may be gone.
+  void UndoStep() {
+    if (Editor.Undo()) HoverAtom = HoverBond = 0;
+  }
+  void RedoStep() {
+    if (Editor.Redo()) HoverAtom = HoverBond = 0;
+  }
 
   // Hover picking at a picture point, as a mouse move without a drag does.
   void HoverAt(QPoint p);
@@ -291,8 +285,6 @@ class TVEXAScreen : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  void RecordStep();
-  void TypeAtoms();
   void BuildMenus();
   void ShowPopup(QPoint picturePoint);
   void PaintMarks(class QPainter& painter);
@@ -307,8 +299,6 @@ class TVEXAScreen : public QWidget {
   bool TipVisible = false;
   bool PopupShown = false;  // keeps the hovered item for the pop-up's commands
   std::unique_ptr<THost> OwnHost;
-  int ActionDepth = 0;
-  std::uint64_t SavedState = 0;  // the history's state when the model was opened or saved
   QAction* AtomHeader = nullptr;
   QMenu* ReopenMenu = nullptr;
 };

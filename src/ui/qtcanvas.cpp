@@ -6,7 +6,6 @@
 #include <QVector>
 
 #include "document/model.h"
-#include "energy/typing.h"
 
 namespace {
 
@@ -101,8 +100,6 @@ constexpr int PictureTileEdge = 1024;
 void PaintModel(TModel& model, double pixelRatio) {
   if (model.Painting) return;
   model.Painting = true;
-  // Edits are typed at once: on every redraw.
-  if (model.AtomCount > 0 && model.Autotype) AssignAtomTypes(model);
   model.DrawPicture(BackgroundRgb(model), PaletteBackground);
   QImage image = WrapPicture(model);
   SetTextResolution(image, pixelRatio);
@@ -115,7 +112,6 @@ void PaintModel(TModel& model, double pixelRatio) {
 
 void PaintTiles(TModel& model, QPainter& painter, std::uint32_t background, std::uint8_t backgroundIndex,
                 int tile) {
-  if (model.Autotype) AssignAtomTypes(model);
   model.Painting = true;
   model.RenderTiles(tile, background, backgroundIndex,
                     [&](int x, int y, int, int) { painter.drawImage(x, y, WrapPicture(model)); });
