@@ -15,6 +15,7 @@
 
 #include "base/host.h"
 #include "base/msgconst.h"
+#include "document/modelcommands.h"
 #include "document/snapshot.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
@@ -177,49 +178,14 @@ void TVEXAScreen::RewindToSnapshot() {
   Changed(chModel);
 }
 
-void TVEXAScreen::ClearResidueInformation() {
-  Model.RemoveResidue();
-  Changed(chModel);
-}
-
-void TVEXAScreen::CutSelection() {
-  CopySelection();
-  DeleteFlagged(Model, afSelected);
-  Changed(chModel);
-}
-
-void TVEXAScreen::CopySelection() {
-  Shared->ClipboardAtoms.Clear();
-  Model.CopyFlaggedTo(Shared->ClipboardAtoms, afSelected);
-}
-
-void TVEXAScreen::Paste() {
-  if (Shared->ClipboardAtoms.AtomCount == 0) return;
-  Model.DeselectAll();
-  Shared->ClipboardAtoms.CopyFlaggedTo(Model, 0xFF & ~afAnyDeleted);
-  Model.SetRotationCentre(ExcludeAfterEdit);
-  Changed(chModel);
-}
-
-void TVEXAScreen::DeleteSelection() {
-  DeleteFlagged(Model, afSelected);
-  Changed(chModel);
-}
-
-void TVEXAScreen::UndeleteLast() {
-  Model.Undelete();
-  Changed(chModel);
-}
-
-void TVEXAScreen::SelectAllAtoms() {
-  Model.SelectAll();
-  Model.SelectBondsOfSelectedAtoms();
-}
-
-void TVEXAScreen::UnselectAll() {
-  Model.DeselectAll();
-  Model.SelectBondsOfSelectedAtoms();
-}
+void TVEXAScreen::ClearResidueInformation() { ::ClearResidueInformation(Editor); }
+void TVEXAScreen::CutSelection() { ::CutSelection(Editor, Shared->ClipboardAtoms); }
+void TVEXAScreen::CopySelection() { ::CopySelection(Editor, Shared->ClipboardAtoms); }
+void TVEXAScreen::Paste() { ::Paste(Editor, Shared->ClipboardAtoms); }
+void TVEXAScreen::DeleteSelection() { ::DeleteSelection(Editor); }
+void TVEXAScreen::UndeleteLast() { ::UndeleteLast(Editor); }
+void TVEXAScreen::SelectAllAtoms() { ::SelectAllAtoms(Editor); }
+void TVEXAScreen::UnselectAll() { ::UnselectAll(Editor); }
 
 void TVEXAScreen::ShowBestView() {
   if (!Model.BestView(afHidden)) ShowMessageNumber(*Host, 107);
@@ -270,19 +236,11 @@ void TVEXAScreen::HydrogenStyle(int style) {
 void TVEXAScreen::ClearAllMonitors() { Model.ClearMonitors(); }
 void TVEXAScreen::ClearAllCalculations() { Model.ClearCalculations(); }
 
-void TVEXAScreen::AtomSelect() {
-  if (HoverAtom == 0) return;
-  Model.Atoms[HoverAtom].Flags ^= afSelected;
-  Model.SelectBondsOfSelectedAtoms();
-}
+void TVEXAScreen::AtomSelect() { ToggleAtomSelection(Editor, HoverAtom); }
 
 void TVEXAScreen::AtomDelete() {
-  if (HoverAtom != 0)
-    DeleteAtom(Model, HoverAtom);
-  else
-    DeleteFlagged(Model, afSelected);
+  DeleteAtomOrSelection(Editor, HoverAtom);
   HoverAtom = 0;
-  Changed(chModel);
 }
 
 void TVEXAScreen::AtomColour() {
@@ -309,49 +267,17 @@ void TVEXAScreen::AtomColour() {
   Model.BuildPalette();
 }
 
-void TVEXAScreen::AtomChirality() {
-  if (HoverAtom != 0) {
-    ChangeChirality(Model, HoverAtom);
-  } else {
-    for (int i = 1; i <= Model.AtomCount; ++i)
-      if ((Model.Atoms[i].Flags & afSelected) && !IsDeleted(Model.Atoms[i].Flags)) ChangeChirality(Model, i);
-  }
-  Changed(chModel);
-}
-
-void TVEXAScreen::AtomAddHydrogens(int count) {
-  if (HoverAtom == 0) return;
-  count == 2 ? Add2Hydrogens(Model, HoverAtom) : Add3Hydrogens(Model, HoverAtom);
-  Changed(chModel);
-}
-
-void TVEXAScreen::FragmentSelect() {
-  if (HoverAtom == 0) return;
-  Model.DeselectAll();
-  Model.MarkFragment(HoverAtom, afSelected);
-  Model.SelectBondsOfSelectedAtoms();
-}
+void TVEXAScreen::AtomChirality() { InvertChirality(Editor, HoverAtom); }
+void TVEXAScreen::AtomAddHydrogens(int count) { AddHydrogensTo(Editor, HoverAtom, count); }
+void TVEXAScreen::FragmentSelect() { SelectFragment(Editor, HoverAtom); }
 
 void TVEXAScreen::FragmentDelete() {
-  Model.ClearFlags(afMark);
-  if (HoverAtom != 0) {
-    Model.MarkFragment(HoverAtom, afMark);
-  } else {
-    for (int i = 1; i <= Model.AtomCount; ++i)
-      if ((Model.Atoms[i].Flags & (afSelected | afMark)) == afSelected) Model.MarkFragment(i, afMark);
-  }
-  if (Model.CountFlagged(afMark) == 0) return;
-  DeleteFlagged(Model, afMark);
-  Model.ClearFlags(afMark);
-  HoverAtom = 0;
-  Changed(chModel);
+  if (DeleteFragment(Editor, HoverAtom)) HoverAtom = 0;
 }
 
 void TVEXAScreen::BondDelete() {
-  if (HoverBond == 0) return;
-  DeleteBond(Model, HoverBond);
+  DeleteBondOf(Editor, HoverBond);
   HoverBond = 0;
-  Changed(chModel);
 }
 
 void TVEXAScreen::BondChangeLength() {
@@ -364,8 +290,7 @@ void TVEXAScreen::BondChangeLength() {
     Host->ShowMessage("VEXA Message", "\"" + value + "\" is not a bond length", TMsgIcon::Information);
     return;
   }
-  SetBondLength(Model, HoverBond, static_cast<float>(std::min(length, 20.0)));
-  Changed(chModel);
+  ChangeBondLength(Editor, HoverBond, length);
 }
 
 void TVEXAScreen::BondRotate() {
@@ -378,8 +303,7 @@ void TVEXAScreen::BondRotate() {
     Host->ShowMessage("VEXA Message", "\"" + value + "\" is not an angle", TMsgIcon::Information);
     return;
   }
-  RotateAboutBond(Model, HoverBond, false, static_cast<float>(degrees * M_PI / 180));
-  Changed(chModel);
+  RotateAboutBondBy(Editor, HoverBond, degrees);
 }
 
 void TVEXAScreen::AnnotationEdit() {

@@ -1,0 +1,86 @@
+#include "document/modelcommands.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/editor.h"
+#include "support/modeldata.h"
+
+namespace {
+
+class ModelCommands : public testing::Test {
+ protected:
+  // Two molecules: O-H (atoms 1, 2; bond 1) and C-C-C (atoms 3-5; bonds 2, 3).
+  void SetUp() override {
+    TModel& m = e.Model;
+    AddTestAtom(m, 0, 0, 0, 8);
+    AddTestAtom(m, 0.96, 0, 0, 1);
+    AddTestAtom(m, 5, 0, 0, 6);
+    AddTestAtom(m, 6.5, 0, 0, 6);
+    AddTestAtom(m, 7.0, 1.4, 0, 6);
+    m.AppendBond(1, 2, 1);
+    m.AppendBond(3, 4, 1);
+    m.AppendBond(4, 5, 1);
+    e.StartHistory();
+  }
+  int Live() const {
+    int n = 0;
+    for (int i = 1; i <= e.Model.AtomCount; ++i) n += !IsDeleted(e.Model.Atoms[i].Flags);
+    return n;
+  }
+  double Distance(int a, int b) const {
+    const TVec3 d = e.Model.Position(a) - e.Model.Position(b);
+    return std::sqrt(Dot(d, d));
+  }
+  TModelEditor e{ShippedFig()};
+  TAtoms clipboard{ShippedFig()};
+};
+
+TEST_F(ModelCommands, CutAndPasteAreEachOneUndoStep) {
+  SelectFragment(e, 4);
+  CutSelection(e, clipboard);
+  EXPECT_EQ(Live(), 2);
+  EXPECT_EQ(clipboard.AtomCount, 3);
+  Paste(e, clipboard);
+  EXPECT_EQ(Live(), 5);
+  for (int i = 1; i <= e.Model.AtomCount; ++i) {  // the pasted atoms alone are selected
+    if (IsDeleted(e.Model.Atoms[i].Flags)) continue;
+    EXPECT_EQ((e.Model.Atoms[i].Flags & afSelected) != 0, i > 5) << i;
+  }
+  ASSERT_TRUE(e.Undo());
+  EXPECT_EQ(Live(), 2);
+  ASSERT_TRUE(e.Undo());
+  EXPECT_EQ(Live(), 5);
+  EXPECT_FALSE(e.Modified);
+}
+
+TEST_F(ModelCommands, DeleteFragmentTakesWholeMoleculesOrNothing) {
+  EXPECT_FALSE(DeleteFragment(e, 0));  // nothing selected: no change, no step
+  EXPECT_FALSE(e.Undo());
+  ToggleAtomSelection(e, 5);
+  ASSERT_TRUE(DeleteFragment(e, 0));  // the selected atom's whole molecule
+  EXPECT_EQ(Live(), 2);
+  ASSERT_TRUE(DeleteFragment(e, 2));
+  EXPECT_EQ(Live(), 0);
+  EXPECT_EQ(e.Model.CountFlagged(afMark), 0);
+}
+
+TEST_F(ModelCommands, BondLengthAndRotationMoveTheSecondSide) {
+  ChangeBondLength(e, 2, 1.54);
+  EXPECT_NEAR(Distance(3, 4), 1.54, 1e-5);
+  EXPECT_NEAR(Distance(4, 5), std::hypot(0.5, 1.4), 1e-5);  // atom 5 went with atom 4
+  ChangeBondLength(e, 2, 1e6);
+  EXPECT_NEAR(Distance(3, 4), 20.0, 1e-4);
+  ChangeBondLength(e, 2, -1);  // no length: nothing changes
+  EXPECT_NEAR(Distance(3, 4), 20.0, 1e-4);
+
+  const double before = Distance(3, 5);
+  RotateAboutBondBy(e, 2, 180);  // atom 5 turns about the 3-4 axis (along x): mirrored
+  EXPECT_NEAR(e.Model.Position(5).Y, -1.4, 1e-4);
+  EXPECT_NEAR(Distance(3, 5), before, 1e-4);
+  ASSERT_TRUE(e.Undo());
+  EXPECT_NEAR(e.Model.Position(5).Y, 1.4, 1e-4);
+}
+
+}  // namespace
