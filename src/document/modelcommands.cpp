@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "document/editor.h"
+#include "edit/connectivity.h"
 #include "edit/edit.h"
+#include "energy/minimiser.h"
 
 void CopySelection(const TModelEditor& e, TAtoms& clipboard) {
   clipboard.Clear();
@@ -121,4 +123,83 @@ void RotateAboutBondBy(TModelEditor& e, int bond, double degrees) {
   if (bond == 0 || !std::isfinite(degrees)) return;
   RotateAboutBond(e.Model, bond, false, static_cast<float>(degrees * std::numbers::pi / 180));
   e.Changed(chModel);
+}
+
+namespace {
+
+// Sets the element and type of atom i. An end atom that becomes another element (a hydrogen
+// turned into a carbon) first moves to that element's bond length from its neighbour, so
+// that the hydrogens it then gets have room.
+void Retype(TModel& m, int i, int element, int type) {
+  const std::vector<int> n = Neighbours(m, i);
+  if (n.size() == 1 && m.Atoms[i].Element != element) {
+    const int bond = FindLiveBond(m, i, n[0]);
+    SetBondLength(m, m.Bonds[bond].Atom2 == i ? bond : -bond, NewBondLength(m, n[0], element));
+  }
+  SetElementAndType(m, i, element, type);
+}
+
+}  // namespace
+
+void SetAtomType(TModelEditor& e, int atom, int element, int type) {
+  TModel& m = e.Model;
+  if (atom != 0) {
+    Retype(m, atom, element, type);
+  } else {
+    const int count = m.AtomCount;  // hydrogens added on the way are not retyped
+    for (int i = 1; i <= count; ++i)
+      if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) Retype(m, i, element, type);
+  }
+  e.Changed(chModel);
+}
+
+void CheckBondLengthsOf(TModelEditor& e, THost& host) {
+  CheckBondLengths(e.Model, host);
+  e.Changed(chModel);
+}
+
+void FindBondsOf(TModelEditor& e, bool automatic, THost& host) {
+  FindBonds(e.Model, automatic, host);
+  e.Changed(chModel);
+}
+
+void FillValenciesOf(TModelEditor& e, THost& host) {
+  FillValencies(e.Model, host);
+  e.Changed(chModel);
+}
+
+namespace {
+
+// True when the minimiser's atoms are still the marked atoms of the model, one for one and
+// of the same elements: the window stays usable during a run, and an edit may have changed them.
+bool StillTheMarkedAtoms(const TModel& m, const TMinimiser& result) {
+  int marked = 0;
+  for (int i = 1; i <= m.AtomCount; ++i)
+    if ((m.Atoms[i].Flags & afMark) && !IsDeleted(m.Atoms[i].Flags)) ++marked;
+  if (marked != result.AtomCount()) return false;
+  for (int k = 1; k <= result.AtomCount(); ++k) {
+    const TMinAtom& a = result.Atoms[static_cast<std::size_t>(k)];
+    if (a.ModelAtom < 1 || a.ModelAtom > m.AtomCount) return false;
+    const TAtomRec& r = m.Atoms[a.ModelAtom];
+    if (!(r.Flags & afMark) || IsDeleted(r.Flags) || r.Element != a.Element) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReplaceWithMinimised(TModelEditor& e, const TMinimiser& result) {
+  TModel& m = e.Model;
+  e.BeginAction();
+  if (StillTheMarkedAtoms(m, result)) {
+    result.CopyResultTo(m);
+  } else {
+    result.AppendResultTo(m);
+    DeleteFlagged(m, afMark);
+    m.CompactStorage();
+  }
+  m.ClearFlags(afMark);
+  m.SetRotationCentre(ExcludeAfterEdit);
+  e.Changed(chModel);
+  e.EndAction();
 }

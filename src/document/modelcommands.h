@@ -7,6 +7,8 @@
 // for (a bond length, an angle) come in as plain numbers.
 
 class TAtoms;
+class THost;
+class TMinimiser;
 class TModelEditor;
 
 // Edit menu.
@@ -34,3 +36,16 @@ void DeleteBondOf(TModelEditor& e, int bond);
 void ChangeBondLength(TModelEditor& e, int bond, double length);
 // The second atom's side turns about the bond by degrees.
 void RotateAboutBondBy(TModelEditor& e, int bond, double degrees);
+// Atom > Type: the atom's element and type, or every selected atom's (0). An end atom
+// that becomes another element first moves to that element's bond length.
+void SetAtomType(TModelEditor& e, int atom, int element, int type);
+
+// Calculations; messages and questions go through host.
+void CheckBondLengthsOf(TModelEditor& e, THost& host);
+// Connectivity (automatic: bonds without questions), or Check radii (asks about each).
+void FindBondsOf(TModelEditor& e, bool automatic, THost& host);
+void FillValenciesOf(TModelEditor& e, THost& host);
+// The marked molecule replaced by a minimiser's result, as one undo step. Its atoms keep
+// their numbers, so monitors, calculation picks, selections and ribbons stay on them; only
+// when the molecule was edited during the run do the minimiser's atoms replace it.
+void ReplaceWithMinimised(TModelEditor& e, const TMinimiser& result);

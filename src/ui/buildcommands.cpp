@@ -4,8 +4,7 @@
 #include <QStringList>
 
 #include "base/host.h"
-#include "edit/connectivity.h"
-#include "edit/edit.h"
+#include "document/modelcommands.h"
 #include "edit/fuserings.h"
 #include "ui/commands.h"
 #include "ui/mainframe.h"
@@ -47,19 +46,6 @@ void RunCheck(TVEXAScreen& w, F check) {
   host.SetBusy(true);
   check(host);
   host.SetBusy(false);
-  w.Changed(chModel);
-}
-
-// Sets the element and type of atom i. An end atom that becomes another element (a hydrogen
-// turned into a carbon) first moves to that element's bond length from its neighbour, so
-// that the hydrogens it then gets have room.
-void Retype(TModel& m, int i, int element, int type) {
-  const std::vector<int> n = Neighbours(m, i);
-  if (n.size() == 1 && m.Atoms[i].Element != element) {
-    const int bond = FindLiveBond(m, i, n[0]);
-    SetBondLength(m, m.Bonds[bond].Atom2 == i ? bond : -bond, NewBondLength(m, n[0], element));
-  }
-  SetElementAndType(m, i, element, type);
 }
 
 // Atom > Type...: the hovered atom, or every selected atom without one.
@@ -73,25 +59,18 @@ void ChangeAtomType(TVEXAScreen& w) {
       !w.Dialogs.Element(&w, m.Fig(), one ? "Change atom type" : "Change type of all selected atoms", element,
                          type))
     return;
-  if (one) {
-    Retype(m, first, element, type);
-  } else {
-    const int count = m.AtomCount;  // hydrogens added on the way are not retyped
-    for (int i = 1; i <= count; ++i)
-      if ((m.Atoms[i].Flags & afSelected) && !IsDeleted(m.Atoms[i].Flags)) Retype(m, i, element, type);
-  }
-  w.Changed(chModel);
+  SetAtomType(w.Editor, first, element, type);
 }
 
 const TScreenCommands BuildingCommands({
     {"&Calculate", "Check bond lengths",
-     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { CheckBondLengths(w.Model, host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { CheckBondLengthsOf(w.Editor, host); }); }},
     {"&Calculate", "Check radii",
-     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBonds(w.Model, false, host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBondsOf(w.Editor, false, host); }); }},
     {"&Calculate", "Connectivity",
-     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBonds(w.Model, true, host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBondsOf(w.Editor, true, host); }); }},
     {"&Calculate", "Fill valencies",
-     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FillValencies(w.Model, host); }); }},
+     [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FillValenciesOf(w.Editor, host); }); }},
     {"@Atom", "&Type...", ChangeAtomType},
 });
 

@@ -13,6 +13,7 @@
 #include "base/ioerror.h"
 #include "base/privatedir.h"
 #include "base/safewrite.h"
+#include "document/modelcommands.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
 #include "energy/minimiser.h"
@@ -83,41 +84,6 @@ std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, s
   return minimiser;
 }
 
-// True when the minimiser's atoms are still the marked atoms of the model, one for one and
-// of the same elements: the window stays usable during a run, and an edit may have changed them.
-bool StillTheMarkedAtoms(const TModel& m, const TMinimiser& result) {
-  int marked = 0;
-  for (int i = 1; i <= m.AtomCount; ++i)
-    if ((m.Atoms[i].Flags & afMark) && !IsDeleted(m.Atoms[i].Flags)) ++marked;
-  if (marked != result.AtomCount()) return false;
-  for (int k = 1; k <= result.AtomCount(); ++k) {
-    const TMinAtom& a = result.Atoms[static_cast<std::size_t>(k)];
-    if (a.ModelAtom < 1 || a.ModelAtom > m.AtomCount) return false;
-    const TAtomRec& r = m.Atoms[a.ModelAtom];
-    if (!(r.Flags & afMark) || IsDeleted(r.Flags) || r.Element != a.Element) return false;
-  }
-  return true;
-}
-
-// The marked molecule replaced by the minimiser's result, as one undoable step. Its atoms
-// keep their numbers, so monitors, calculation picks, selections and ribbons stay on them;
-// only when the molecule was edited during the run do the minimiser's atoms replace it.
-void ReplaceMolecule(TVEXAScreen& w, const TMinimiser& result) {
-  TModel& m = w.Model;
-  w.BeginAction();
-  if (StillTheMarkedAtoms(m, result)) {
-    result.CopyResultTo(m);
-  } else {
-    result.AppendResultTo(m);
-    DeleteFlagged(m, afMark);
-    m.CompactStorage();
-  }
-  m.ClearFlags(afMark);
-  m.SetRotationCentre(ExcludeAfterEdit);
-  w.Changed(chModel);
-  w.EndAction();
-}
-
 // The minimiser's atoms in a new window "minimised molecule": the frame's, or one of its
 // own for a window outside a frame.
 void OpenResultWindow(TVEXAScreen& w, const TMinimiser& result) {
@@ -162,7 +128,7 @@ void TakeResult(TVEXAScreen& w, TMinimiseJob& job, bool quick, const std::string
   OfferLog(w, log);
   const TMinimiser& result = job.Engine();
   if (quick || w.Host->Ask("Minimization complete", "Replace original?", false) == TAnswer::Yes)
-    ReplaceMolecule(w, result);
+    ReplaceWithMinimised(w.Editor, result);
   else
     OpenResultWindow(w, result);
 }

@@ -5,7 +5,12 @@
 #include <cmath>
 
 #include "document/editor.h"
+#include "energy/forcefield.h"
+#include "energy/minimiser.h"
+#include "files/molfile.h"
 #include "support/modeldata.h"
+#include "support/scriptedhost.h"
+#include "support/testdata.h"
 
 namespace {
 
@@ -81,6 +86,37 @@ TEST_F(ModelCommands, BondLengthAndRotationMoveTheSecondSide) {
   EXPECT_NEAR(Distance(3, 5), before, 1e-4);
   ASSERT_TRUE(e.Undo());
   EXPECT_NEAR(e.Model.Position(5).Y, 1.4, 1e-4);
+}
+
+// Replace original: the minimised coordinates go onto the same atoms as one undo step; a
+// molecule edited meanwhile is replaced by the minimiser's atoms instead.
+TEST(ReplaceWithMinimised, SameAtomsInPlaceOrTheResultAppended) {
+  TModelEditor e{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadModelFile(e.Model, TestDataFile("mol/ethane.start.mol"), host), 0);
+  e.Model.Autotype = true;
+  e.StartHistory();
+  const TVec3 start = e.Model.Position(3);
+  e.Model.SetFlags(afMark);
+  TForceFieldFile forceField(HomeDataFile("ENERGY.FIG"));
+  TMinimiser m({}, "", host);
+  m.Setup(e.Model, false, forceField);
+  ASSERT_FALSE(m.Error);
+  m.Run();
+  ReplaceWithMinimised(e, m);
+  ASSERT_EQ(e.Model.AtomCount, 8);
+  EXPECT_EQ(e.Model.Position(3).X, m.Atoms[3].X);
+  EXPECT_NE(e.Model.Position(3).X, start.X);
+  EXPECT_EQ(e.Model.CountFlagged(afMark), 0);
+  ASSERT_TRUE(e.Undo());
+  EXPECT_EQ(e.Model.Position(3).X, start.X);
+
+  e.Model.SetFlags(afMark);
+  e.Model.Atoms[8].Flags |= afDeleted;  // an edit during the run
+  ReplaceWithMinimised(e, m);
+  int live = 0;
+  for (int i = 1; i <= e.Model.AtomCount; ++i) live += !IsDeleted(e.Model.Atoms[i].Flags);
+  EXPECT_EQ(live, 8);  // the minimiser's eight atoms, in place of the seven left
 }
 
 }  // namespace
