@@ -26,6 +26,8 @@ TFrameCommands::TFrameCommands(std::initializer_list<TFrameCommand> commands) {
   FrameCommandList().insert(FrameCommandList().end(), commands);
 }
 
+const std::vector<TFrameCommand>& RegisteredFrameCommands() { return FrameCommandList(); }
+
 const TFrameCommand* FindFrameCommand(std::string_view hint) {
   for (const TFrameCommand& c : FrameCommandList())
     if (hint == c.Hint) return &c;

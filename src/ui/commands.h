@@ -8,9 +8,12 @@
 //       {"@Annotation", "&Edit...", [](TVEXAScreen& w) { w.AnnotationEdit(); }},
 //   });
 //
-// A registered item that the layout does not name is added at the end of its menu.
+// A registered command that the layout does not name (a misspelt place) shows nowhere:
+// UnplacedScreenCommands and UnplacedFrameCommands list such commands, and a test keeps
+// both lists empty.
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +38,8 @@ struct TScreenCommands {
 };
 // Every registered command, in the order of registration.
 const std::vector<TScreenCommand>& RegisteredScreenCommands();
+// The registered commands no item of the menu layout takes, as "where/caption".
+std::vector<std::string> UnplacedScreenCommands();
 
 using TFrameRun = void (*)(TVEXAFront&);
 
@@ -49,3 +54,6 @@ struct TFrameCommands {
 };
 // The registered command of a frame item, or null.
 const TFrameCommand* FindFrameCommand(std::string_view hint);
+const std::vector<TFrameCommand>& RegisteredFrameCommands();
+// The registered frame commands no button or menu item of the frame's layout takes, by hint.
+std::vector<std::string> UnplacedFrameCommands();

@@ -9,6 +9,9 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "base/host.h"
 #include "document/tools.h"
@@ -220,6 +223,15 @@ TBar BarOf(TToolMode mode) {
 const TFrameEntry& EntryOf(const QAction* action) { return FrameTable[action->data().toInt()]; }
 
 }  // namespace
+
+std::vector<std::string> UnplacedFrameCommands() {
+  std::vector<std::string> unplaced;
+  for (const TFrameCommand& c : RegisteredFrameCommands())
+    if (std::none_of(std::begin(FrameTable), std::end(FrameTable),
+                     [&c](const TFrameEntry& e) { return std::string_view(e.Hint) == c.Hint; }))
+      unplaced.push_back(c.Hint);
+  return unplaced;
+}
 
 void TVEXAFront::BuildToolActions() {
   MainBar = addToolBar("Main");

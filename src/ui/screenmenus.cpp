@@ -171,19 +171,20 @@ const TMenuEntry MenuTable[] = {
     {"@Annotation", "&Arrow", nullptr, nullptr, nullptr, nullptr},
 };
 
-// The table with the registered commands filled in, and the registered items it does not
-// name after it.
+// The layout's item of a registered command, or end.
+std::vector<TMenuEntry>::iterator PlaceOf(std::vector<TMenuEntry>& entries, const TScreenCommand& c) {
+  return std::find_if(entries.begin(), entries.end(), [&c](const TMenuEntry& e) {
+    return e.Caption && std::string_view(e.Where) == c.Where && std::string_view(e.Caption) == c.Caption;
+  });
+}
+
+// The table with the registered commands filled in.
 const std::vector<TMenuEntry>& Entries() {
   static const std::vector<TMenuEntry> entries = [] {
     std::vector<TMenuEntry> all(std::begin(MenuTable), std::end(MenuTable));
     for (const TScreenCommand& c : RegisteredScreenCommands()) {
-      auto at = std::find_if(all.begin(), all.end(), [&c](const TMenuEntry& e) {
-        return e.Caption && std::string_view(e.Where) == c.Where && std::string_view(e.Caption) == c.Caption;
-      });
-      if (at == all.end()) {
-        all.push_back({c.Where, c.Caption, c.Shortcut, c.Run, c.Enabled, c.Checked});
-        continue;
-      }
+      auto at = PlaceOf(all, c);
+      if (at == all.end()) continue;  // listed by UnplacedScreenCommands
       at->Run = c.Run;
       at->Enabled = c.Enabled;
       at->Checked = c.Checked;
@@ -193,6 +194,18 @@ const std::vector<TMenuEntry>& Entries() {
   }();
   return entries;
 }
+
+}  // namespace
+
+std::vector<std::string> UnplacedScreenCommands() {
+  std::vector<TMenuEntry> layout(std::begin(MenuTable), std::end(MenuTable));
+  std::vector<std::string> unplaced;
+  for (const TScreenCommand& c : RegisteredScreenCommands())
+    if (PlaceOf(layout, c) == layout.end()) unplaced.push_back(std::string(c.Where) + "/" + c.Caption);
+  return unplaced;
+}
+
+namespace {
 
 // What each action was made from, kept on the action for UpdateActions.
 const TMenuEntry& EntryOf(const QAction* action) {

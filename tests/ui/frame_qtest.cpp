@@ -30,6 +30,7 @@
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
+#include "ui/commands.h"
 #include "ui/dockwnd.h"
 #include "ui/mainframe.h"
 #include "ui/modelwindow.h"
@@ -97,6 +98,15 @@ class TFrameTest : public QObject {
   void cleanup() {
     for (TVEXAScreen* w : F->Screens()) w->Modified = false;
     F.reset();
+  }
+
+  // Every command a feature registers lands on the item the layout places it at: a
+  // misspelt place would leave it out of every menu and tool bar.
+  void registeredCommandsHaveTheirPlaces() {
+    QVERIFY(!RegisteredScreenCommands().empty());
+    QVERIFY(!RegisteredFrameCommands().empty());
+    QCOMPARE(UnplacedScreenCommands(), std::vector<std::string>{});
+    QCOMPARE(UnplacedFrameCommands(), std::vector<std::string>{});
   }
 
   void toolButtons_data() {
