@@ -13,8 +13,10 @@ xvfb=""
 trap 'kill $pid $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Xvfb picks a free display itself and writes its number only once it takes
-# connections, so parallel runs cannot race for one display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.txt" &
+# connections, so parallel runs cannot race for one display. Without -noreset the server
+# resets whenever its last client leaves, and the program's first connection fails when
+# it comes during such a reset (after one of xdotool's searches).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.txt" &
 xvfb=$!
 for _ in $(seq 300); do
   [[ -s "$work/display" ]] && break

@@ -277,7 +277,9 @@ class TMinimiseTest : public QObject {
 
   void quickMinimiseReplacesWithoutAsking() {
     LoadMolecule("caffeine.start.mol");
-    W->QuickMinimiseMs = 1;
+    // Long enough for a first cycle however busy the machine: a stop before it leaves the
+    // atoms where they were.
+    W->QuickMinimiseMs = 200;
     const TVec3 before = W->Model.Position(1);
     RunFromTheMenu("Quick Minimise");
     QTRY_VERIFY_WITH_TIMEOUT(W->Modified, 30000);
