@@ -17,9 +17,8 @@ class TDragGesture : public TGesture {
   using TGesture::TGesture;
   bool IsDrag() const override { return true; }
   void Move(TVEXAScreen& w, QPoint p) override {
-    ApplyDrag(w.Model, Mode, p.x() - w.LastX, p.y() - w.LastY, Hooks(w));
-    w.LastX = p.x();
-    w.LastY = p.y();
+    ApplyDrag(w.Model, Mode, p.x() - Last.x(), p.y() - Last.y(), Hooks(w));
+    Last = p;
     w.Redraw();
   }
   void End(TVEXAScreen& w, QPoint, bool) override {
@@ -113,44 +112,46 @@ class TTwoAtomGesture : public TGesture {
  public:
   using TGesture::TGesture;
   bool Begin(TVEXAScreen& w, QPoint p) override {
-    w.FirstAtom = w.Model.PickAtom(p.x(), p.y());
-    w.SecondAtom = 0;
-    w.HoverAtom = w.FirstAtom;
-    w.RubberLineEnd = p;
+    First = w.Model.PickAtom(p.x(), p.y());
+    w.HoverAtom = First;
+    LineEnd = p;
     w.RedrawMarks();
     return true;
   }
   void Move(TVEXAScreen& w, QPoint p) override {
-    w.RubberLineEnd = p;
+    LineEnd = p;
     w.RedrawMarks();
   }
   void End(TVEXAScreen& w, QPoint p, bool) override {
     TModel& m = w.Model;
-    const int first = w.FirstAtom;
-    w.FirstAtom = 0;
-    if (first == 0) return;
-    w.SecondAtom = m.PickAtom(p.x(), p.y());
-    if (w.SecondAtom == 0 || w.SecondAtom == first) return;
+    if (First == 0) return;
+    const int second = m.PickAtom(p.x(), p.y());
+    if (second == 0 || second == First) return;
     switch (Mode) {
       case tmMakeBond:
-        MakeBond(m, first, w.SecondAtom);
+        MakeBond(m, First, second);
         w.Changed(chTopology);
         break;
       case tmFuseAtoms:
-        FuseAtoms(m, first, w.SecondAtom);
+        FuseAtoms(m, First, second);
         w.Changed(chTopology);
         break;
       default: {  // tmMonitor
         const int before = m.MonitorCount;
-        m.AddMonitor(first, w.SecondAtom);
+        m.AddMonitor(First, second);
         if (m.MonitorCount > before && !m.InterFragmentMonitor) {
           TAtomList fragment;
-          m.CollectFragment(first, fragment);
-          m.InterFragmentMonitor = !fragment.Has(w.SecondAtom);
+          m.CollectFragment(First, fragment);
+          m.InterFragmentMonitor = !fragment.Has(second);
         }
       }
     }
   }
+  TGestureMarks Marks() const override { return {First, LineEnd, std::nullopt}; }
+
+ private:
+  int First = 0;  // the atom pressed on, 0 for none
+  QPoint LineEnd;
 };
 
 // Annotations: a press on one drags it; a click elsewhere adds one there.
@@ -170,9 +171,8 @@ class TAnnotationGesture : public TGesture {
       a->OffsetX += dx;
       a->OffsetY += dy;
     };
-    ApplyDrag(m, tmAnnotate, p.x() - w.LastX, p.y() - w.LastY, hooks);
-    w.LastX = p.x();
-    w.LastY = p.y();
+    ApplyDrag(m, tmAnnotate, p.x() - Last.x(), p.y() - Last.y(), hooks);
+    Last = p;
     w.Changed(chAnnotations);
   }
   void End(TVEXAScreen& w, QPoint p, bool) override {
@@ -254,20 +254,19 @@ class TBandGesture : public TGesture {
   bool Begin(TVEXAScreen& w, QPoint p) override {
     Origin = p;
     w.HoverAt(p);
-    w.RubberBand = true;
-    w.BandRect = QRect(p, p);
+    Band = QRect(p, p);
     w.RedrawMarks();
     return true;
   }
   void Move(TVEXAScreen& w, QPoint p) override {
-    w.BandRect = QRect(QPoint(std::min(Origin.x(), p.x()), std::min(Origin.y(), p.y())),
-                       QPoint(std::max(Origin.x(), p.x()), std::max(Origin.y(), p.y())));
+    Band = QRect(QPoint(std::min(Origin.x(), p.x()), std::min(Origin.y(), p.y())),
+                 QPoint(std::max(Origin.x(), p.x()), std::max(Origin.y(), p.y())));
     w.RedrawMarks();
   }
+  TGestureMarks Marks() const override { return {0, {}, Band}; }
   void End(TVEXAScreen& w, QPoint, bool ctrl) override {
     TModel& m = w.Model;
-    const QRect r = w.BandRect;
-    w.RubberBand = false;
+    const QRect r = Band;
     if (!ctrl) m.DeselectAll();
     // A band of 2 screen pixels or less is a click. QRect's right and bottom are
     // inclusive: the band spans right - left picture pixels.
@@ -281,6 +280,7 @@ class TBandGesture : public TGesture {
 
  private:
   QPoint Origin;
+  QRect Band;
 };
 
 }  // namespace

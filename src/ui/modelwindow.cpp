@@ -120,10 +120,11 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
     painter.setPen(QPen(Qt::white, 3 * px));
     painter.drawLine(a.SX, a.SY, b.SX, b.SY);
   }
-  if (FirstAtom > 0 && FirstAtom <= Model.AtomCount) {
-    const TScreenAtom a = screen(FirstAtom);
+  const TGestureMarks marks = Gesture ? Gesture->Marks() : TGestureMarks{};
+  if (marks.LineAtom > 0 && marks.LineAtom <= Model.AtomCount) {
+    const TScreenAtom a = screen(marks.LineAtom);
     painter.setPen(QPen(ToQColor(Model.MonitorColour), px));
-    painter.drawLine(a.SX, a.SY, RubberLineEnd.x(), RubberLineEnd.y());
+    painter.drawLine(a.SX, a.SY, marks.LineEnd.x(), marks.LineEnd.y());
   }
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setBrush(Qt::NoBrush);
@@ -133,9 +134,9 @@ void TVEXAScreen::PaintMarks(QPainter& painter) {
     painter.setPen(focus);
     painter.drawRect(QRect(QPoint(a.TextLeft - 2, a.TextTop - 2), QPoint(a.TextRight + 1, a.TextBottom + 1)));
   }
-  if (RubberBand) {
+  if (marks.Band) {
     painter.setPen(focus);
-    painter.drawRect(BandRect);
+    painter.drawRect(*marks.Band);
   }
   if (tool.Drag == TDragKind::BondLength && Model.Dragging && HoverBond > 0) {
     const TBondRec& bond = Model.Bonds[HoverBond];
@@ -227,9 +228,6 @@ void TVEXAScreen::leaveEvent(QEvent*) {
 void TVEXAScreen::mousePressEvent(QMouseEvent* event) {
   if (Model.AtomCount == 0 || Gesture) return;
   const QPoint p = ToPicture(event->position());
-  RubberBand = false;
-  LastX = p.x();
-  LastY = p.y();
   if (event->button() == Qt::RightButton) {
     ShowPopup(p);
     return;
@@ -238,7 +236,7 @@ void TVEXAScreen::mousePressEvent(QMouseEvent* event) {
   // A whole gesture, from press to release, is one user action: one undo step.
   BeginAction();
   Gesture = MakeGesture(Shared->ToolMode);
-  if (!Gesture->Begin(*this, p)) {
+  if (!Gesture->Press(*this, p)) {
     Gesture.reset();
     EndAction();
   }

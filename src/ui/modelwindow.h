@@ -100,11 +100,6 @@ class TVEXAScreen : public QWidget {
   QString FileName;  // empty for a new model
   bool IsNew = false;
   int HoverAtom = 0, HoverBond = 0, HoverAnnotation = 0;
-  int FirstAtom = 0, SecondAtom = 0;  // ends of a monitor, make-bond or fuse gesture
-  int LastX = 0, LastY = 0;           // previous pointer position in a gesture, picture pixels
-  bool RubberBand = false;
-  QRect BandRect;
-  QPoint RubberLineEnd;  // the pointer end of the rubber line while FirstAtom is set
 
   // Messages and questions go through Host; the window's own dialogs through Dialogs.
   THost* Host;

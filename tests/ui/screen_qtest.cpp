@@ -346,7 +346,6 @@ class TScreenTest : public QObject {
     QCOMPARE(M().MonitorCount, monitors);
     QCOMPARE(M().InterFragmentMonitor, interFragment);
     QCOMPARE(M().BondCount, bonds);
-    QCOMPARE(W->FirstAtom, 0);
   }
 
   void clickTools() {
