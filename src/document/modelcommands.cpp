@@ -87,7 +87,7 @@ void InvertChirality(TModelEditor& e, int atom) {
 
 void AddHydrogensTo(TModelEditor& e, int atom, int count) {
   if (atom == 0) return;
-  count == 2 ? Add2Hydrogens(e.Model, atom) : Add3Hydrogens(e.Model, atom);
+  AddHydrogens(e.Model, atom, count);
   e.Changed(chModel);
 }
 

@@ -28,7 +28,7 @@ void SelectFragment(TModelEditor& e, int atom);  // the atom's molecule alone
 // Atom, fragment and bond pop-up menus.
 void DeleteAtomOrSelection(TModelEditor& e, int atom);
 void InvertChirality(TModelEditor& e, int atom);
-void AddHydrogensTo(TModelEditor& e, int atom, int count);  // count 2 or 3
+void AddHydrogensTo(TModelEditor& e, int atom, int count);  // in the atom's free corners
 // The atom's molecule, or every molecule with a selected atom; false when none was found.
 bool DeleteFragment(TModelEditor& e, int atom);
 void DeleteBondOf(TModelEditor& e, int bond);

@@ -21,10 +21,8 @@ void AddRequestedHydrogens(TMolecule& m, int s) {
         AddAtom(m, k, 1, 15);
         break;
       case 2:
-        Add2Hydrogens(m, k);
-        break;
       case 3:
-        Add3Hydrogens(m, k);
+        AddHydrogens(m, k, m.Atoms[k].Flags);
         break;
       case 4:
         Add2Hydrogens(m, k);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/dragmap.h"
+#include "document/modelcommands.h"
 #include "document/tools.h"
 #include "edit/edit.h"
 #include "ui/modelwindow.h"
@@ -222,8 +223,7 @@ class TClickGesture : public TGesture {
       case tmAdd2Hydrogens:
       case tmAdd3Hydrogens:
         if (atom == 0) break;
-        Mode == tmAdd2Hydrogens ? Add2Hydrogens(m, atom) : Add3Hydrogens(m, atom);
-        w.Changed(chModel);
+        AddHydrogensTo(w.Editor, atom, Mode == tmAdd2Hydrogens ? 2 : 3);
         w.HoverAtom = 0;
         break;
       case tmForceSingleBond:
