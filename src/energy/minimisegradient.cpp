@@ -2,9 +2,7 @@
 
 #include <cmath>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "energy/simd.h"
 
 namespace {
 
@@ -259,55 +257,7 @@ void PairRange(const TPairBatch& b, int from, int to, const double* x, double* g
   }
 }
 
-#ifdef __SSE2__
-
-// e^x for -700 <= x <= 0 in double precision, two at a time: 2^n e^t with n the nearest
-// integer to x / ln 2, |t| <= ln 2 / 2, e^t by its Taylor polynomial of degree 12
-// (relative error below 1e-15).
-inline __m128d ExpTwo(__m128d x) {
-  x = _mm_max_pd(x, _mm_set1_pd(-700.0));
-  const __m128d k = _mm_mul_pd(x, _mm_set1_pd(1.4426950408889634));
-  const __m128i n = _mm_cvtpd_epi32(k);  // rounds to nearest
-  const __m128d nd = _mm_cvtepi32_pd(n);
-  const __m128d t = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(nd, _mm_set1_pd(0.693145751953125))),
-                               _mm_mul_pd(nd, _mm_set1_pd(1.4286068203094172321e-6)));
-  // Estrin's scheme: the twelve powers in four levels rather than a chain of twelve.
-  auto pair = [&t](double c0, double c1) {
-    return _mm_add_pd(_mm_set1_pd(c0), _mm_mul_pd(_mm_set1_pd(c1), t));
-  };
-  const __m128d t2 = _mm_mul_pd(t, t), t4 = _mm_mul_pd(t2, t2), t8 = _mm_mul_pd(t4, t4);
-  const __m128d a0 = pair(1.0, 1.0), a1 = pair(1.0 / 2, 1.0 / 6), a2 = pair(1.0 / 24, 1.0 / 120);
-  const __m128d a3 = pair(1.0 / 720, 1.0 / 5040), a4 = pair(1.0 / 40320, 1.0 / 362880);
-  const __m128d a5 = pair(1.0 / 3628800, 1.0 / 39916800), a6 = _mm_set1_pd(1.0 / 479001600);
-  const __m128d b0 = _mm_add_pd(a0, _mm_mul_pd(a1, t2)), b1 = _mm_add_pd(a2, _mm_mul_pd(a3, t2));
-  const __m128d b2 = _mm_add_pd(a4, _mm_mul_pd(a5, t2));
-  const __m128d c0 = _mm_add_pd(b0, _mm_mul_pd(b1, t4)), c1 = _mm_add_pd(b2, _mm_mul_pd(a6, t4));
-  const __m128d e = _mm_add_pd(c0, _mm_mul_pd(c1, t8));
-  // 2^n: n + 1023 into the exponent field of each 64-bit lane.
-  const __m128i biased = _mm_add_epi32(n, _mm_set1_epi32(1023));
-  const __m128i wide = _mm_unpacklo_epi32(biased, _mm_setzero_si128());
-  return _mm_mul_pd(e, _mm_castsi128_pd(_mm_slli_epi64(wide, 52)));
-}
-
-inline double Sum(__m128d v) {
-  double lanes[2];
-  _mm_storeu_pd(lanes, v);
-  return lanes[0] + lanes[1];
-}
-
-#endif
-
 }  // namespace
-
-double PairExpForTest(double x) {
-#ifdef __SSE2__
-  double out[2];
-  _mm_storeu_pd(out, ExpTwo(_mm_set1_pd(x)));
-  return out[0];
-#else
-  return std::exp(x);
-#endif
-}
 
 // The hot loop of the gradient-based minimisation, two pairs at a time with SSE2 in
 // double precision and without branches: each part is computed for both lanes and kept
@@ -412,8 +362,8 @@ void PairBatchGradient(const TPairBatch& b, const double* x, double* g, bool wit
       gj[0] -= gx, gj[1] -= gy, gj[2] -= gz;
     }
   }
-  v += Sum(vSum);
-  q += Sum(qSum);
+  v += LaneSum(vSum);
+  q += LaneSum(qSum);
 #endif
   PairRange(b, n, b.Count, x, g, withCharges, sw, v, q);
   vdw = v;

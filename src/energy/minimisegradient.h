@@ -27,8 +27,6 @@ double TorsionBatchGradient(const TTorsionBatch& b, const double* x, double* g);
 void PairBatchGradient(const TPairBatch& b, const double* x, double* g, bool withCharges,
                        const TPairSwitch& sw, double& vdw, double& charge);
 
-// The exponential of the pair loop (-700 <= x <= 0), for the tests.
-double PairExpForTest(double x);
 // VdwTermEnergy of minimiseterms.h in double precision throughout.
 double VdwTermEnergyDouble(double r, double rStar, double eps);
 // dE/dr of the single pair terms of minimiseterms.h (without the switch).

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#include <xmmintrin.h>
-#endif
+#include "energy/simd.h"
 
 namespace {
 
@@ -170,50 +167,7 @@ inline void PairTerm(const TPairBatch& b, const TProbePoint* p, int n, bool with
   if (b.Eps[k] != 0.0f) v += double(s) * VdwTermEnergy(r, b.RStar[k], b.Eps[k]);
 }
 
-#ifdef __SSE2__
-
-// e^x for x <= 0, four at a time: 2^n e^g with n the nearest integer to x / ln 2 and
-// |g| <= ln 2 / 2, e^g by its Taylor polynomial of degree 6 (relative error below 3e-7).
-// Arguments below -87 give e^-87 instead of less.
-inline __m128 ExpNonPositive(__m128 x) {
-  x = _mm_max_ps(x, _mm_set1_ps(-87.0f));
-  const __m128 t = _mm_mul_ps(x, _mm_set1_ps(1.44269504f));
-  const __m128i n = _mm_sub_epi32(_mm_setzero_si128(), _mm_cvttps_epi32(_mm_sub_ps(_mm_set1_ps(0.5f), t)));
-  // g = x - n ln 2, with ln 2 split in two so that n ln 2 loses nothing to rounding
-  const __m128 nf = _mm_cvtepi32_ps(n);
-  const __m128 g = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(nf, _mm_set1_ps(0.693359375f))),
-                              _mm_mul_ps(nf, _mm_set1_ps(-2.12194440e-4f)));
-  __m128 e = _mm_set1_ps(1.0f / 720);
-  for (const float c : {1.0f / 120, 1.0f / 24, 1.0f / 6, 0.5f, 1.0f, 1.0f})
-    e = _mm_add_ps(_mm_mul_ps(e, g), _mm_set1_ps(c));
-  const __m128 scale = _mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(n, _mm_set1_epi32(127)), 23));
-  return _mm_mul_ps(e, scale);
-}
-
-inline void AddToDouble(__m128 x, __m128d& sum) {
-  sum = _mm_add_pd(sum, _mm_cvtps_pd(x));
-  sum = _mm_add_pd(sum, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
-}
-
-inline double Total(__m128d sum) {
-  double lanes[2];
-  _mm_storeu_pd(lanes, sum);
-  return lanes[0] + lanes[1];
-}
-
-#endif
-
 }  // namespace
-
-double ExpNonPositiveForTest(float x) {
-#ifdef __SSE2__
-  float out[4];
-  _mm_storeu_ps(out, ExpNonPositive(_mm_set1_ps(x)));
-  return out[0];
-#else
-  return std::exp(x);
-#endif
-}
 
 void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges, const TPairSwitch& sw,
                      double& vdw, double& charge) {
@@ -276,8 +230,8 @@ void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges
           v += VdwTermEnergy(lanes[j], b.RStar[k + std::size_t(j)], b.Eps[k + std::size_t(j)]);
     }
   }
-  v += Total(vSum);
-  q += Total(qSum);
+  v += LaneSum(vSum);
+  q += LaneSum(qSum);
 #endif
   for (; n < b.Count; ++n) PairTerm(b, p, n, withCharges, switchSquares, v, q);
   vdw = v;

@@ -129,5 +129,3 @@ double TorsionBatchEnergy(const TTorsionBatch& b, const TProbePoint* p);
 // the switch sw; pairs at or beyond its Off distance give nothing.
 void PairBatchEnergy(const TPairBatch& b, const TProbePoint* p, bool withCharges, const TPairSwitch& sw,
                      double& vdw, double& charge);
-// The exponential the pair loop uses for its repulsion (x <= 0), for the tests.
-double ExpNonPositiveForTest(float x);

@@ -16,6 +16,7 @@
 #include "energy/minimisefixtures.h"
 #include "energy/minimisegradient.h"
 #include "energy/minimiser.h"
+#include "energy/simd.h"
 #include "files/preferences.h"
 #include "model/atoms.h"
 #include "support/modeldata.h"
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Molecules, LbfgsEnergy,
 
 TEST(PairExp, IsTheExponentialToRounding) {
   for (const double x : {0.0, -1e-9, -0.2, -0.35, -0.36, -1.0, -5.5, -13.587, -27.174, -100.0, -650.0})
-    EXPECT_NEAR(PairExpForTest(x), std::exp(x), 4e-16 * std::exp(x)) << x;
+    EXPECT_NEAR(ExpTwo(x), std::exp(x), 4e-16 * std::exp(x)) << x;
 }
 
 // --- the switch ----------------------------------------------------------------------------

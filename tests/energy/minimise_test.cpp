@@ -3,6 +3,7 @@
 // van der Waals pair list with its cap.
 
 #include "energy/minimiser.h"
+#include "energy/simd.h"
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,7 @@ TEST(MinimiserEnergy, PairLoopAgreesWithTheSingleTerms) {
 
 TEST(MinimiserEnergy, RepulsionExponentialIsAccurate) {
   for (float x = -30.0f; x <= 0.0f; x += 0.0137f)
-    EXPECT_NEAR(ExpNonPositiveForTest(x) / std::exp(double(x)), 1.0, 3e-7) << x;
+    EXPECT_NEAR(ExpNonPositive(x) / std::exp(double(x)), 1.0, 3e-7) << x;
 }
 
 // --- line search ---------------------------------------------------------------------------
