@@ -251,13 +251,14 @@ int main(int argc, char** argv) {
       command == "surface" || command == "superpose" || command == "dock" || command == "energy") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;
+    TForceFieldFile forceField(HomeFile("ENERGY.FIG"));  // read when a command first needs it
     if (command == "render") return RenderCommand(rest, fig);
     if (command == "build-peptide") return BuildPeptideCommand(rest, fig);
     if (command == "surface") return SurfaceCommand(rest, fig);
-    if (command == "superpose") return SuperposeCommand(rest, fig);
-    if (command == "dock") return DockCommand(rest, fig);
-    if (command == "energy") return EnergyCommand(rest, fig);
-    return MinimiseCommand(rest, fig);
+    if (command == "superpose") return SuperposeCommand(rest, fig, forceField);
+    if (command == "dock") return DockCommand(rest, fig, forceField);
+    if (command == "energy") return EnergyCommand(rest, fig, forceField);
+    return MinimiseCommand(rest, fig, forceField);
   }
   return UsageError("unknown command '" + command + "'");
 }

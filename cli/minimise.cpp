@@ -7,7 +7,6 @@
 
 #include <fmt/core.h>
 
-#include "base/homedir.h"
 #include "base/ioerror.h"
 #include "consolehost.h"
 #include "document/viewsettings.h"
@@ -134,7 +133,7 @@ void PrintUnknowns(const TMinimiser& m, const TFigData& fig) {
 
 }  // namespace
 
-int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
+int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
   TMinimiseOptions o;
   std::string error;
   if (!ParseOptions(args, o, error)) return Usage(error);
@@ -154,7 +153,6 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig) {
   s.IterationLimit = std::max(o.MaxCycles, 0);
   s.Method = o.Method;
 
-  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
   TMinimiser m(s, o.Log, host);
   m.Setup(model, o.ImportCharges, forceField);
   switch (m.SetupError) {

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "base/homedir.h"
 #include "consolehost.h"
 #include "edit/openmodel.h"
 #include "energy/forcefield.h"
@@ -91,7 +90,7 @@ bool AtomsExist(const TMolecule& model, std::initializer_list<int> atoms, std::s
 
 }  // namespace
 
-int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) {
+int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
   TRigidJob job;
   std::vector<std::pair<int, int>> pairs;
   std::string error;
@@ -118,7 +117,6 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) 
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
-  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
   if (!Load(job, model, forceField, host)) return ExitFileError;
   for (const auto& [a, b] : pairs)
     if (!AtomsExist(model, {a, b}, error)) return Usage(error);
@@ -138,7 +136,7 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig) 
   return Save(model, job.Output, host) ? ExitOK : ExitFileError;
 }
 
-int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
+int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
   TRigidJob job;
   std::pair<int, int> along{0, 0};
   int cycles = 40;
@@ -159,7 +157,6 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
-  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
   const TForceField* table = nullptr;
   if (!Load(job, model, forceField, host) || !(table = VdwTable(forceField))) return ExitFileError;
   if (!job.Charges) WarnWithoutCharges(model);
@@ -192,7 +189,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig) {
   return Save(model, job.Output, host) ? ExitOK : ExitFileError;
 }
 
-int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig) {
+int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
   TRigidJob job;
   std::string error;
   TOptionReader reader("energy");
@@ -204,7 +201,6 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig) {
   job.Input = files[0];
   TConsoleHost host;
   TMolecule model(fig);
-  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
   const TForceField* table = nullptr;
   if (!Load(job, model, forceField, host) || !(table = VdwTable(forceField))) return ExitFileError;
   if (!job.Charges) WarnWithoutCharges(model);

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+class TForceFieldFile;
 struct TFigData;
 
-int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig);
-int DockCommand(const std::vector<std::string>& args, const TFigData& fig);
-int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig);
+int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField);
+int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField);
+int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField);
