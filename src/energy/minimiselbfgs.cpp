@@ -83,12 +83,7 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
     return;
   }
   if (!afterSearch && !StartCycles()) return;
-  for (;;) {
-    if (TerminateRequest) {
-      End = meTerminated;
-      return;
-    }
-    ++Cycle;
+  const bool ran = RunCycles([&] {
     const double previous = CycleEnergy;
     const auto started = std::chrono::steady_clock::now();
     bool stuck = false;
@@ -112,16 +107,16 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
       // Another function from here on: start afresh (and do not count this as converged).
       if (lbfgs.Restart() == TLbfgs::lsNonFinite) {
         End = meNonFinite;
-        break;
+        return true;
       }
       settle();
     } else if (RmsGradient <= LbfgsGradientGoal || stuck || !gained) {
       EndConverged();
-      break;
+      return true;
     }
-    if (RunEndsAfterCycle()) break;
-  }
-  if (Settings.Logging && !afterSearch) {
+    return false;
+  });
+  if (ran && Settings.Logging && !afterSearch) {
     Log.TableEnd();
     ProcessTableOpen = false;
     WriteSummary();

@@ -560,12 +560,7 @@ void TMinimiser::Minimise() {
     return;
   }
   if (!StartCycles()) return;
-  for (;;) {
-    if (TerminateRequest) {
-      End = meTerminated;
-      return;
-    }
-    ++Cycle;
+  const bool ran = RunCycles([&] {
     const double previous = CycleEnergy;
     std::fill(MovedSingly.begin(), MovedSingly.end(), 0);
     for (int k = 1; k <= BondCount() && !NonFinite; ++k) {
@@ -587,16 +582,17 @@ void TMinimiser::Minimise() {
     const double energy = Energy();
     if (NonFinite || !std::isfinite(energy)) {
       End = meNonFinite;
-      break;
+      return true;
     }
     CycleEnergy = energy;
     EndCycle();
     if (!(std::fabs(previous - CycleEnergy) * scale > Settings.ConvergenceCriterion)) {
       End = meConverged;
-      break;
+      return true;
     }
-    if (RunEndsAfterCycle()) break;
-  }
+    return false;
+  });
+  if (!ran) return;
   // One degree of freedom at a time, the search crawls along a narrow valley with cycles
   // that each gain less than the criterion, and so stops above the valley's floor (nine-
   // residue peptides: up to 1.4 kcal/mol above it). Where it stopped so, L-BFGS on the

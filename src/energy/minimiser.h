@@ -304,6 +304,21 @@ class TMinimiser {
   bool StartCycles();
   void EndCycle();
   bool RunEndsAfterCycle();
+  // The cycles of a method: each counts itself and runs cycle(), which makes the cycle's
+  // moves and returns true when the run ends after it (End set); the run also ends after
+  // a cycle when RunEndsAfterCycle says so. False when a terminate request ended it
+  // before a cycle (End is meTerminated).
+  template <typename F>
+  bool RunCycles(F cycle) {
+    for (;;) {
+      if (TerminateRequest) {
+        End = meTerminated;
+        return false;
+      }
+      ++Cycle;
+      if (cycle() || RunEndsAfterCycle()) return true;
+    }
+  }
   // A run that stopped gaining is converged, or stuck when RmsGradient is beyond reason.
   void EndConverged() {
     const bool stuck = RmsGradient > StuckGradient || CycleEnergy > StuckEnergyPerAtom * AtomCount();
