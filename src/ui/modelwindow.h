@@ -33,15 +33,16 @@ class TGesture;
 class TProtin;
 class TSettingsStore;
 
-// What the model windows of the program share: the current tool (the frame's tool
-// buttons set it), the atoms that Cut and Copy leave for Paste and the program-wide
-// preferences. The frame holds one for all its windows; a window on its own has its own.
 // The element or atom type that new atoms get (the periodic table's choice).
 struct TElementChoice {
   int Element = 6;   // atomic number
   int AtomType = 0;  // index in the atom-type table; 0 when an element was chosen
 };
 
+// What the model windows of the program share: the current tool (the frame's tool
+// buttons set it), the atoms that Cut and Copy leave for Paste, the program-wide
+// preferences and the force field. The frame holds one for all its windows; a window on
+// its own has its own.
 struct TSharedState {
   explicit TSharedState(const TFigData& fig) : Fig(fig), ClipboardAtoms(fig) {}
   const TFigData& Fig;  // the program's element, residue and type tables
