@@ -7,6 +7,7 @@
 #include "document/editor.h"
 #include "edit/connectivity.h"
 #include "edit/edit.h"
+#include "energy/charges.h"
 #include "energy/minimiser.h"
 
 void CopySelection(const TModelEditor& e, TAtoms& clipboard) {
@@ -166,6 +167,12 @@ void FindBondsOf(TModelEditor& e, bool automatic, THost& host) {
 void FillValenciesOf(TModelEditor& e, THost& host) {
   FillValencies(e.Model, host);
   e.Changed(chModel);
+}
+
+bool CalculateMarkedCharges(TModelEditor& e, TForceFieldFile& forceField, THost& host) {
+  const bool read = CalculateCharges(e.Model, forceField, host);
+  e.Changed(chAtoms);
+  return read;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // for (a bond length, an angle) come in as plain numbers.
 
 class TAtoms;
+class TForceFieldFile;
 class THost;
 class TMinimiser;
 class TModelEditor;
@@ -45,6 +46,9 @@ void CheckBondLengthsOf(TModelEditor& e, THost& host);
 // Connectivity (automatic: bonds without questions), or Check radii (asks about each).
 void FindBondsOf(TModelEditor& e, bool automatic, THost& host);
 void FillValenciesOf(TModelEditor& e, THost& host);
+// Bond-increment charges of the atoms marked with afMark (CalculateCharges), one undo
+// step; false when the force field could not be read (host has said why).
+bool CalculateMarkedCharges(TModelEditor& e, TForceFieldFile& forceField, THost& host);
 // The marked molecule replaced by a minimiser's result, as one undo step. Its atoms keep
 // their numbers, so monitors, calculation picks, selections and ribbons stay on them; only
 // when the molecule was edited during the run do the minimiser's atoms replace it.

@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "base/host.h"
+#include "document/modelcommands.h"
 #include "energy/charges.h"
 #include "ui/commands.h"
 #include "ui/mainframe.h"
@@ -13,9 +14,8 @@ namespace {
 
 void Calculate(TVEXAScreen& w) {
   w.Host->SetBusy(true);
-  CalculateCharges(w.Model, w.Shared->ForceField, *w.Host);
+  CalculateMarkedCharges(w.Editor, w.Shared->ForceField, *w.Host);
   w.Host->SetBusy(false);
-  w.Changed(chAtoms);
 }
 
 // Calculate > Charges: every atom, typed first when the user turns automatic typing on.

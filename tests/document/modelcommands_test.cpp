@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/editor.h"
@@ -86,6 +87,27 @@ TEST_F(ModelCommands, BondLengthAndRotationMoveTheSecondSide) {
   EXPECT_NEAR(Distance(3, 5), before, 1e-4);
   ASSERT_TRUE(e.Undo());
   EXPECT_NEAR(e.Model.Position(5).Y, 1.4, 1e-4);
+}
+
+TEST(CalculateMarkedCharges, ChargesTheMarkedAtomsAsOneStep) {
+  TModelEditor e{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadModelFile(e.Model, TestDataFile("mol/acetic_acid.start.mol"), host), 0);
+  e.Model.Autotype = true;
+  e.StartHistory();
+  e.Model.SetFlags(afMark);
+  TForceFieldFile forceField(HomeDataFile("ENERGY.FIG"));
+  ASSERT_TRUE(CalculateMarkedCharges(e, forceField, host));
+  double total = 0, largest = 0;
+  for (int i = 1; i <= e.Model.AtomCount; ++i) {
+    total += e.Model.Atoms[i].Charge;
+    largest = std::max(largest, std::fabs(double(e.Model.Atoms[i].Charge)));
+  }
+  EXPECT_NEAR(total, 0.0, 1e-5);  // increments move charge along bonds: a neutral molecule stays so
+  EXPECT_GT(largest, 0.3);        // the carbonyl and hydroxyl oxygens
+  EXPECT_TRUE(e.Modified);
+  ASSERT_TRUE(e.Undo());
+  for (int i = 1; i <= e.Model.AtomCount; ++i) EXPECT_EQ(e.Model.Atoms[i].Charge, 0.0f) << i;
 }
 
 // Replace original: the minimised coordinates go onto the same atoms as one undo step; a
