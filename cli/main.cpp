@@ -184,7 +184,8 @@ int Info(const std::vector<std::string>& args) {
 // write OUT.
 enum class TFileCommand { Convert, Connect, FillValencies, Charges };
 
-int ConvertFile(const std::string& command, TFileCommand what, const std::vector<std::string>& args) {
+int ConvertFile(const std::string& command, TFileCommand what, const std::vector<std::string>& args,
+                TForceFieldFile& forceField) {
   TFileArguments a;
   std::string error;
   if (!ParseFileArguments(command, args, a, error, what == TFileCommand::Convert)) return UsageError(error);
@@ -209,10 +210,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
     AssignAtomTypes(model);  // as the desktop program types a model before it is edited
     FillValencies(model, host);
   }
-  if (what == TFileCommand::Charges) {
-    TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
-    if (!TypeAndCharge(model, forceField, host)) return ExitFileError;
-  }
+  if (what == TFileCommand::Charges && !TypeAndCharge(model, forceField, host)) return ExitFileError;
   const std::string& out = a.Files[1];
   if (!SaveMolecule(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
@@ -242,16 +240,16 @@ int main(int argc, char** argv) {
     fmt::print("vexa-cli {}\n", VEXA_VERSION);
     return ExitOK;
   }
+  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));  // read when a command first needs it
   if (command == "info") return Info(rest);
-  if (command == "convert") return ConvertFile(command, TFileCommand::Convert, rest);
-  if (command == "connect") return ConvertFile(command, TFileCommand::Connect, rest);
-  if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest);
-  if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest);
+  if (command == "convert") return ConvertFile(command, TFileCommand::Convert, rest, forceField);
+  if (command == "connect") return ConvertFile(command, TFileCommand::Connect, rest, forceField);
+  if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest, forceField);
+  if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest, forceField);
   if (command == "render" || command == "minimise" || command == "minimize" || command == "build-peptide" ||
       command == "surface" || command == "superpose" || command == "dock" || command == "energy") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;
-    TForceFieldFile forceField(HomeFile("ENERGY.FIG"));  // read when a command first needs it
     if (command == "render") return RenderCommand(rest, fig);
     if (command == "build-peptide") return BuildPeptideCommand(rest, fig);
     if (command == "surface") return SurfaceCommand(rest, fig);

@@ -20,11 +20,12 @@
 namespace {
 
 // The van der Waals table of ENERGY.FIG; message 501 or 525 when it cannot be had, and the
-// caller goes on with what the table holds.
-TForceField ReadVdwTable(TForceFieldFile& forceField, THost& host) {
+// caller goes on with an empty table.
+const TForceField& ReadVdwTable(TForceFieldFile& forceField, THost& host) {
   if (const TForceField* table = forceField.Parameters(esVdw)) return *table;
   ShowMessageNumber(host, forceField.Failure() == efOpenError ? msgEnergyFileMissing : 525);
-  return {};
+  static const TForceField none;
+  return none;
 }
 
 // A run moves the first molecules only; the user is told when others stayed behind.
@@ -77,7 +78,7 @@ void PlaceBeside(QWidget& window, const QWidget& model) {
 
 void RunDock(TVEXAScreen& w, TDock::TMode mode, int atomA = 0, int atomB = 0) {
   if (!w.Model.ImportCharges) w.OfferAllCharges();
-  const TForceField table = ReadVdwTable(w.Shared->ForceField, *w.Host);
+  const TForceField& table = ReadVdwTable(w.Shared->ForceField, *w.Host);
   TDock dock(w.Model, table);
   dock.Mode = mode;
   dock.AtomA = atomA, dock.AtomB = atomB;
@@ -120,7 +121,7 @@ void IntermolecularEnergyOf(TVEXAScreen& w) {
     for (int i = 1; i <= m.AtomCount && w.HoverAtom == 0; ++i)
       if (m.Atoms[i].Flags & afSelected) w.HoverAtom = i;
   if (!m.ImportCharges) w.OfferAllCharges();
-  const TForceField table = ReadVdwTable(w.Shared->ForceField, *w.Host);
+  const TForceField& table = ReadVdwTable(w.Shared->ForceField, *w.Host);
   const TAppPreferences& app = w.Shared->Preferences;
   TDockEnergy e;
   IntermolecularEnergy(m, w.HoverAtom, table, &e);

@@ -171,11 +171,9 @@ const TMenuEntry MenuTable[] = {
     {"@Annotation", "&Arrow", nullptr, nullptr, nullptr, nullptr},
 };
 
-// The layout's item of a registered command, or end.
-std::vector<TMenuEntry>::iterator PlaceOf(std::vector<TMenuEntry>& entries, const TScreenCommand& c) {
-  return std::find_if(entries.begin(), entries.end(), [&c](const TMenuEntry& e) {
-    return e.Caption && std::string_view(e.Where) == c.Where && std::string_view(e.Caption) == c.Caption;
-  });
+// Whether the layout's item e is where command c registered itself.
+bool Places(const TMenuEntry& e, const TScreenCommand& c) {
+  return e.Caption && std::string_view(e.Where) == c.Where && std::string_view(e.Caption) == c.Caption;
 }
 
 // The table with the registered commands filled in.
@@ -183,7 +181,7 @@ const std::vector<TMenuEntry>& Entries() {
   static const std::vector<TMenuEntry> entries = [] {
     std::vector<TMenuEntry> all(std::begin(MenuTable), std::end(MenuTable));
     for (const TScreenCommand& c : RegisteredScreenCommands()) {
-      auto at = PlaceOf(all, c);
+      auto at = std::find_if(all.begin(), all.end(), [&c](const TMenuEntry& e) { return Places(e, c); });
       if (at == all.end()) continue;  // listed by UnplacedScreenCommands
       at->Run = c.Run;
       at->Enabled = c.Enabled;
@@ -198,10 +196,11 @@ const std::vector<TMenuEntry>& Entries() {
 }  // namespace
 
 std::vector<std::string> UnplacedScreenCommands() {
-  std::vector<TMenuEntry> layout(std::begin(MenuTable), std::end(MenuTable));
   std::vector<std::string> unplaced;
   for (const TScreenCommand& c : RegisteredScreenCommands())
-    if (PlaceOf(layout, c) == layout.end()) unplaced.push_back(std::string(c.Where) + "/" + c.Caption);
+    if (std::none_of(std::begin(MenuTable), std::end(MenuTable),
+                     [&c](const TMenuEntry& e) { return Places(e, c); }))
+      unplaced.push_back(std::string(c.Where) + "/" + c.Caption);
   return unplaced;
 }
 

@@ -89,14 +89,23 @@ TEST_F(ModelCommands, BondLengthAndRotationMoveTheSecondSide) {
   EXPECT_NEAR(e.Model.Position(5).Y, 1.4, 1e-4);
 }
 
-TEST(CalculateMarkedCharges, ChargesTheMarkedAtomsAsOneStep) {
+// A reference molecule opened in an editor that types it, every atom marked for a
+// calculation; and the shipped force field.
+class MarkedMolecule : public testing::Test {
+ protected:
+  void Open(const std::string& name) {
+    ASSERT_EQ(LoadModelFile(e.Model, TestDataFile("mol/" + name), host), 0);
+    e.Model.Autotype = true;
+    e.StartHistory();
+    e.Model.SetFlags(afMark);
+  }
   TModelEditor e{ShippedFig()};
   TScriptedHost host;
-  ASSERT_EQ(LoadModelFile(e.Model, TestDataFile("mol/acetic_acid.start.mol"), host), 0);
-  e.Model.Autotype = true;
-  e.StartHistory();
-  e.Model.SetFlags(afMark);
-  TForceFieldFile forceField(HomeDataFile("ENERGY.FIG"));
+  TForceFieldFile forceField{HomeDataFile("ENERGY.FIG")};
+};
+
+TEST_F(MarkedMolecule, ChargesAreOneStep) {
+  Open("acetic_acid.start.mol");
   ASSERT_TRUE(CalculateMarkedCharges(e, forceField, host));
   double total = 0, largest = 0;
   for (int i = 1; i <= e.Model.AtomCount; ++i) {
@@ -112,15 +121,9 @@ TEST(CalculateMarkedCharges, ChargesTheMarkedAtomsAsOneStep) {
 
 // Replace original: the minimised coordinates go onto the same atoms as one undo step; a
 // molecule edited meanwhile is replaced by the minimiser's atoms instead.
-TEST(ReplaceWithMinimised, SameAtomsInPlaceOrTheResultAppended) {
-  TModelEditor e{ShippedFig()};
-  TScriptedHost host;
-  ASSERT_EQ(LoadModelFile(e.Model, TestDataFile("mol/ethane.start.mol"), host), 0);
-  e.Model.Autotype = true;
-  e.StartHistory();
+TEST_F(MarkedMolecule, ReplaceWithMinimisedKeepsTheAtomsOrAppendsTheResult) {
+  Open("ethane.start.mol");
   const TVec3 start = e.Model.Position(3);
-  e.Model.SetFlags(afMark);
-  TForceFieldFile forceField(HomeDataFile("ENERGY.FIG"));
   TMinimiser m({}, "", host);
   m.Setup(e.Model, false, forceField);
   ASSERT_FALSE(m.Error);

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -341,14 +340,8 @@ struct TTakeAll {
 // only the remarks beside the PDB file.
 TEST(PdbImportDialog, NoModelFileIsWrittenUnlessOneIsChosen) {
   const std::string pdb = WriteTempFile("x.pdb", WaterlessPdb());
-  const std::filesystem::path folder = std::filesystem::path(pdb).parent_path();
-  auto filesIn = [](const std::filesystem::path& f) {
-    std::set<std::string> names;
-    std::error_code e;
-    for (const auto& entry : std::filesystem::directory_iterator(f, e)) names.insert(entry.path().filename());
-    return names;
-  };
-  const auto privateBefore = filesIn(PrivateFolder());
+  const std::string folder = std::filesystem::path(pdb).parent_path();
+  const auto privateBefore = FileNamesIn(PrivateFolder());
   TScriptedHost host;
   TTakeAll dialog;
   TProtin p;
@@ -357,8 +350,8 @@ TEST(PdbImportDialog, NoModelFileIsWrittenUnlessOneIsChosen) {
   EXPECT_EQ(dialog.Output, "");
   EXPECT_EQ(p.OutputName, "");
   EXPECT_GT(std::stoi(Lines(p.MolText)[2]), 0);  // the atom count
-  EXPECT_EQ(filesIn(folder), (std::set<std::string>{"x.pdb", "x.rem"}));
-  EXPECT_EQ(filesIn(PrivateFolder()), privateBefore);
+  EXPECT_EQ(FileNamesIn(folder), (std::set<std::string>{"x.pdb", "x.rem"}));
+  EXPECT_EQ(FileNamesIn(PrivateFolder()), privateBefore);
   EXPECT_FALSE(std::filesystem::exists("$temp.mol"));
 }
 

@@ -1,7 +1,6 @@
 #include "files/pdbimport.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -504,11 +503,8 @@ TEST_F(PdbImport, TheModelStaysInMemoryAndTheRemarksGoBesideThePdb) {
   ASSERT_EQ(LoadModelText(m, p.MolText, host), ioOK);
   EXPECT_EQ(m.AtomCount, 1);
   EXPECT_EQ(ReadWholeFile(RemarksFileName(pdb)), " HELLO\n");  // columns 11-70
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& f :
-       std::filesystem::directory_iterator(std::filesystem::path(pdb).parent_path()))
-    ++files;
-  EXPECT_EQ(files, 2u);  // the PDB file and its remarks
+  EXPECT_EQ(FileNamesIn(std::filesystem::path(pdb).parent_path()),
+            (std::set<std::string>{"small.pdb", "small.rem"}));
 }
 
 TEST_F(PdbImport, UnwritableRemarksDoNotStopTheImport) {

@@ -58,6 +58,14 @@ std::string WriteTempFile(const std::string& name, const std::string& text) {
   return path;
 }
 
+std::set<std::string> FileNamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
