@@ -8,13 +8,15 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <fmt/format.h>
 
-// gemmi's PDB writer is compiled here, in its only user, on the C library's snprintf:
-// Debian's gemmi headers come without the stb_sprintf they otherwise use.
+// gemmi's PDB header writer (for the remarks) is compiled here, in its only user, on the
+// C library's snprintf: Debian's gemmi headers come without the stb_sprintf they
+// otherwise use.
 #define GEMMI_WRITE_IMPLEMENTATION
 #define USE_STD_SNPRINTF
 // The writer cuts its fixed-width fields on purpose, which GCC warns of.
@@ -121,23 +123,18 @@ std::string OneLine(std::string s) {
   return s;
 }
 
-// PDB lines are at most 80 characters; the scan reads no further.
-void AddLine(std::string& out, std::string line) {
-  line.resize(std::min<std::size_t>(line.size(), 80));
-  out += line;
-  out += '\n';
-}
-
 // COMPND records for the polymer entities (molecule name and chains), as a PDB entry
 // has them: the import keeps them in its remarks and shows the last in its dialog.
-void AddCompound(gemmi::cif::Block& block, const gemmi::Structure& st, std::string& out) {
+std::vector<std::string> CompoundLines(gemmi::cif::Block& block, const gemmi::Structure& st) {
   std::map<std::string, std::string> descriptions;
   for (auto row : block.find("_entity.", {"id", "?pdbx_description"}))
     if (row.has2(1)) descriptions[row.str(0)] = OneLine(row.str(1));
-  int line = 0, molecule = 0;
+  std::vector<std::string> lines;
+  int molecule = 0;
   auto add = [&](const std::string& text) {
-    ++line;
-    AddLine(out, line == 1 ? fmt::format("COMPND    {}", text) : fmt::format("COMPND {:>3} {}", line, text));
+    const std::size_t line = lines.size() + 1;
+    lines.push_back(line == 1 ? fmt::format("COMPND    {}", text)
+                              : fmt::format("COMPND {:>3} {}", line, text));
   };
   for (const gemmi::Entity& entity : st.entities) {
     if (entity.entity_type != gemmi::EntityType::Polymer) continue;
@@ -153,24 +150,7 @@ void AddCompound(gemmi::cif::Block& block, const gemmi::Structure& st, std::stri
     if (d != descriptions.end()) add(fmt::format("MOLECULE: {};", d->second));
     if (!chains.empty()) add(fmt::format("CHAIN: {};", fmt::join(chains, ", ")));
   }
-}
-
-// HET records for the hetero groups (HETATM residues other than water), with the
-// chemical component's name as the description the options dialog lists.
-void AddHetGroups(gemmi::cif::Block& block, const gemmi::Model& model, std::string& out) {
-  std::map<std::string, std::string> names;
-  for (auto row : block.find("_chem_comp.", {"id", "?name"}))
-    if (row.has2(1)) names[row.str(0)] = OneLine(row.str(1));
-  char number[8];
-  for (const gemmi::Chain& chain : model.chains)
-    for (const gemmi::Residue& res : chain.residues) {
-      if (!gemmi::impl::use_hetatm(res) || res.is_water()) continue;
-      auto n = names.find(res.name);
-      AddLine(out, fmt::format("HET    {:>3}  {}{}  {:>5}     {}", res.name.substr(0, 3),
-                               chain.name.empty() ? ' ' : chain.name.back(),
-                               gemmi::impl::write_seq_id(number, res.seqid), res.atoms.size() % 100000,
-                               n != names.end() ? n->second : ""));
-    }
+  return lines;
 }
 
 // Chain names longer than the two PDB columns are renamed (uniquely, by gemmi), so that
@@ -179,90 +159,6 @@ void ShortenChainNames(gemmi::Structure& st) {
   const auto& chains = st.models[0].chains;
   if (std::any_of(chains.begin(), chains.end(), [](const gemmi::Chain& c) { return c.name.size() > 2; }))
     gemmi::shorten_chain_names(st);
-}
-
-// Residue names longer than the three PDB columns (new chemical components have five
-// characters) are cut to three, everywhere they are written, so that the columns after
-// them stay in place. Done after the HET records, which look the full names up.
-void CutResidueNames(gemmi::Structure& st) {
-  auto cut = [](std::string& name) {
-    if (name.size() > 3) name.resize(3);
-  };
-  for (gemmi::Chain& chain : st.models[0].chains)
-    for (gemmi::Residue& res : chain.residues) cut(res.name);
-  for (gemmi::Entity& entity : st.entities)
-    for (std::string& names : entity.full_sequence) {
-      names = gemmi::Entity::first_mon(names);
-      cut(names);
-    }
-  for (gemmi::Helix& h : st.helices) {
-    cut(h.start.res_id.name);
-    cut(h.end.res_id.name);
-  }
-  for (gemmi::Sheet& sheet : st.sheets)
-    for (gemmi::Sheet::Strand& s : sheet.strands)
-      for (gemmi::AtomAddress* a : {&s.start, &s.end, &s.hbond_atom1, &s.hbond_atom2}) cut(a->res_id.name);
-  for (gemmi::Connection& c : st.connections) {
-    cut(c.partner1.res_id.name);
-    cut(c.partner2.res_id.name);
-  }
-}
-
-// The ATOM, HETATM and TER records of a model in the columns of gemmi's PDB writer, by
-// its rules for HETATM, TER and the hybrid-36 numbers of large entries, written with the
-// text builder: the C library's printf, which gemmi's writer runs on here, took a third
-// of the whole translation of a large entry. No ANISOU records: the import reads none.
-void WriteAtoms(const gemmi::Model& model, TTextBuilder& out) {
-  char number[8];
-  int serial = 0;
-  auto writeSerial = [&] {
-    if (++serial < 100000)
-      out.Int(serial, 5);
-    else
-      out.Text(gemmi::impl::encode_serial_in_hybrid36(number, serial));
-  };
-  for (const gemmi::Chain& chain : model.chains) {
-    for (const gemmi::Residue& res : chain.residues) {
-      const bool het = gemmi::impl::use_hetatm(res);
-      std::string residue;  // columns 18-27: name, chain, number and insertion code
-      residue.reserve(10);
-      residue.append(3 - std::min<std::size_t>(res.name.size(), 3), ' ').append(res.name, 0, 3);
-      residue.append(2 - std::min<std::size_t>(chain.name.size(), 2), ' ').append(chain.name, 0, 2);
-      residue += gemmi::impl::write_seq_id(number, res.seqid);
-      for (const gemmi::Atom& a : res.atoms) {
-        out.Text(het ? "HETATM" : "ATOM  ");
-        writeSerial();
-        out.Char(' ');
-        const std::string name = a.padded_name();
-        out.Text(std::string_view(name).substr(0, 4));
-        out.Blanks(4 - static_cast<int>(std::min<std::size_t>(name.size(), 4)));
-        out.Char(a.altloc ? static_cast<char>(std::toupper(static_cast<unsigned char>(a.altloc))) : ' ');
-        out.Text(residue);
-        out.Blanks(3);
-        for (double v : {a.pos.x, a.pos.y, a.pos.z}) out.Fixed(v, 3, 8);
-        out.Fixed(a.occ, 2, 6);
-        out.Fixed(std::min(a.b_iso, 999.99f), 2, 6);
-        out.Blanks(6);
-        out.Text(std::string_view(res.segment).substr(0, 4));
-        out.Blanks(4 - static_cast<int>(std::min<std::size_t>(res.segment.size(), 4)));
-        out.Right(a.element.uname(), 2);
-        if (a.charge) {
-          out.Char(static_cast<char>('0' + std::abs(a.charge)));
-          out.Char(a.charge > 0 ? '+' : '-');
-        }
-        out.Char('\n');
-      }
-      // TER ends a chain's polymer, before its ligands and water.
-      if (!res.atoms.empty() && res.entity_type == gemmi::EntityType::Polymer &&
-          (&res == &chain.residues.back() || (&res + 1)->entity_type != gemmi::EntityType::Polymer)) {
-        out.Text("TER   ");
-        writeSerial();
-        out.Blanks(6);
-        out.Text(residue);
-        out.Char('\n');
-      }
-    }
-  }
 }
 
 // Tags of the block that is read must not repeat (gemmi's rule). Checked here rather than
@@ -492,16 +388,133 @@ bool ReadStructure(gemmi::cif::Document& doc, const std::string& name, gemmi::St
   return true;
 }
 
-// The header gemmi writes (HEADER, SEQRES, HELIX, SHEET, SSBOND, ...) with the COMPND and
-// HET records after its HEADER line.
-std::string HeaderText(gemmi::cif::Block& block, gemmi::Structure& st) {
-  std::string extra;
-  AddCompound(block, st, extra);
-  AddHetGroups(block, st.models[0], extra);
-  CutResidueNames(st);
-  std::string header = gemmi::make_pdb_headers(st);
-  const std::size_t pos = header.compare(0, 6, "HEADER") == 0 ? header.find('\n') + 1 : 0;
-  return header.insert(pos, extra);
+// The one column of the PDB records that keys sequences, helices, sheets and bonds by
+// chain: the last character of the chain's name.
+char ChainColumn(const std::string& name) { return name.empty() ? ' ' : name.back(); }
+
+// A residue name in its three columns, right-aligned, cut after three characters (new
+// chemical components have five).
+std::string ResidueField(const std::string& name) {
+  const std::string cut = name.substr(0, 3);
+  return std::string(3 - cut.size(), ' ') + cut;
+}
+
+// A residue number and insertion code as the import's residue identifier: numbers from
+// -999 to 9999 in four columns, larger ones in hybrid-36 as PDB files write them; a number
+// that no atom can have (see ReadAtomTable) as one that matches none.
+TResidueId ResidueIdOf(const gemmi::SeqId& seqid) {
+  if (!seqid.num || *seqid.num < LowestResidueNumber || *seqid.num > HighestResidueNumber) return "****";
+  char number[8];
+  gemmi::impl::write_seq_id(number, seqid);
+  number[4] = seqid.icode ? seqid.icode : ' ';
+  return std::string(number + 1, 4);
+}
+
+// The atoms of the model, chain by chain, with a run of ATOM records ending after each
+// chain's polymer, before its ligands and water.
+void AddAtoms(const gemmi::Model& model, TPdbEntry& entry, THetGroupList& groups) {
+  TRunTracker runs;
+  int serial = 0;
+  for (const gemmi::Chain& chain : model.chains)
+    for (const gemmi::Residue& res : chain.residues) {
+      const bool het = gemmi::impl::use_hetatm(res);
+      const std::string residueName = ResidueField(res.name);
+      const TResidueId residueId = ResidueIdOf(res.seqid);
+      for (const gemmi::Atom& atom : res.atoms) {
+        TPdbAtom& a = entry.Atoms.emplace_back();
+        a.Hetero = het;
+        a.Run = runs.Atom(het);
+        a.Serial = ++serial;
+        a.Name = atom.padded_name();
+        a.Name.resize(4, ' ');
+        a.ResidueName = residueName;
+        a.ResidueId = residueId;
+        const std::string element = atom.element.uname();
+        a.Element = std::string(2 - std::min<std::size_t>(element.size(), 2), ' ') + element.substr(0, 2);
+        a.X = atom.pos.x;
+        a.Y = atom.pos.y;
+        a.Z = atom.pos.z;
+        NoteHetGroup(groups, a);
+      }
+      if (!res.atoms.empty() && res.entity_type == gemmi::EntityType::Polymer &&
+          (&res == &chain.residues.back() || (&res + 1)->entity_type != gemmi::EntityType::Polymer)) {
+        runs.Ter();
+        ++serial;  // a TER record takes a serial of its own
+      }
+    }
+  entry.RunCount = runs.Runs();
+}
+
+// The sequence of each polymer chain, its helices, sheets and disulphide bonds.
+void AddSecondaryStructure(const gemmi::Structure& st, TPdbEntry& entry) {
+  const gemmi::Model& model = st.models[0];
+  for (const gemmi::Chain& chain : model.chains) {
+    const gemmi::Entity* entity = st.get_entity_of(chain.get_polymer());
+    if (!entity || entity->full_sequence.empty()) continue;
+    TSeqRes& seq = entry.SeqRes.emplace_back();
+    seq.ChainId = ChainColumn(chain.name);
+    seq.Count = static_cast<int>(entity->full_sequence.size());
+    for (const std::string& names : entity->full_sequence)
+      seq.Names.push_back(ResidueField(gemmi::Entity::first_mon(names)));
+  }
+  for (const gemmi::Helix& h : st.helices)
+    entry.Helices.push_back({ChainColumn(h.start.chain_name),
+                             {ResidueIdOf(h.start.res_id.seqid), ResidueIdOf(h.end.res_id.seqid)}});
+  for (const gemmi::Sheet& sheet : st.sheets) {
+    if (sheet.strands.empty()) continue;
+    TSheetRecord& record = entry.Sheets.emplace_back();
+    record.ChainId = ChainColumn(sheet.strands[0].start.chain_name);
+    for (const gemmi::Sheet::Strand& s : sheet.strands)
+      record.Strands.push_back({ResidueIdOf(s.start.res_id.seqid), ResidueIdOf(s.end.res_id.seqid)});
+  }
+  for (const gemmi::Connection& con : st.connections) {
+    if (con.type != gemmi::Connection::Disulf) continue;
+    const gemmi::const_CRA a = model.find_cra(con.partner1, true), b = model.find_cra(con.partner2, true);
+    if (a.atom && b.atom)
+      entry.SSBonds.push_back(
+          {ChainColumn(a.chain->name), {ResidueIdOf(a.residue->seqid), ResidueIdOf(b.residue->seqid)}});
+  }
+}
+
+// The hetero groups (HETATM residues other than water), described by their chemical
+// component's name, as the options dialog lists them.
+void AddHetGroups(gemmi::cif::Block& block, const gemmi::Model& model, THetGroupList& groups) {
+  std::map<std::string, std::string> names;
+  for (auto row : block.find("_chem_comp.", {"id", "?name"}))
+    if (row.has2(1)) names[row.str(0)] = OneLine(row.str(1));
+  for (const gemmi::Chain& chain : model.chains)
+    for (const gemmi::Residue& res : chain.residues) {
+      if (!gemmi::impl::use_hetatm(res) || res.is_water()) continue;
+      auto n = names.find(res.name);
+      groups.Add(ResidueField(res.name), fmt::format("{:<40.40}", n != names.end() ? n->second : ""));
+    }
+}
+
+// The header text, as a PDB entry has it, for the remarks and the structure's name: gemmi's
+// header (HEADER, TITLE, REMARK ...) with COMPND records for the polymer entities after its
+// HEADER line. The records the entry already holds from the structure are left out.
+void AddHeader(gemmi::cif::Block& block, gemmi::Structure& st, TPdbEntry& entry) {
+  const std::vector<std::string> compound = CompoundLines(block, st);
+  st.helices.clear();
+  st.sheets.clear();
+  gemmi::PdbWriteOptions options;
+  options.seqres_records = options.ssbond_records = options.link_records = options.cispep_records = false;
+  std::ostringstream os;
+  gemmi::impl::write_header(st, os, options);
+  const std::string header = os.str();
+  bool compoundAdded = false;
+  auto addCompound = [&] {
+    for (const std::string& line : compound) AddHeaderRecord(entry, std::string_view(line).substr(0, 80));
+    compoundAdded = true;
+  };
+  for (std::size_t at = 0; at < header.size();) {
+    const std::size_t end = std::min(header.find('\n', at), header.size());
+    const std::string_view line = std::string_view(header).substr(at, std::min<std::size_t>(end - at, 80));
+    if (!compoundAdded && line.substr(0, 6) != "HEADER") addCompound();
+    AddHeaderRecord(entry, line);
+    at = end + 1;
+  }
+  if (!compoundAdded) addCompound();
 }
 
 }  // namespace
@@ -513,8 +526,8 @@ bool IsMmcifFileName(const std::string& fileName) {
 
 bool IsGzipFileName(const std::string& fileName) { return EndsWithNoCase(fileName, ".gz"); }
 
-bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::string& pdbText,
-                    std::string& why) {
+bool MmcifToEntry(std::string_view cifText, const std::string& name, TPdbEntry& entry, std::string& why) {
+  entry = TPdbEntry{};
   try {
     gemmi::cif::Document doc = ReadDocument(cifText, name);
     if (doc.blocks.empty()) {
@@ -524,19 +537,11 @@ bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::stri
     gemmi::Structure st;
     if (!ReadStructure(doc, name, st, why)) return false;
     ShortenChainNames(st);
-    // One buffer, made large enough for the atom records up front.
-    TTextBuilder out;
-    std::size_t records = 16;
-    for (const gemmi::Chain& chain : st.models[0].chains) {
-      records += chain.residues.size();  // room for TER records
-      for (const gemmi::Residue& res : chain.residues) records += res.atoms.size();
-    }
-    const std::string header = HeaderText(doc.blocks[0], st);
-    out.Reserve(header.size() + 81 * records);
-    out.Text(header);
-    WriteAtoms(st.models[0], out);
-    out.Text("END\n");
-    pdbText = std::move(out.Str());
+    THetGroupList groups(entry);
+    AddHetGroups(doc.blocks[0], st.models[0], groups);
+    AddAtoms(st.models[0], entry, groups);
+    AddSecondaryStructure(st, entry);
+    AddHeader(doc.blocks[0], st, entry);
     return true;
   } catch (const std::bad_alloc&) {
     why = fmt::format("{} is too large to read into memory.", name);
@@ -544,29 +549,26 @@ bool MmcifToPdbText(std::string_view cifText, const std::string& name, std::stri
     // gemmi's messages name the file and the line of a syntax error.
     why = fmt::format("{} could not be read as mmCIF: {}", name, OneLine(e.what()));
   }
+  entry = TPdbEntry{};
   return false;
 }
 
-bool ReadPdbText(const std::string& fileName, TTextReader& reader, std::string& why) {
+bool ReadStructureFile(const std::string& fileName, TPdbEntry& entry, std::string& why) {
+  TTextReader reader;
   if (int error = reader.Open(fileName)) {
     why = fmt::format("{} could not be read: {}.", fileName, IOErrorText(error));
     return false;
   }
-  std::string text;
   try {
+    std::string text;
     if (IsGzipFileName(fileName) && !Gunzip(reader.Text(), fileName, text, why, MaxGzipTextSize))
       return false;
-    if (IsMmcifFileName(fileName)) {
-      std::string pdb;
-      if (!MmcifToPdbText(IsGzipFileName(fileName) ? text : reader.Text(), fileName, pdb, why)) return false;
-      text = std::move(pdb);
-    } else if (!IsGzipFileName(fileName)) {
-      return true;  // PDB text as it is
-    }
+    const std::string_view content = IsGzipFileName(fileName) ? std::string_view(text) : reader.Text();
+    if (IsMmcifFileName(fileName)) return MmcifToEntry(content, fileName, entry, why);
+    if (ReadPdbEntry(content, entry)) return true;
+    why = fmt::format("{}: a SHEET record has no readable strand count.", fileName);
   } catch (const std::bad_alloc&) {
     why = fmt::format("{} is too large to read into memory.", fileName);
-    return false;
   }
-  reader = TTextReader(std::move(text));
-  return true;
+  return false;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr std::size_t MaxLineLength = 80;
 const char* const ConvertError = "Error converting pdb file";
 const char* const ImportCaption = "PDB import";
 const char* const NoUsableData = "Sorry, this file contains no data which is useable by VEXA.";
@@ -31,61 +30,6 @@ constexpr std::array<char, 21> ResidueCodes = {'D', 'E', 'K', 'R', 'H', 'M', 'C'
                                                'V', 'L', 'I', 'G', 'P', 'S', 'T', 'N', 'Q', 'U'};
 constexpr std::array<const char*, 10> NucleicNames = {"  U", "  C", "  A", "  T", "  G",
                                                       "PSU", "1MG", "H2U", "5MC", "5MU"};
-
-// Columns col..col+width-1 (1-based) of a line, padded with blanks where the line is short,
-// so that fixed fields always have their width.
-std::string Field(std::string_view line, std::size_t col, std::size_t width) {
-  std::string f(width, ' ');
-  if (col - 1 < line.size()) {
-    std::string_view part = line.substr(col - 1, width);
-    f.replace(0, part.size(), part);
-  }
-  return f;
-}
-
-char Column(std::string_view line, std::size_t col) { return col - 1 < line.size() ? line[col - 1] : ' '; }
-
-bool IsRecord(std::string_view line, std::string_view type) { return Field(line, 1, 6) == type; }
-
-// The lines of a file, each cut to 80 characters as the import reads them.
-class TLines {
- public:
-  explicit TLines(std::string_view text) : Text(text) {}
-  bool Next(std::string_view& line) {
-    if (Pos >= Text.size()) return false;
-    std::size_t end = Text.find_first_of("\r\n", Pos);
-    if (end == std::string_view::npos) end = Text.size();
-    line = Text.substr(Pos, std::min(end - Pos, MaxLineLength));
-    Pos = end;
-    if (Pos < Text.size() && Text[Pos] == '\r') ++Pos;
-    if (Pos < Text.size() && Text[Pos] == '\n') ++Pos;
-    return true;
-  }
-  std::size_t Position() const { return Pos; }
-  void Seek(std::size_t p) { Pos = p; }
-
- private:
-  std::string_view Text;
-  std::size_t Pos = 0;
-};
-
-// Watches for the end of the first model of an entry: its ENDMDL record, or the MODEL
-// record of the second model where ENDMDL is missing.
-class TFirstModel {
- public:
-  bool EndsAt(std::string_view line) {
-    if (IsRecord(line, "ENDMDL")) Done = true;
-    if (IsRecord(line, "MODEL ")) {
-      if (SeenModel) Done = true;
-      SeenModel = true;
-    }
-    return Done;
-  }
-  bool Ended() const { return Done; }
-
- private:
-  bool SeenModel = false, Done = false;
-};
 
 // The chains that a SEQRES-keyed record (SSBOND, HELIX, SHEET) with this chain identifier
 // belongs to: every SEQRES chain with that identifier, or chain 1 when there is only one.
@@ -103,49 +47,6 @@ void AddCounted(TBoundedList<T, N>& list, const T& item, int& overflow) {
 
 bool IsWaterOrCap(std::string_view residueName) {
   return residueName == "HOH" || residueName == "ACE" || residueName == "FOR" || residueName == "DOD";
-}
-
-void AddHetGroup(TPdbTables& t, const std::string& id, const std::string& description) {
-  auto& groups = t.HetGroups.Items;
-  if (std::none_of(groups.begin(), groups.end(), [&](const THetGroup& g) { return g.Id == id; }))
-    AddCounted(t.HetGroups, THetGroup{id, description, false}, t.Overflow.HetGroups);
-}
-
-// A HETATM record whose group has no HET record (common in files written by programs)
-// still gets its group, so that importing everything takes the ligand too. Water gets
-// none: it is imported only where a HET record names it.
-void NoteHetGroup(TPdbTables& t, std::string_view line) {
-  std::string name = Field(line, 18, 3);
-  if (name != "HOH" && name != "DOD") AddHetGroup(t, name, "(no HET record)");
-}
-
-// Most entries leave the description of a HET record blank and name the group in its
-// HETNAM records (columns 12-14 the group, 16-70 the name, continued on lines numbered in
-// columns 9-10): that name describes a group without a description of its own.
-void NameHetGroup(TPdbTables& t, std::string_view line, std::string& namedGroup) {
-  const std::string id = Field(line, 12, 3);
-  const std::string text(Trim(Field(line, 16, 55)));
-  const bool continued = !Trim(Field(line, 9, 2)).empty();
-  for (THetGroup& g : t.HetGroups.Items) {
-    if (g.Id != id) continue;
-    if (continued && namedGroup == id) {
-      if (!g.Description.empty() && g.Description.back() != '-') g.Description += ' ';
-      g.Description += text;
-    } else if (!continued && Trim(g.Description).empty()) {
-      g.Description = text;
-      namedGroup = id;
-    }
-    return;
-  }
-}
-
-// Text continued over several records (COMPND, TITLE): each line's columns 11-80 joined
-// by a blank, or directly after a line that ends in a hyphen.
-void AppendContinued(std::string& text, std::string_view line) {
-  const std::string_view part = Trim(line.substr(std::min<std::size_t>(10, line.size())));
-  if (part.empty()) return;
-  if (!text.empty() && text.back() != '-') text += ' ';
-  text += part;
 }
 
 // What the structure is called: the first MOLECULE of the COMPND records (up to its
@@ -197,9 +98,9 @@ bool IsStandardResidue(std::string_view field) {
          std::find(Others.begin(), Others.end(), field) != Others.end();
 }
 
-// The element symbol of the element column (77-78), "" when it is blank or not letters.
-std::string ElementColumn(std::string_view record) {
-  std::string e(Trim(Field(record, 77, 2)));
+// The element symbol of the element field, "" when it is blank or not letters.
+std::string ElementSymbol(std::string_view field) {
+  std::string e(Trim(field));
   if (e.empty() ||
       !std::all_of(e.begin(), e.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
     return {};
@@ -208,9 +109,9 @@ std::string ElementColumn(std::string_view record) {
   return e;
 }
 
-// The first letter of the atom name (13-16) after blanks and digits, "" when none.
-std::string FirstLetterOfName(std::string_view record) {
-  for (char c : Field(record, 13, 4)) {
+// The first letter of the atom name after blanks and digits, "" when none.
+std::string FirstLetterOfName(std::string_view name) {
+  for (char c : name) {
     if (c == ' ' || std::isdigit(static_cast<unsigned char>(c))) continue;
     if (std::isalpha(static_cast<unsigned char>(c)))
       return std::string(1, static_cast<char>(std::toupper(c)));
@@ -221,20 +122,22 @@ std::string FirstLetterOfName(std::string_view record) {
 
 }  // namespace
 
-TPdbAtomName SplitAtomName(std::string_view record) {
-  std::string part = Field(record, 13, 2), rest = Field(record, 15, 2);
+TPdbAtomName SplitAtomName(const TPdbAtom& atom) {
+  std::string name = atom.Name;
+  name.resize(4, ' ');
+  std::string part = name.substr(0, 2), rest = name.substr(2, 2);
   const bool letterSecond = std::isalpha(static_cast<unsigned char>(part[1]));
   if (std::isdigit(static_cast<unsigned char>(part[0])))
     part[0] = ' ';
   else if (part[0] != ' ' && part[1] >= 'A' && part[1] <= 'Z')
     part[1] = static_cast<char>(part[1] + 32);
-  // The element column, where present, names the element. Without it, the names of
+  // The element field, where present, names the element. Without it, the names of
   // standard residues give it by their first letter (simulation packages write "CA  " for
   // an alpha carbon and "HG11" for a hydrogen, which the column rule reads as calcium and
   // mercury); and a letter followed by a digit ("C1" of a ligand) is a one-letter element.
   // Hetero groups otherwise keep the column rule, so that "ZN" and "CA" ions stay metals.
-  std::string symbol = ElementColumn(record);
-  if (symbol.empty() && IsStandardResidue(Field(record, 18, 3))) symbol = FirstLetterOfName(record);
+  std::string symbol = ElementSymbol(atom.Element);
+  if (symbol.empty() && IsStandardResidue(atom.ResidueName)) symbol = FirstLetterOfName(name);
   if (symbol.empty() && part[0] != ' ' && !letterSecond && part[1] != ' ') symbol = part.substr(0, 1);
   if (symbol.empty()) return {part, rest};
   std::string_view current = std::string_view(part).substr(part[0] == ' ' ? 1 : 0);
@@ -244,8 +147,8 @@ TPdbAtomName SplitAtomName(std::string_view record) {
       }))
     return {part, rest};
   if (symbol.size() == 1) {
-    // A one-letter element in column 13 starts a four-character name.
-    if (Column(record, 13) == symbol[0]) rest = Field(record, 14, 2);
+    // A one-letter element first in the name starts a four-character name.
+    if (name[0] == symbol[0]) rest = name.substr(1, 2);
     return {" " + symbol, rest};
   }
   return {symbol, rest};
@@ -329,128 +232,79 @@ std::string TPdbOverflow::Describe() const {
 // ---------------------------------------------------------------------------------------
 // Scan
 
-bool TProtin::Scan(std::string_view text) {
+bool TProtin::Scan(std::string_view pdbText) { return ReadPdbEntry(pdbText, Entry) && Scan(); }
+
+bool TProtin::Scan() {
   Tables = TPdbTables{};
-  RemarksText.clear();
   TPdbTables& t = Tables;
-  TLines lines(text);
-  std::string_view line;
-  int atomChain = 1;            // chains of ATOM records, delimited by TER
-  int previousSeqId = -1;       // chain identifier of the previous SEQRES line; -1 before any
-  bool firstModelDone = false;  // only the first model of a multi-model entry is imported
-  std::string namedGroup;       // the hetero group the last HETNAM record named
-  std::string compound, title;  // the text of the COMPND and TITLE records
-
-  TFirstModel model;
-  while (lines.Next(line)) {
-    const std::string type = Field(line, 1, 6);
-    if (model.EndsAt(line)) firstModelDone = true;
-    if (firstModelDone && (type == "ATOM  " || type == "HETATM" || type == "TER   ")) continue;
-
-    if (type == "ATOM  ") {
-      // Chains past the table keep no residue list; their atoms are converted all the same
-      // when there are no SEQRES chains, and belong to no SEQRES chain otherwise.
-      TPdbChain* chain = atomChain <= MaxPdbChains ? &t.Chains[atomChain - 1] : nullptr;
-      std::string previousId;
-      bool first = true;
-      for (bool more = true; more;) {
-        if (IsRecord(line, "HETATM")) NoteHetGroup(t, line);
-        if (IsRecord(line, "ATOM  ")) {
-          std::string id = Field(line, 24, 4);
-          if (chain) {
-            ++chain->ChainAtomCount;
-            if (first || id != previousId) {
-              AddCounted(chain->AtomResidueIds, id, t.Overflow.AtomResidueIds);
-              chain->AtomResidueNames.Add(Field(line, 18, 3));
-            }
-          }
-          if (IsNucleicResidue(Field(line, 18, 3))) t.IsNucleic = true;
-          previousId = id;
-          first = false;
-        }
-        more = lines.Next(line) && !IsRecord(line, "TER   ") && !model.EndsAt(line);
-      }
-      ++atomChain;
-      if (model.Ended()) firstModelDone = true;
-      continue;
+  int previousSeqId = -1;  // chain identifier of the previous SEQRES record; -1 before any
+  for (const TSeqRes& seq : Entry.SeqRes) {
+    const char id = seq.ChainId;
+    if (id == ' ') {
+      t.SeqChainCount = std::max(t.SeqChainCount, 1);
+    } else if (id != previousSeqId || t.SeqChainCount == 0) {
+      ++t.SeqChainCount;
+      if (t.SeqChainCount <= MaxPdbChains)
+        t.Chains[t.SeqChainCount - 1].ChainId = id;
+      else
+        ++t.Overflow.Chains;
     }
-    if (type == "HEADER" || type == "COMPND" || type == "REMARK" || type == "OBSLTE" || type == "JRNL  " ||
-        type == "SOURCE" || type == "AUTHOR" || type == "REVDAT" || type == "SPRSDE") {
-      std::string remark(line.substr(std::min<std::size_t>(10, line.size()), 60));
-      RemarksText += remark + "\n";
-      if (type == "COMPND") {
-        t.CompoundLine = remark;
-        AppendContinued(compound, line);
-      }
-    } else if (type == "TITLE ") {
-      AppendContinued(title, line);
-    } else if (type == "SEQRES") {
-      char id = Column(line, 12);
-      if (id == ' ') {
-        t.SeqChainCount = std::max(t.SeqChainCount, 1);
-      } else if (id != previousSeqId || t.SeqChainCount == 0) {
-        ++t.SeqChainCount;
-        if (t.SeqChainCount <= MaxPdbChains)
-          t.Chains[t.SeqChainCount - 1].ChainId = id;
-        else
-          ++t.Overflow.Chains;
-      }
-      previousSeqId = id;
-      if (t.SeqChainCount > MaxPdbChains) continue;
-      TPdbChain& chain = t.Chains[t.SeqChainCount - 1];
-      for (std::size_t col = 20; col <= 68; col += 4) {
-        std::string name = Field(line, col, 3);
-        if (name == "   ") break;
-        AddCounted(chain.SeqResidues, name, t.Overflow.SeqResidues);
-      }
-      if (chain.SeqResidues.Count() == 1) {
-        int count = 0;
-        if (!ParseInt(Field(line, 14, 4), count)) return false;
-        const std::string name = chain.SeqResidues.Items[0];
-        for (int k = 1; k < count; ++k) AddCounted(chain.SeqResidues, name, t.Overflow.SeqResidues);
-      }
-    } else if (type == "SSBOND") {
-      TResidueRange pair{Field(line, 19, 4), Field(line, 33, 4)};
-      ForMatchingChains(t, Column(line, 16),
-                        [&](TPdbChain& c) { AddCounted(c.SSBonds, pair, t.Overflow.SSBonds); });
-    } else if (type == "HELIX ") {
-      TResidueRange helix{Field(line, 23, 4), Field(line, 35, 4)};
-      ForMatchingChains(t, Column(line, 20),
-                        [&](TPdbChain& c) { AddCounted(c.Helices, helix, t.Overflow.Helices); });
-    } else if (type == "SHEET ") {
-      int strands = 0;
-      if (!ParseInt(Field(line, 15, 2), strands)) return false;
-      TPdbSheet sheet;
-      sheet.Strands.Add({Field(line, 24, 4), Field(line, 35, 4)});
-      // The further strands are the next non-empty lines; a line that is no SHEET record
-      // is left for the scan rather than swallowed by a wrong count.
-      for (int k = 1; k < strands; ++k) {
-        std::size_t at = lines.Position();
-        std::string_view next;
-        bool found = false;
-        while (lines.Next(next))
-          if (!Trim(next).empty()) {
-            found = true;
-            break;
-          }
-        if (!found || !IsRecord(next, "SHEET ")) {
-          lines.Seek(at);
-          break;
-        }
-        AddCounted(sheet.Strands, TStrand{Field(next, 24, 4), Field(next, 35, 4)}, t.Overflow.Strands);
-      }
-      ForMatchingChains(t, Column(line, 22),
-                        [&](TPdbChain& c) { AddCounted(c.ChainSheets, sheet, t.Overflow.Sheets); });
-    } else if (type == "HET   ") {
-      AddHetGroup(t, Field(line, 8, 3), Field(line, 31, 40));
-    } else if (type == "HETNAM") {
-      NameHetGroup(t, line, namedGroup);
-    } else if (type == "HETATM") {
-      if (!IsWaterOrCap(Field(line, 18, 3))) ++t.HetAtomCount;
-      NoteHetGroup(t, line);
+    previousSeqId = id;
+    if (t.SeqChainCount > MaxPdbChains) continue;
+    TPdbChain& chain = t.Chains[t.SeqChainCount - 1];
+    for (const std::string& name : seq.Names) AddCounted(chain.SeqResidues, name, t.Overflow.SeqResidues);
+    // A record naming one residue stands for a chain of that many of it.
+    if (chain.SeqResidues.Count() == 1) {
+      if (seq.Count < 0) return false;
+      const std::string name = chain.SeqResidues.Items[0];
+      const int fits = static_cast<int>(std::min<std::size_t>(seq.Count, MaxChainResidues));
+      for (int k = 1; k < fits; ++k) chain.SeqResidues.Add(name);
+      t.Overflow.SeqResidues += std::max(seq.Count - fits, 0);
     }
   }
-  t.StructureName = NameOfStructure(compound, title);
+
+  // The residues of each run of ATOM records, for the options dialog. Chains past the
+  // table keep no residue list; their atoms are converted all the same when there are no
+  // SEQRES chains, and belong to no SEQRES chain otherwise.
+  TPdbChain* chain = nullptr;
+  int run = -1;
+  const std::string* previousId = nullptr;
+  for (const TPdbAtom& a : Entry.Atoms) {
+    if (a.Hetero) {
+      if (a.Run < 0 && !IsWaterOrCap(a.ResidueName)) ++t.HetAtomCount;
+      continue;
+    }
+    if (a.Run != run) {
+      run = a.Run;
+      chain = run < MaxPdbChains ? &t.Chains[static_cast<std::size_t>(run)] : nullptr;
+      previousId = nullptr;
+    }
+    if (chain) {
+      ++chain->ChainAtomCount;
+      if (!previousId || a.ResidueId != *previousId) {
+        AddCounted(chain->AtomResidueIds, a.ResidueId, t.Overflow.AtomResidueIds);
+        chain->AtomResidueNames.Add(a.ResidueName);
+      }
+    }
+    if (IsNucleicResidue(a.ResidueName)) t.IsNucleic = true;
+    previousId = &a.ResidueId;
+  }
+
+  for (const TChainRange& bond : Entry.SSBonds)
+    ForMatchingChains(t, bond.ChainId,
+                      [&](TPdbChain& c) { AddCounted(c.SSBonds, bond.Range, t.Overflow.SSBonds); });
+  for (const TChainRange& helix : Entry.Helices)
+    ForMatchingChains(t, helix.ChainId,
+                      [&](TPdbChain& c) { AddCounted(c.Helices, helix.Range, t.Overflow.Helices); });
+  for (const TSheetRecord& record : Entry.Sheets) {
+    TPdbSheet sheet;
+    for (const TStrand& strand : record.Strands) AddCounted(sheet.Strands, strand, t.Overflow.Strands);
+    ForMatchingChains(t, record.ChainId,
+                      [&](TPdbChain& c) { AddCounted(c.ChainSheets, sheet, t.Overflow.Sheets); });
+  }
+  for (const THetGroup& group : Entry.HetGroups) AddCounted(t.HetGroups, group, t.Overflow.HetGroups);
+  t.CompoundLine = Entry.CompoundLine;
+  t.StructureName = NameOfStructure(Entry.Compound, Entry.Title);
   return true;
 }
 
@@ -474,113 +328,71 @@ void TProtin::SelectEverything() {
 
 namespace {
 
-// An accepted record and the residue number it gets.
+// An accepted atom and the residue number it gets.
 struct TAcceptedAtom {
-  std::string_view Line;
+  const TPdbAtom* Atom;
   int ResidueNumber;
-  double X = 0, Y = 0, Z = 0;
 };
 
-// Counts residues by changes of the residue identifier (columns 24-27).
+// Counts residues by changes of the residue identifier.
 struct TResidueCounter {
   int Counter = 0;
-  std::string Previous;
-  bool Started = false;
-  int Next(std::string_view line) {
-    std::string id = Field(line, 24, 4);
-    if (!Started || id != Previous) ++Counter;
-    Previous = id;
-    Started = true;
+  const std::string* Previous = nullptr;
+  int Next(const TPdbAtom& a) {
+    if (!Previous || a.ResidueId != *Previous) ++Counter;
+    Previous = &a.ResidueId;
     return Counter;
   }
 };
-
-// The blocks of ATOM records, each from an ATOM line to its TER line, in the first model.
-std::vector<std::vector<std::string_view>> AtomBlocks(std::string_view text) {
-  std::vector<std::vector<std::string_view>> blocks;
-  TLines lines(text);
-  std::string_view line;
-  bool inBlock = false;
-  TFirstModel model;
-  while (lines.Next(line)) {
-    if (model.EndsAt(line)) break;
-    if (IsRecord(line, "TER   ")) {
-      inBlock = false;
-    } else if (IsRecord(line, "ATOM  ")) {
-      if (!inBlock) blocks.emplace_back();
-      inBlock = true;
-      blocks.back().push_back(line);
-    }
-  }
-  return blocks;
-}
-
-// A coordinate field (eight columns). Exponents can make eight columns say 5E+99, which
-// no structure holds and the model file could not keep: such a value is unreadable.
-bool ReadCoordinate(std::string_view line, std::size_t col, double& value) {
-  constexpr double Largest = 1.0e9;
-  return ParseReal(Field(line, col, 8), value) && value > -Largest && value < Largest;
-}
 
 bool InSegments(const TPdbChain& chain, int residue) {
   return std::any_of(chain.Segments.Items.begin(), chain.Segments.Items.end(),
                      [residue](const TSegment& s) { return residue >= s.First && residue <= s.Last; });
 }
 
-bool AcceptedByMode(const TPdbChain& chain, std::string_view line, bool nucleic) {
+bool AcceptedByMode(const TPdbChain& chain, const TPdbAtom& atom, bool nucleic) {
   if (chain.ChainMode != cmBackbone || nucleic) return true;
-  TPdbAtomName n = SplitAtomName(line);
+  TPdbAtomName n = SplitAtomName(atom);
   if ((n.NameRest[0] == 'A' || n.NameRest[0] == ' ') && n.ElementPart[1] != 'O') return true;
-  int position = ResidueCodePosition(Field(line, 18, 3));
+  int position = ResidueCodePosition(atom.ResidueName);
   return position >= 0 && (chain.ResidueTypeSet >> position & 1u);
 }
 
 }  // namespace
 
-void TProtin::Convert(std::string_view text, std::string& molText, int& atomCount) {
+void TProtin::Convert(std::string& molText, int& atomCount) {
   std::vector<TAcceptedAtom> accepted;
   TResidueCounter residues;
-  const auto blocks = AtomBlocks(text);
   if (Tables.SeqChainCount == 0) {
-    for (const auto& block : blocks)
-      for (std::string_view line : block) accepted.push_back({line, residues.Next(line)});
+    for (const TPdbAtom& a : Entry.Atoms)
+      if (!a.Hetero) accepted.push_back({&a, residues.Next(a)});
   } else {
+    // Chain k is the k-th run of ATOM records.
     for (int k = 1; k <= std::min(Tables.SeqChainCount, MaxPdbChains); ++k) {
       TPdbChain& chain = Tables.Chains[k - 1];
       std::sort(chain.Segments.Items.begin(), chain.Segments.Items.end(),
                 [](const TSegment& a, const TSegment& b) { return a.First < b.First; });
-      residues.Counter = 0;
-      residues.Started = false;
-      if (static_cast<std::size_t>(k) > blocks.size() || chain.Segments.Count() == 0) continue;
-      for (std::string_view line : blocks[k - 1]) {
-        int number = residues.Next(line);
-        if (InSegments(chain, number) && AcceptedByMode(chain, line, Tables.IsNucleic))
-          accepted.push_back({line, number});
+      residues = {};
+      if (k > Entry.RunCount || chain.Segments.Count() == 0) continue;
+      for (const TPdbAtom& a : Entry.Atoms) {
+        if (a.Hetero || a.Run != k - 1) continue;
+        int number = residues.Next(a);
+        if (InSegments(chain, number) && AcceptedByMode(chain, a, Tables.IsNucleic))
+          accepted.push_back({&a, number});
       }
     }
   }
-  // Hetero atoms of the selected groups, in file order, from the first model.
-  TLines lines(text);
-  std::string_view line;
-  TFirstModel model;
-  while (lines.Next(line) && !model.EndsAt(line)) {
-    if (!IsRecord(line, "HETATM")) continue;
-    std::string name = Field(line, 18, 3);
-    const auto& groups = Tables.HetGroups.Items;
-    if (std::any_of(groups.begin(), groups.end(),
-                    [&](const THetGroup& g) { return g.Selected && g.Id == name; }))
-      accepted.push_back({line, residues.Next(line)});
-  }
+  // Hetero atoms of the selected groups, in file order.
+  const auto& groups = Tables.HetGroups.Items;
+  for (const TPdbAtom& a : Entry.Atoms)
+    if (a.Hetero && std::any_of(groups.begin(), groups.end(),
+                                [&](const THetGroup& g) { return g.Selected && g.Id == a.ResidueName; }))
+      accepted.push_back({&a, residues.Next(a)});
 
-  // A record with an unreadable coordinate is left out and counted; the rest of the entry
+  // An atom with an unreadable coordinate is left out and counted; the rest of the entry
   // still comes in.
-  SkippedRecords = 0;
-  std::erase_if(accepted, [&](TAcceptedAtom& a) {
-    const bool readable =
-        ReadCoordinate(a.Line, 31, a.X) && ReadCoordinate(a.Line, 39, a.Y) && ReadCoordinate(a.Line, 47, a.Z);
-    if (!readable) ++SkippedRecords;
-    return !readable;
-  });
+  SkippedRecords =
+      static_cast<int>(std::erase_if(accepted, [](const TAcceptedAtom& a) { return !a.Atom->Readable; }));
 
   atomCount = static_cast<int>(accepted.size());
   const int width = AtomNumberWidth(atomCount);
@@ -597,15 +409,14 @@ void TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
   long long limit = 1;
   for (int k = 0; k < width; ++k) limit *= 10;
   int sequence = 0;
-  for (const TAcceptedAtom& a : accepted) {
+  for (const TAcceptedAtom& accept : accepted) {
+    const TPdbAtom& a = *accept.Atom;
     ++sequence;
     // The serial where it is a number that fits its field; else the atom's place in the
     // file (serials in base 36 or beyond the field would break the columns).
-    int serial = 0;
-    if (!ParseInt(Field(a.Line, 7, 5), serial) || serial < 0 || serial >= limit) serial = sequence;
-    const TPdbAtomName name = SplitAtomName(a.Line);
-    const std::string residueName = Field(a.Line, 18, 3);
-    const char code = ResidueCode(residueName);
+    const int serial = a.Serial < 0 || a.Serial >= limit ? sequence : a.Serial;
+    const TPdbAtomName name = SplitAtomName(a);
+    const char code = ResidueCode(a.ResidueName);
     out.Int(serial, width);
     out.Text(name.ElementPart);
     out.Text(name.NameRest);
@@ -617,12 +428,12 @@ void TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
     if (code != '#') {
       out.Char(code);
       out.Char(' ');
-      out.Int(a.ResidueNumber, 4);
+      out.Int(accept.ResidueNumber, 4);
       out.Char(';');
     } else {
-      out.Text(residueName);
+      out.Text(a.ResidueName);
       out.Char(' ');
-      out.Int(a.ResidueNumber, 4);
+      out.Int(accept.ResidueNumber, 4);
       out.Text("; ");
     }
     out.Text(AtomTypeRecord(name.ElementPart + name.NameRest, code, Tables.IsNucleic));
@@ -633,18 +444,6 @@ void TProtin::Convert(std::string_view text, std::string& molText, int& atomCoun
 
 // ---------------------------------------------------------------------------------------
 // The whole import
-
-namespace {
-
-bool HasAtomRecords(std::string_view text) {
-  TLines lines(text);
-  std::string_view line;
-  while (lines.Next(line))
-    if (IsRecord(line, "ATOM  ") || IsRecord(line, "HETATM")) return true;
-  return false;
-}
-
-}  // namespace
 
 bool PdbDialogWanted(int brookhavenFiles, THost& host) {
   if (brookhavenFiles == 2) return true;
@@ -677,24 +476,21 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     host.ShowMessage(ImportCaption, fmt::format("{}\r{}", ConvertError, why), TMsgIcon::Error);
     return false;
   };
-  TTextReader reader;
   std::string why;
-  if (!ReadPdbText(PdbFileName, reader, why)) return fail(why);  // PDB text, also of mmCIF files
-  const std::string_view text = reader.Text();
-  if (!Scan(text))
-    return fail(fmt::format("{}: a SEQRES or SHEET record has no readable count.", PdbFileName));
+  if (!ReadStructureFile(PdbFileName, Entry, why)) return fail(why);
+  if (!Scan()) return fail(fmt::format("{}: a SEQRES record has no readable residue count.", PdbFileName));
 
   if (!dialog)
     SelectEverything();
   else if (!Choose(host, dialog))
     return false;
   int atoms = 0;
-  Convert(text, MolText, atoms);
+  Convert(MolText, atoms);
   if (atoms == 0) {
     Failed = true;
     std::string why =
         SkippedRecords > 0 ? fmt::format("None of the atom records of {} could be read.", PdbFileName)
-        : HasAtomRecords(text)
+        : !Entry.Atoms.empty()
             ? std::string(NoUsableData)
             : fmt::format("No atom records (ATOM or HETATM) were found in {}: it may not be a PDB file.",
                           PdbFileName);
@@ -713,7 +509,7 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
   // The remarks go beside the PDB file, never through a link planted there.
   if (WriteRemarks) {
     const std::string remarks = RemarksFileName(PdbFileName);
-    if (int error = WriteFileSafely(remarks, RemarksText, TLinkRule::Refuse))
+    if (int error = WriteFileSafely(remarks, Entry.Remarks, TLinkRule::Refuse))
       host.SetStatusText(
           fmt::format("The remarks were not written to {} ({}).", remarks, IOErrorText(error)));
   }

@@ -1,9 +1,10 @@
 #pragma once
-// PDB ("Brookhaven") import: a scan collects chains, secondary structure and hetero groups
-// into the import tables, and a conversion turns the chosen atoms into .mol model text in
-// memory, with one-letter residue codes and force-field atom types, which is written to a
-// model file only where the user names one. The PDB header text goes to a remarks file
-// beside the PDB file.
+// PDB ("Brookhaven") import: a PDB or mmCIF file is read into an entry in memory
+// (pdbentry.h), a scan collects its chains, secondary structure and hetero groups into the
+// import tables, and a conversion turns the chosen atoms into .mol model text in memory,
+// with one-letter residue codes and force-field atom types, which is written to a model
+// file only where the user names one. The PDB header text goes to a remarks file beside
+// the PDB file.
 
 #include <array>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/pdbentry.h"
 
 class THost;
 
@@ -36,18 +39,6 @@ constexpr int MaxSSBonds = 15;
 constexpr int MaxSegments = 60;
 constexpr int MaxHetGroups = 20;
 
-// Residue identifiers are PDB columns 24-27 (insertion code included), kept as text.
-using TResidueId = std::string;
-
-struct TResidueRange {
-  TResidueId Start, End;
-};
-
-struct TStrand {
-  TResidueId Start, End;
-  int StartPosition = 0, EndPosition = 0;  // in AtomResidueIds, 1-based; set by the dialog
-};
-
 struct TPdbSheet {
   TBoundedList<TStrand, MaxStrands> Strands;
 };
@@ -70,12 +61,6 @@ struct TPdbChain {
   TBoundedList<TSegment, MaxSegments> Segments;
   int ChainMode = cmAllAtoms;
   std::uint32_t ResidueTypeSet = 0;  // bit i: residue code position i is taken whole
-};
-
-struct THetGroup {
-  std::string Id;           // three characters
-  std::string Description;  // forty characters
-  bool Selected = false;
 };
 
 // What did not fit the tables, counted so the user can be told once.
@@ -105,15 +90,15 @@ int ResidueCodePosition(std::string_view residueName);
 char ResidueCode(std::string_view residueName);
 bool IsNucleicResidue(std::string_view residueName);
 
-// Columns 13-14 of an atom name as the .mol symbol field: a leading digit becomes a blank,
-// a leading blank stays, otherwise the second letter goes to lower case ("FE" -> "Fe").
-// When the record's element column (77-78) names a different element, that element wins,
-// and a four-character name starting in column 13 ("HG21") gives its next two characters.
+// The first two characters of an atom name as the .mol symbol field: a leading digit
+// becomes a blank, a leading blank stays, otherwise the second letter goes to lower case
+// ("FE" -> "Fe"). When the atom's element names a different element, that element wins,
+// and a four-character name ("HG21") gives its next two characters.
 struct TPdbAtomName {
   std::string ElementPart;  // two characters
   std::string NameRest;     // two characters
 };
-TPdbAtomName SplitAtomName(std::string_view record);
+TPdbAtomName SplitAtomName(const TPdbAtom& atom);
 
 // The atom-type record ("T 9;") for a protein or nucleic-acid atom, "" when no rule fits.
 std::string AtomTypeRecord(std::string_view atomName4, char code, bool nucleic);
@@ -142,6 +127,7 @@ class TProtin {
   bool WriteRemarks = true;
   // Atom records left out of the last conversion because a coordinate was unreadable.
   int SkippedRecords = 0;
+  TPdbEntry Entry;
   TPdbTables Tables;
 
   // Scans, takes everything (or what the user chooses in dialog, when one is given), and
@@ -151,20 +137,22 @@ class TProtin {
   // Returns success.
   bool ImportPdb(THost& host, const TPdbOptionsDialog& dialog = {});
 
-  // The steps, for tests and the options dialog.
-  bool Scan(std::string_view text);  // false on a broken SHEET strand count
+  // The steps, for tests and the options dialog. Scan fills the tables from Entry; false
+  // on a SEQRES record without a readable residue count. Scan(text) first reads PDB text
+  // into Entry (false also on a SHEET record without a readable strand count).
+  bool Scan();
+  bool Scan(std::string_view pdbText);
   void SelectEverything();
   void SelectAllChains();  // every chain whole, all atoms
   // The .mol text of the chosen atoms; records with an unreadable coordinate are left out
   // and counted in SkippedRecords.
-  void Convert(std::string_view text, std::string& molText, int& atomCount);
+  void Convert(std::string& molText, int& atomCount);
   // The header text collected for the remarks file.
-  const std::string& Remarks() const { return RemarksText; }
+  const std::string& Remarks() const { return Entry.Remarks; }
 
  private:
   bool Import(THost& host, const TPdbOptionsDialog& dialog);
   bool Choose(THost& host, const TPdbOptionsDialog& dialog);
-  std::string RemarksText;
 };
 
 // True for a name ending in ".pdb", ".cif" or ".mmcif", each also with ".gz" (in any

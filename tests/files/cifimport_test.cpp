@@ -39,13 +39,20 @@ TEST(CifNames, WhichNamesGoThroughTheImport) {
 
 // Scans a file as the import reads it.
 bool ScanFile(const std::string& path, TProtin& p) {
-  TTextReader reader;
   std::string why;
-  if (!ReadPdbText(path, reader, why)) {
+  if (!ReadStructureFile(path, p.Entry, why)) {
     ADD_FAILURE() << why;
     return false;
   }
-  return p.Scan(reader.Text());
+  return p.Scan();
+}
+
+// The .mol text of everything in a scanned import.
+std::string ConvertEverything(TProtin& p, int& atoms) {
+  std::string mol;
+  p.SelectEverything();
+  p.Convert(mol, atoms);
+  return mol;
 }
 
 // An entry's mmCIF file (made from its PDB file with gemmi convert) gives the tables of
@@ -93,16 +100,8 @@ TEST_P(CifTablesMatchPdb, Everywhere) {
     EXPECT_EQ(a.HetGroups.Items[g].Id, b.HetGroups.Items[g].Id);
 
   // And the conversion writes the same .mol text.
-  std::string molA, molB;
   int atomsA = 0, atomsB = 0;
-  pdb.SelectEverything();
-  cif.SelectEverything();
-  TTextReader ra, rb;
-  std::string why;
-  ASSERT_TRUE(ReadPdbText(path(GetParam().first), ra, why));
-  ASSERT_TRUE(ReadPdbText(path(GetParam().second), rb, why));
-  pdb.Convert(ra.Text(), molA, atomsA);
-  cif.Convert(rb.Text(), molB, atomsB);
+  const std::string molA = ConvertEverything(pdb, atomsA), molB = ConvertEverything(cif, atomsB);
   EXPECT_GT(atomsA, 0);
   EXPECT_EQ(atomsA, atomsB);
   EXPECT_EQ(molA, molB);
@@ -220,10 +219,10 @@ ATOM 19 N N . CYS A 1 1 ? 77.000 77.000 77.000 1 10 ? 1 LONG 2
 )";
 
 TEST(CifTranslation, AnArchiveEntryFillsTheImportTables) {
-  std::string pdb, why;
-  ASSERT_TRUE(MmcifToPdbText(SmallEntry, "small.cif", pdb, why)) << why;
+  std::string why;
   TProtin p;
-  ASSERT_TRUE(p.Scan(pdb));
+  ASSERT_TRUE(MmcifToEntry(SmallEntry, "small.cif", p.Entry, why)) << why;
+  ASSERT_TRUE(p.Scan());
   const TPdbTables& t = p.Tables;
   ASSERT_EQ(t.SeqChainCount, 1);
   const TPdbChain& chain = t.Chains[0];
@@ -247,14 +246,32 @@ TEST(CifTranslation, AnArchiveEntryFillsTheImportTables) {
   EXPECT_NE(t.CompoundLine.find("CHAIN: L;"), std::string::npos) << t.CompoundLine;
 
   // The first model only, every coordinate read, the ligands after the chain.
-  p.SelectEverything();
-  std::string mol;
   int atoms = 0;
-  p.Convert(pdb, mol, atoms);
+  const std::string mol = ConvertEverything(p, atoms);
   EXPECT_EQ(atoms, 17);
   EXPECT_EQ(p.SkippedRecords, 0);
   EXPECT_EQ(mol.find("77.000"), std::string::npos) << mol;
   EXPECT_NE(mol.find("13.40000"), std::string::npos) << mol;
+}
+
+// Helix ends numbered beyond every residue number an atom can have (and past gemmi's PDB
+// columns) match no residue; the rest of the entry reads as before.
+TEST(CifTranslation, HelixNumbersBeyondAnyResidueMatchNone) {
+  for (const char* number : {"-500000", "2000000000", "99999"}) {
+    std::string text = SmallEntry;
+    const std::string from = "_struct_conf.end_auth_seq_id 3";
+    text.replace(text.find(from), from.size(), std::string("_struct_conf.end_auth_seq_id ") + number);
+    TProtin p;
+    std::string why;
+    ASSERT_TRUE(MmcifToEntry(text, "x.cif", p.Entry, why)) << why;
+    ASSERT_TRUE(p.Scan());
+    const TPdbChain& chain = p.Tables.Chains[0];
+    ASSERT_EQ(chain.Helices.Count(), 1u) << number;
+    EXPECT_EQ(Trim(chain.Helices.Items[0].Start), "1");
+    const TResidueId end = chain.Helices.Items[0].End;
+    for (const TResidueId& id : chain.AtomResidueIds.Items) EXPECT_NE(id, end) << number;
+    EXPECT_EQ(chain.ChainAtomCount, 14);
+  }
 }
 
 // Entries beyond the tables: more chains than the import holds are cut as for a PDB file,
@@ -374,40 +391,46 @@ TEST(CifFailures, ValuesBeyondTheRecordsAreRefusedByName) {
       edited.replace(edited.find(c.from), c.from.size(), c.to);
       text.replace(text.find(row), row.size(), edited);
     }
-    std::string pdb, why;
-    const bool read = MmcifToPdbText(text, "x.cif", pdb, why);
+    std::string why;
+    TProtin p;
+    const bool read = MmcifToEntry(text, "x.cif", p.Entry, why);
     EXPECT_EQ(read, c.said.empty()) << c.to << ": " << why;
     for (const std::string& words : c.said) EXPECT_NE(why.find(words), std::string::npos) << why;
     if (!read || !c.said.empty()) continue;
-    TProtin p;
-    ASSERT_TRUE(p.Scan(pdb));
+    ASSERT_TRUE(p.Scan());
     EXPECT_EQ(p.Tables.Chains[0].ChainAtomCount, original.Tables.Chains[0].ChainAtomCount) << c.to;
-    EXPECT_NE(pdb.find(c.to.substr(0, 8) == "-999.999" ? "-999.9999999.999" : "  27.340  24.430"),
-              std::string::npos)
-        << c.to;
+    const TPdbAtom& first = p.Entry.Atoms.at(0);
+    const bool extremes = c.to.substr(0, 8) == "-999.999";
+    EXPECT_EQ(first.X, extremes ? -999.999 : 27.34) << c.to;
+    EXPECT_EQ(first.Y, extremes ? 9999.999 : 24.43) << c.to;
   }
 }
 
 TEST(CifFailures, MissingFilesSayNotFound) {
   for (const char* name :
        {"/nonexistent-vexa/x.cif", "/nonexistent-vexa/x.cif.gz", "/nonexistent-vexa/x.pdb.gz"}) {
-    TTextReader reader;
+    TPdbEntry entry;
     std::string why;
-    EXPECT_FALSE(ReadPdbText(name, reader, why));
+    EXPECT_FALSE(ReadStructureFile(name, entry, why));
     EXPECT_NE(why.find(name), std::string::npos) << why;
     EXPECT_NE(why.find("file not found"), std::string::npos) << why;
   }
 }
 
-// A gzipped PDB file reads as the text of the PDB file itself, and a ".gz" file that is
-// not compressed reads as it is.
+// A gzipped PDB file reads as the PDB file itself, and a ".gz" file that is not
+// compressed reads as it is.
 TEST(CifGzip, GzippedPdbReadsAsThePlainFile) {
   const std::string plain = ReadWholeFile(TestDataFile("pdb/tiny.pdb"));
+  TProtin expected;
+  ASSERT_TRUE(expected.Scan(plain));
+  int expectedAtoms = 0;
+  const std::string expectedMol = ConvertEverything(expected, expectedAtoms);
+  ASSERT_GT(expectedAtoms, 0);
   for (const std::string& path : {TestDataFile("pdb/tiny.pdb.gz"), WriteTempFile("plain.pdb.gz", plain)}) {
-    TTextReader reader;
-    std::string why;
-    ASSERT_TRUE(ReadPdbText(path, reader, why)) << why;
-    EXPECT_EQ(reader.Text(), plain) << path;
+    TProtin p;
+    ASSERT_TRUE(ScanFile(path, p)) << path;
+    int atoms = 0;
+    EXPECT_EQ(ConvertEverything(p, atoms), expectedMol) << path;
   }
 }
 

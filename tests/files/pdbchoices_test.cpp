@@ -226,7 +226,7 @@ class PdbChoicesOn1a0q : public ::testing::Test {
     StoreHetChoices(Import.Tables, hets);
     std::string mol;
     int count = 0;
-    Import.Convert(Pdb, mol, count);
+    Import.Convert(mol, count);
     std::vector<TMolAtom> atoms = MolAtoms(mol);
     EXPECT_EQ(static_cast<int>(atoms.size()), count);
     return atoms;

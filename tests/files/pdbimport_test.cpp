@@ -59,7 +59,7 @@ TConverted ScanAndConvert(const std::string& pdb) {
   TConverted c;
   EXPECT_TRUE(c.import.Scan(pdb));
   c.import.SelectEverything();
-  c.import.Convert(pdb, c.mol, c.atoms);
+  c.import.Convert(c.mol, c.atoms);
   return c;
 }
 
@@ -187,7 +187,7 @@ TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
   chain.ResidueTypeSet = 1u << ResidueCodePosition("PHE");
   std::string mol;
   int atoms = 0;
-  p.Convert(pdb, mol, atoms);
+  p.Convert(mol, atoms);
   // Residue 1 is outside the segment; in residue 2 the carbonyl O and CB are not backbone;
   // PHE is taken whole.
   auto lines = AtomLines(mol);
@@ -197,7 +197,7 @@ TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
   EXPECT_EQ(serials, (std::vector<int>{3, 4, 7, 8, 9}));
 
   chain.Segments = {};  // no segment: the chain contributes nothing
-  p.Convert(pdb, mol, atoms);
+  p.Convert(mol, atoms);
   EXPECT_EQ(atoms, 0);
 }
 
@@ -263,7 +263,7 @@ struct TNameCase {
 class PdbAtomNames : public testing::TestWithParam<TNameCase> {};
 
 TEST_P(PdbAtomNames, ElementPartAndNameRest) {
-  TPdbAtomName n = SplitAtomName(GetParam().record);
+  TPdbAtomName n = SplitAtomName(PdbAtomFromRecord(GetParam().record));
   EXPECT_EQ(n.ElementPart, GetParam().elementPart);
   EXPECT_EQ(n.NameRest, GetParam().nameRest);
 }

@@ -1,5 +1,5 @@
 // libFuzzer target for mmCIF files: any bytes are read as mmCIF and, when that succeeds,
-// the PDB text made of them goes through the import as the PDB target's does. gemmi's
+// the entry made of them goes through the import as the PDB target's does. gemmi's
 // parser may refuse the bytes with a message, never crash; the converted .mol text must
 // read back with exactly the atoms it announces.
 
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string cif(reinterpret_cast<const char*>(data), size);
-  std::string text, why;
-  if (!MmcifToPdbText(cif, "fuzz.cif", text, why)) {
+  std::string why;
+  TProtin import;
+  if (!MmcifToEntry(cif, "fuzz.cif", import.Entry, why)) {
     if (why.empty()) std::abort();  // a refusal always says why
     return 0;
   }
-  TProtin import;
-  if (!import.Scan(text)) return 0;
+  if (!import.Scan()) return 0;
   import.SelectEverything();
   std::string mol;
   int atoms = 0;
-  import.Convert(text, mol, atoms);
+  import.Convert(mol, atoms);
   TSilentHost host;
   TAtoms back{Fig};
   if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {

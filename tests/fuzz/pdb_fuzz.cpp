@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   import.SelectEverything();
   std::string mol;
   int atoms = 0;
-  import.Convert(text, mol, atoms);
+  import.Convert(mol, atoms);
   TSilentHost host;
   TAtoms back{Fig};
   if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {
