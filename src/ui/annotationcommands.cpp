@@ -12,10 +12,10 @@ const TAnnotation* Hovered(const TVEXAScreen& w) {
 }
 
 const TScreenCommands AnnotationCommands({
-    {"@Annotation", "&Edit...", [](TVEXAScreen& w) { w.AnnotationEdit(); }},
-    {"@Annotation", "&Delete", [](TVEXAScreen& w) { w.AnnotationDelete(); }},
-    {"@Annotation", "&Font...", [](TVEXAScreen& w) { w.AnnotationFont(); }},
-    {"@Annotation", "&Arrow", [](TVEXAScreen& w) { w.AnnotationArrow(); },
+    {"annotation-menu.edit", [](TVEXAScreen& w) { w.AnnotationEdit(); }},
+    {"annotation-menu.delete", [](TVEXAScreen& w) { w.AnnotationDelete(); }},
+    {"annotation-menu.font", [](TVEXAScreen& w) { w.AnnotationFont(); }},
+    {"annotation-menu.arrow", [](TVEXAScreen& w) { w.AnnotationArrow(); },
      [](const TVEXAScreen& w) { return Hovered(w) && Hovered(w)->AnchorAtom != 0; },
      [](const TVEXAScreen& w) { return Hovered(w) && Hovered(w)->Arrow; }},
 });

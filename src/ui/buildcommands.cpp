@@ -63,15 +63,15 @@ void ChangeAtomType(TVEXAScreen& w) {
 }
 
 const TScreenCommands BuildingCommands({
-    {"&Calculate", "Check bond lengths",
+    {"calculate.check-bond-lengths",
      [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { CheckBondLengthsOf(w.Editor, host); }); }},
-    {"&Calculate", "Check radii",
+    {"calculate.check-radii",
      [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBondsOf(w.Editor, false, host); }); }},
-    {"&Calculate", "Connectivity",
+    {"calculate.connectivity",
      [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FindBondsOf(w.Editor, true, host); }); }},
-    {"&Calculate", "Fill valencies",
+    {"calculate.fill-valencies",
      [](TVEXAScreen& w) { RunCheck(w, [&](THost& host) { FillValenciesOf(w.Editor, host); }); }},
-    {"@Atom", "&Type...", ChangeAtomType},
+    {"atom-menu.type", ChangeAtomType},
 });
 
 // The frame's "Fuse rings": two rings joined along a bond, from four selected atoms.
@@ -110,9 +110,9 @@ void ShowPeriodicTable(TVEXAFront& f) {
 }
 
 const TFrameCommands BuildingFrameCommands({
-    {"Fuse rings", FuseSelectedRings, true},
-    {"Add atoms", ShowPeriodicTable, false},
-    {"Type",
+    {"fuse-rings", FuseSelectedRings, true},
+    {"add-atoms", ShowPeriodicTable, false},
+    {"type",
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) {
          w->HoverAtom = 0;  // the frame's button types the selection

@@ -56,18 +56,18 @@ template <int Style>
 void PotentialStyle(TVEXAScreen& w) {
   w.OfferAllCharges();
   w.ApplyStyle(Style);
-  if (QAction* scale = w.FindAction("&View", "Charge distribution scale...")) scale->trigger();
+  if (QAction* scale = w.CommandAction("view.charge-distribution-scale")) scale->trigger();
 }
 
 const TScreenCommands ChargeCommands({
-    {"&Style", "Charge &distribution", PotentialStyle<5>},
-    {"&Style", "&Electrostatic", PotentialStyle<6>},
-    {"&Calculate", "Charges", AllCharges},
-    {"@Fragment/Calculate", "Charges", MoleculeCharges},
+    {"style.charge-distribution", PotentialStyle<5>},
+    {"style.electrostatic", PotentialStyle<6>},
+    {"calculate.charges", AllCharges},
+    {"fragment-menu.calculate.charges", MoleculeCharges},
 });
 
 const TFrameCommands ChargeFrameCommands({
-    {"Calculate charges",
+    {"calculate-charges",
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) {
          w->HoverAtom = 0;  // the button takes the selection

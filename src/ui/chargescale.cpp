@@ -66,7 +66,7 @@ void TChargeScaleDialog::Apply() {
 namespace {
 
 const TScreenCommands ChargeScaleCommands({
-    {"&View", "Charge distribution scale...",
+    {"view.charge-distribution-scale",
      [](TVEXAScreen& w) {
        auto* dialog = new TChargeScaleDialog(w);
        dialog->show();

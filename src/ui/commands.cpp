@@ -28,8 +28,8 @@ TFrameCommands::TFrameCommands(std::initializer_list<TFrameCommand> commands) {
 
 const std::vector<TFrameCommand>& RegisteredFrameCommands() { return FrameCommandList(); }
 
-const TFrameCommand* FindFrameCommand(std::string_view hint) {
+const TFrameCommand* FindFrameCommand(std::string_view id) {
   for (const TFrameCommand& c : FrameCommandList())
-    if (hint == c.Hint) return &c;
+    if (id == c.Id) return &c;
   return nullptr;
 }

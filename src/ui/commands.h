@@ -1,16 +1,19 @@
 #pragma once
 // Commands that a feature brings to the model windows' menus and to the frame. The
 // central tables (screenmenus.cpp, frametools.cpp) lay out where every item stands, in
-// the order the menus and tool bars show them; a feature registers the commands of its
-// items from a file of its own, by their place:
+// the order the menus and tool bars show them, with its caption and an id; a feature
+// registers the commands of its items from a file of its own, by their ids:
 //
 //   const TScreenCommands AnnotationCommands({
-//       {"@Annotation", "&Edit...", [](TVEXAScreen& w) { w.AnnotationEdit(); }},
+//       {"annotation-menu.edit", [](TVEXAScreen& w) { w.AnnotationEdit(); }},
 //   });
 //
-// A registered command that the layout does not name (a misspelt place) shows nowhere:
-// UnplacedScreenCommands and UnplacedFrameCommands list such commands, and a test keeps
-// both lists empty.
+// A model window's ids are the menu path and caption in lower case, without "&" and
+// "...", words joined by "-" ("@Annotation" and "&Edit..." make "annotation-menu.edit");
+// the frame's are its hints so written ("Minimise fragment" is "minimise-fragment").
+// Captions may change without touching a command. A registered id that the layout does
+// not hold shows nowhere: UnplacedScreenCommands and UnplacedFrameCommands list such
+// commands, and a test keeps both lists empty.
 
 #include <initializer_list>
 #include <string>
@@ -24,8 +27,7 @@ using TScreenRun = void (*)(TVEXAScreen&);
 using TScreenTest = bool (*)(const TVEXAScreen&);
 
 struct TScreenCommand {
-  const char* Where;    // menu path; "@" starts a pop-up menu
-  const char* Caption;  // as the layout gives it
+  const char* Id;  // the layout item's id
   TScreenRun Run;
   TScreenTest Enabled = nullptr;  // nullptr: always
   TScreenTest Checked = nullptr;  // nullptr: not a check item
@@ -38,13 +40,13 @@ struct TScreenCommands {
 };
 // Every registered command, in the order of registration.
 const std::vector<TScreenCommand>& RegisteredScreenCommands();
-// The registered commands no item of the menu layout takes, as "where/caption".
+// The ids of the registered commands no item of the menu layout takes.
 std::vector<std::string> UnplacedScreenCommands();
 
 using TFrameRun = void (*)(TVEXAFront&);
 
 struct TFrameCommand {
-  const char* Hint;  // the button's hint, or the menu item's text when it has no button
+  const char* Id;  // the layout item's id
   TFrameRun Run;
   bool NeedsWindow = false;  // enabled only while a model window is open
 };
@@ -52,8 +54,8 @@ struct TFrameCommand {
 struct TFrameCommands {
   TFrameCommands(std::initializer_list<TFrameCommand> commands);
 };
-// The registered command of a frame item, or null.
-const TFrameCommand* FindFrameCommand(std::string_view hint);
+// The registered command of a frame item, by its id, or null.
+const TFrameCommand* FindFrameCommand(std::string_view id);
 const std::vector<TFrameCommand>& RegisteredFrameCommands();
-// The registered frame commands no button or menu item of the frame's layout takes, by hint.
+// The ids of the registered frame commands no button or menu item of the frame's layout takes.
 std::vector<std::string> UnplacedFrameCommands();

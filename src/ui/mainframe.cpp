@@ -121,8 +121,8 @@ void TVEXAFront::AddScreen(TVEXAScreen* screen) {
     SetCommandsEnabled(true);
     if (CloseWhenRunsEnd) QTimer::singleShot(0, this, &QWidget::close);
   });
-  connect(screen, &TVEXAScreen::FrameCommandRequested, this, [this](const QString& path) {
-    if (QAction* action = FindAction(path)) action->trigger();
+  connect(screen, &TVEXAScreen::FrameCommandRequested, this, [this](const QString& id) {
+    if (QAction* action = FindAction(id)) action->trigger();
   });
   connect(screen, &TVEXAScreen::ReopenRequested, this, &TVEXAFront::OpenRecentFile);
   connect(screen, &TVEXAScreen::FileUsed, this, &TVEXAFront::AddToHistory);

@@ -63,8 +63,9 @@ class TVEXAFront : public QMainWindow {
   // The tool, clipboard and tables of every window of the frame.
   TSharedState Shared;
   void SyncToolButtons();
-  // A frame action by its caption or button hint ("Rotate view", "&Open..."); null if
-  // none. Frame actions are shared by the tool bars and the menus.
+  // A frame action by its id ("rotate-view"), button hint ("Rotate view") or menu path
+  // ("&File/&Open..."); null if none. Frame actions are shared by the tool bars and the
+  // menus.
   QAction* FindAction(const QString& text) const;
   QToolBar* AtomBar = nullptr;
   QToolBar* FragmentBar = nullptr;

@@ -170,18 +170,18 @@ void StartRun(TVEXAScreen& w, int bondToOptimise, bool quick) {
 }
 
 const TScreenCommands MinimiseCommands({
-    {"&Calculate", "Minimizer toggles", MinimizerToggles},
-    {"@Fragment", "Minimise",
+    {"calculate.minimizer-toggles", MinimizerToggles},
+    {"fragment-menu.minimise",
      [](TVEXAScreen& w) {
        MarkMolecule(w.Model, w.HoverAtom);
        StartRun(w, 0, false);
      }},
-    {"@Fragment", "Quick Minimise",
+    {"fragment-menu.quick-minimise",
      [](TVEXAScreen& w) {
        MarkMolecule(w.Model, w.HoverAtom);
        StartRun(w, 0, true);
      }},
-    {"@Bond", "Optimize",
+    {"bond-menu.optimize",
      [](TVEXAScreen& w) {
        if (w.HoverBond == 0) return;
        MarkMolecule(w.Model, w.Model.Bonds[w.HoverBond].Atom1);
@@ -190,7 +190,7 @@ const TScreenCommands MinimiseCommands({
 });
 
 const TFrameCommands MinimiseFrameCommands({
-    {"Minimise fragment",
+    {"minimise-fragment",
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) {
          MarkMolecule(w->Model, 0);

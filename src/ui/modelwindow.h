@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "base/homedir.h"
 #include "document/editor.h"
@@ -139,6 +140,8 @@ class TVEXAScreen : public QWidget {
   // A menu action by its menu ("&Edit", "@Atom" for a pop-up, "&File/&New" for a
   // submenu) and caption ("&Copy"), for the frame and the tests; null if none.
   QAction* FindAction(const QString& where, const QString& caption) const;
+  // The action of a menu item by its id (commands.h), or null.
+  QAction* CommandAction(std::string_view id) const;
   // The files of "&Reopen".
   void SetRecentFiles(const QStringList& files);
   QStringList ReopenFiles() const;
@@ -260,7 +263,7 @@ class TVEXAScreen : public QWidget {
   void ReopenRequested(const QString& fileName);
   void ExitRequested();
   // A frame command that the window's menus offer too, by its menu path and caption.
-  void FrameCommandRequested(const QString& path);
+  void FrameCommandRequested(const QString& id);  // a frame command by its id
   void RigidRunStarted();
   void RigidRunEnded();
   // A file was opened into or saved from this window (for the recent list).

@@ -85,15 +85,15 @@ void PrintPreview(TVEXAScreen& w) {
 }
 
 const TScreenCommands PictureCommands({
-    {"&File", "&Print...", Print},
-    {"&File", "Print pre&view...", PrintPreview},
-    {"&File", "&Export...", Export},
-    {"&File", "Export at &size...", ExportAtSize},
-    {"&Edit", "Copy to clipboard", CopyToClipboard},
+    {"file.print", Print},
+    {"file.print-preview", PrintPreview},
+    {"file.export", Export},
+    {"file.export-at-size", ExportAtSize},
+    {"edit.copy-to-clipboard", CopyToClipboard},
 });
 
 const TFrameCommands PictureFrameCommands({
-    {"Print",
+    {"print",
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) Print(*w);
      },

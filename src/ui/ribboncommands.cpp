@@ -78,18 +78,17 @@ void ListRibbons(TVEXAScreen& w) {
 }
 
 const TScreenCommands RibbonCommands({
-    {"&View", "Show Ribbons", ToggleRibbons, nullptr,
-     [](const TVEXAScreen& w) { return w.Model.ShowRibbons; }},
-    {"&View", "Currently defined ribbons...", ListRibbons},
-    {"@Atom", "D&efine ribbon", DefineIn<true, false>},
-    {"@Fragment", "D&efine ribbon", DefineIn<false, false>},
-    {"@Residue", "D&efine ribbon", DefineIn<false, true>},
+    {"view.show-ribbons", ToggleRibbons, nullptr, [](const TVEXAScreen& w) { return w.Model.ShowRibbons; }},
+    {"view.currently-defined-ribbons", ListRibbons},
+    {"atom-menu.define-ribbon", DefineIn<true, false>},
+    {"fragment-menu.define-ribbon", DefineIn<false, false>},
+    {"residue-menu.define-ribbon", DefineIn<false, true>},
 });
 
 const TFrameCommands RibbonFrameCommands({
-    {"Define ribbon from atoms", Define<true, false>, true},
-    {"Define ribbon from fragments", Define<false, false>, true},
-    {"Define ribbon from residues", Define<false, true>, true},
+    {"define-ribbon-from-atoms", Define<true, false>, true},
+    {"define-ribbon-from-fragments", Define<false, false>, true},
+    {"define-ribbon-from-residues", Define<false, true>, true},
 });
 
 }  // namespace

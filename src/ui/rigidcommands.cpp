@@ -133,15 +133,15 @@ void IntermolecularEnergyOf(TVEXAScreen& w) {
 }
 
 const TScreenCommands RigidCommands({
-    {"&Calculate", "&Superpose", Superpose},
-    {"&Calculate", "&Dock", [](TVEXAScreen& w) { RunDock(w, TDock::dmDock); }},
-    {"&Calculate", "Dock along &vector", DockAlongVector},
-    {"&Calculate", "&Intermolecular energy", IntermolecularEnergyOf},
-    {"@Fragment/Calculate", "Intermolecular energy", IntermolecularEnergyOf},
+    {"calculate.superpose", Superpose},
+    {"calculate.dock", [](TVEXAScreen& w) { RunDock(w, TDock::dmDock); }},
+    {"calculate.dock-along-vector", DockAlongVector},
+    {"calculate.intermolecular-energy", IntermolecularEnergyOf},
+    {"fragment-menu.calculate.intermolecular-energy", IntermolecularEnergyOf},
 });
 
 const TFrameCommands RigidFrameCommands({
-    {"Calculate intermolecular energy",
+    {"calculate-intermolecular-energy",
      [](TVEXAFront& f) {
        if (TVEXAScreen* w = f.ActiveScreen()) {
          w->HoverAtom = 0;  // the button takes the selection

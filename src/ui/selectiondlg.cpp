@@ -92,7 +92,7 @@ void TSelectionDialog::ApplyToModel() {
 namespace {
 
 const TScreenCommands SelectionCommands({
-    {"&View", "Selected atoms...",
+    {"view.selected-atoms",
      [](TVEXAScreen& w) {
        TSelectionDialog dialog(w);
        if (dialog.exec() != QDialog::Accepted) return;

@@ -78,14 +78,14 @@ void OnSelection(TVEXAFront& f) {
 }
 
 const TScreenCommands SurfaceCommands({
-    {"@Fragment/Calculate", "Surface Area", SurfaceArea},
-    {"@Fragment/Calculate", "Volume", Volume},
+    {"fragment-menu.calculate.surface-area", SurfaceArea},
+    {"fragment-menu.calculate.volume", Volume},
 });
 
 const TFrameCommands SurfaceFrameCommands({
-    {"Surface area", OnSelection<SurfaceArea>, true},
-    {"Volume", OnSelection<Volume>, true},
-    {"Area of slice through z=0 plane", OnSelection<SliceArea>, true},
+    {"surface-area", OnSelection<SurfaceArea>, true},
+    {"volume", OnSelection<Volume>, true},
+    {"area-of-slice-through-z-0-plane", OnSelection<SliceArea>, true},
 });
 
 }  // namespace

@@ -42,9 +42,9 @@ void TileSideBySide(TVEXAFront& f) {
 }
 
 const TFrameCommands WindowCommands({
-    {"Tile", TileSideBySide},
-    {"Cascade", [](TVEXAFront& f) { f.CascadeWindows(); }},
-    {"Arrange Icons", ArrangeIcons},
+    {"tile", TileSideBySide},
+    {"cascade", [](TVEXAFront& f) { f.CascadeWindows(); }},
+    {"arrange-icons", ArrangeIcons},
 });
 
 }  // namespace
