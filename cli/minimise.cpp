@@ -12,6 +12,7 @@
 #include "document/viewsettings.h"
 #include "edit/openmodel.h"
 #include "energy/forcefield.h"
+#include "energy/minimisedatoms.h"
 #include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "loadmodel.h"
@@ -208,7 +209,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   fmt::print("  Total         {}\n", Figure(m.TotalEnergy * scale));
   PrintUnknowns(m, fig);
 
-  m.CopyResultTo(model);
+  WriteMinimisedAtoms(model, m);
   if (!SaveMolecule(model, o.Output, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
     return ExitFileError;

@@ -8,6 +8,7 @@
 #include "edit/connectivity.h"
 #include "edit/edit.h"
 #include "energy/charges.h"
+#include "energy/minimisedatoms.h"
 #include "energy/minimiser.h"
 
 void CopySelection(const TModelEditor& e, TAtoms& clipboard) {
@@ -199,9 +200,9 @@ void ReplaceWithMinimised(TModelEditor& e, const TMinimiser& result) {
   TModel& m = e.Model;
   e.BeginAction();
   if (StillTheMarkedAtoms(m, result)) {
-    result.CopyResultTo(m);
+    WriteMinimisedAtoms(m, result);
   } else {
-    result.AppendResultTo(m);
+    AppendMinimisedAtoms(m, result);
     DeleteFlagged(m, afMark);
     m.CompactStorage();
   }

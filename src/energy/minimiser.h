@@ -180,15 +180,8 @@ class TMinimiser {
   // Completes and closes the log, reports a non-finite energy, then calls OnFinish.
   void Finish();
 
-  // Appends every minimiser atom and bond to model as new records (flags 0, automatic
-  // bond orders), then sets every atom's DrawIndex to its own number.
-  void AppendResultTo(TAtoms& model) const;
-  // Copies the coordinates of minimiser atom i into model atom i, for every atom both
-  // hold (the live window's model holds the same atoms in the same order).
-  void CopyCoordinatesTo(TAtoms& model) const;
-  // Writes coordinates and charges back into the model atoms the minimiser atoms were
-  // made from; the model must not have been renumbered since Setup.
-  void CopyResultTo(TAtoms& model) const;
+  // The result is written into a model by the editing functions of
+  // energy/minimisedatoms.h.
 
   // Hooks: progress after the first energy and after every cycle (stop is in/out: set it
   // to end the run after this cycle), and the end of the run.

@@ -16,6 +16,7 @@
 #include "document/modelcommands.h"
 #include "document/viewsettings.h"
 #include "edit/edit.h"
+#include "energy/minimisedatoms.h"
 #include "energy/minimiser.h"
 #include "ui/commands.h"
 #include "ui/mainframe.h"
@@ -98,7 +99,7 @@ void OpenResultWindow(TVEXAScreen& w, const TMinimiser& result) {
     window->show();
   }
   window->IsNew = true;
-  result.AppendResultTo(window->Model);
+  AppendMinimisedAtoms(window->Model, result);
   window->Model.FitToWindow(0);
   window->Changed(chModel);
 }

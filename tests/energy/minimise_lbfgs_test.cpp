@@ -13,6 +13,7 @@
 
 #include "energy/cellpairs.h"
 #include "energy/lbfgs.h"
+#include "energy/minimisedatoms.h"
 #include "energy/minimisefixtures.h"
 #include "energy/minimisegradient.h"
 #include "energy/minimiser.h"
@@ -413,7 +414,7 @@ TEST(MinimiserResult, EnergyIsTheResultsEnergyForBothMethods) {
     u.M.Run();
     EXPECT_EQ(u.M.End, meConverged) << method;
     EXPECT_GT(u.M.PairListBuilds(), 2) << method;
-    u.M.CopyResultTo(a);
+    WriteMinimisedAtoms(a, u.M);
     TSetUp fresh(a, s);
     ASSERT_FALSE(fresh.M.Error);
     EXPECT_NEAR(fresh.M.StartingEnergy(), u.M.TotalEnergy, 1e-3) << method;

@@ -3,6 +3,7 @@
 // coordinates, bond optimisation moves only that bond's degrees of freedom, set-up
 // failures, and handing the result back.
 
+#include "energy/minimisedatoms.h"
 #include "energy/minimiser.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_P(MinimiserRun, EnergyFallsEveryCycleAndConverges) {
     }
   // The reported energy is the energy of the returned coordinates.
   TAtoms copy{ShippedFig()};
-  r.M.AppendResultTo(copy);
+  AppendMinimisedAtoms(copy, r.M);
   copy.SetFlags(afMark);
   TRun again(copy, s);
   again.M.ActivateAll();
@@ -302,7 +303,7 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
   TAtoms target{ShippedFig()};
   Atom(target, 9, 9, 9, 1, 15);
   target.Atoms[1].DrawIndex = 5;
-  m.AppendResultTo(target);
+  AppendMinimisedAtoms(target, m);
   ASSERT_EQ(target.AtomCount, 3);
   ASSERT_EQ(target.BondCount, 1);
   EXPECT_EQ(target.Bonds[1].Atom1, 2);
@@ -318,13 +319,8 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(target.Atoms[i].DrawIndex, i);
   EXPECT_NEAR(target.Distance(2, 3), 1.22, 0.01);
 
-  // Coordinates by index, for as many atoms as both hold.
-  TAtoms shorter{ShippedFig()};
-  Atom(shorter, 5, 5, 5, 6, 1);
-  m.CopyCoordinatesTo(shorter);
-  EXPECT_EQ(shorter.Atoms[1].X, m.Atoms[1].X);
   // Back into the atoms the minimiser was made from.
-  m.CopyResultTo(a);
+  WriteMinimisedAtoms(a, m);
   EXPECT_EQ(a.Atoms[2].X, m.Atoms[2].X);
   EXPECT_EQ(a.Atoms[1].AtomType, -2);  // the model keeps its signed type
   EXPECT_EQ(a.Bonds[1].Order, 2);
