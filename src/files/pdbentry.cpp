@@ -8,26 +8,22 @@ namespace {
 
 constexpr std::size_t MaxLineLength = 80;
 
-// Columns col..col+width-1 (1-based) of a line, padded with blanks where the line is short,
-// so that fixed fields always have their width.
-std::string Field(std::string_view line, std::size_t col, std::size_t width) {
-  std::string f(width, ' ');
-  if (col - 1 < line.size()) {
-    std::string_view part = line.substr(col - 1, width);
-    f.replace(0, part.size(), part);
-  }
-  return f;
-}
-
-// The same columns as far as the line has them, without padding.
+// Columns col..col+width-1 (1-based) of a line, as far as the line has them.
 std::string_view Columns(std::string_view line, std::size_t col, std::size_t width) {
   return col - 1 < line.size() ? line.substr(col - 1, width) : std::string_view();
 }
 
-// A fixed field into text, padded with blanks to its width.
+// The same columns into text, padded with blanks where the line is short, so that fixed
+// fields always have their width.
 void AssignField(std::string& text, std::string_view line, std::size_t col, std::size_t width) {
   text.assign(Columns(line, col, width));
   text.resize(width, ' ');
+}
+
+std::string Field(std::string_view line, std::size_t col, std::size_t width) {
+  std::string f;
+  AssignField(f, line, col, width);
+  return f;
 }
 
 char Column(std::string_view line, std::size_t col) { return col - 1 < line.size() ? line[col - 1] : ' '; }
@@ -138,7 +134,7 @@ bool ReadSheet(std::string_view line, TLines& lines, TPdbEntry& entry) {
 
 void ReadSeqRes(std::string_view line, TPdbEntry& entry) {
   TSeqRes seq{Column(line, 12), -1, {}};
-  if (!ParseInt(Field(line, 14, 4), seq.Count)) seq.Count = -1;
+  seq.Count = ParseInt(Columns(line, 14, 4), seq.Count) ? std::max(seq.Count, 0) : -1;
   for (std::size_t col = 20; col <= 68; col += 4) {
     std::string name = Field(line, col, 3);
     if (name == "   ") break;

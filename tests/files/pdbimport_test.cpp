@@ -343,6 +343,30 @@ TEST(PdbResidues, CodeTable) {
   EXPECT_FALSE(IsPdbFileName("pdb"));
 }
 
+// The counts of SEQRES and SHEET records: a record naming one residue stands for a chain
+// of that many; a count that cannot be read refuses the file, as the rest of the record
+// would be guessed; a negative one counts as none.
+TEST(PdbScan, RecordCounts) {
+  struct TCase {
+    std::string records;
+    bool scans;
+    std::size_t residues;  // of chain 1, when it scans
+  };
+  const TCase cases[] = {
+      {"SEQRES   1 A   -5  GLY\n", true, 1},
+      {"SEQRES   1 A    x  GLY\n", false, 0},
+      {"SEQRES   1 A    x  GLY ALA\n", true, 2},  // the count is not needed
+      {"SEQRES   1 A    1  GLY\nSHEET    1   A x LYS A   1  HIS A   2  0\n", false, 0},
+  };
+  for (const TCase& c : cases) {
+    TProtin p;
+    EXPECT_EQ(p.Scan(c.records), c.scans) << c.records;
+    if (c.scans) {
+      EXPECT_EQ(p.Tables.Chains[0].SeqResidues.Count(), c.residues) << c.records;
+    }
+  }
+}
+
 // Files built to pass each limit of the tables: the rest is dropped, the import goes on,
 // and the overflow is counted for one message.
 TEST(PdbCapacity, EveryLimitHolds) {
