@@ -285,6 +285,9 @@ class TMinimiser {
   void BuildTorsions();
   void BuildIndexes();
   void WriteLogHead();
+  // The log's set-up report, from the terms as Setup built them: the counts, and each term
+  // without parameters with its atoms' types; false when the log could not be written.
+  bool WriteSetupReport();
   void WriteSummary();
 
   void Minimise();

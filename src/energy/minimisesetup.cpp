@@ -99,6 +99,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile&
 
   if (Settings.Logging) WriteLogHead();
   if (!ReadParameters(forceField, importCharges)) return;
+  if (Settings.Logging && !WriteSetupReport()) return Fail(seLogWrite);
 
   // Ready to run: coordinates for the energy loops, indexes, batches, move state.
   const auto n = static_cast<std::size_t>(AtomCount()) + 1;
@@ -134,8 +135,8 @@ bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges)
     Fail(seEnergyFileOpen);
     return false;
   }
-  if (Settings.Logging) Log.Count(n, 4, " atoms");
   if (!parameters) {
+    if (Settings.Logging) Log.Count(n, 4, " atoms");
     Fail(seEnergyFileRead);
     return false;
   }
@@ -152,62 +153,57 @@ bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges)
     const TBondParameters p = BondParameters(ff, KeyOf(bond.Atom1), KeyOf(bond.Atom2), bond.Order);
     bond.K = p.K, bond.R0 = p.R0, bond.Known = p.Known;
     if (!importCharges && p.Known) a1.Charge += p.QAtom1, a2.Charge += p.QAtom2;
-    if (!p.Known) {
-      ++UnknownBonds;
-      if (Settings.Logging) Log.UnknownBond(bond.Atom1, bond.Atom2, a1.Type, a2.Type);
-    }
+    UnknownBonds += !p.Known;
   }
-  if (Settings.Logging) Log.Count(BondCount(), 4, " bonds");
 
   if (n >= 3) {
     BuildAngles();
     for (int k = 1; k <= AngleCount(); ++k) {
       TMinAngle& angle = Angles[static_cast<std::size_t>(k)];
-      const int ta = Atoms[static_cast<std::size_t>(angle.AtomA)].Type;
-      const int tc = Atoms[static_cast<std::size_t>(angle.Centre)].Type;
-      const int tb = Atoms[static_cast<std::size_t>(angle.AtomB)].Type;
       const TAngleParameters p =
           AngleParameters(ff, KeyOf(angle.AtomA), KeyOf(angle.Centre), KeyOf(angle.AtomB));
       angle.K = p.K, angle.Theta0 = p.Theta0, angle.Known = p.Known;
-      if (!p.Known) {
-        ++UnknownAngles;
-        if (Settings.Logging)
-          Log.UnknownAngle(angle.AtomA, angle.Centre, angle.AtomB, ta, tc, tb, p.Theta0, p.K);
-      }
+      UnknownAngles += !p.Known;
     }
   }
-  if (Settings.Logging) Log.Count(AngleCount(), 0, " angles");
 
   if (n >= 4) {
     BuildTorsions();
     for (int k = 1; k <= TorsionCount(); ++k) {
       TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
-      const int tb = Atoms[static_cast<std::size_t>(t.B)].Type,
-                tc = Atoms[static_cast<std::size_t>(t.C)].Type;
       const TTorsionParameters p = TorsionParameters(ff, KeyOf(t.B), KeyOf(t.C), t.Order);
       t.V = p.V, t.N = static_cast<std::int8_t>(p.N), t.Known = p.Known;
-      if (!p.Known) {
-        ++UnknownTorsions;
-        if (Settings.Logging) Log.UnknownTorsion(t.A, t.B, t.C, t.D, tb, tc, p.N, p.V);
-      }
+      UnknownTorsions += !p.Known;
     }
   }
-  if (Settings.Logging) Log.Count(TorsionCount(), 0, " torsions");
 
   if (n >= 4) {
     KeepVdwTable(ff);
     PrepareCellPairs();
     BuildPairs(Coordinates().data());
-    if (Settings.Logging && PairsCutOff) Log.PairCutoff(float(Settings.PairCutoff));
-  }
-  if (Settings.Logging) {
-    Log.Count(PairCount(), 4, " V der W interactions");
-    if (!Log.Flush()) {
-      Fail(seLogWrite);
-      return false;
-    }
   }
   return true;
+}
+
+bool TMinimiser::WriteSetupReport() {
+  auto type = [this](int atom) { return int(Atoms[static_cast<std::size_t>(atom)].Type); };
+  Log.Count(AtomCount(), 4, " atoms");
+  for (int b = 1; b <= BondCount(); ++b)
+    if (const TMinBond& bond = Bonds[static_cast<std::size_t>(b)]; !bond.Known)
+      Log.UnknownBond(bond.Atom1, bond.Atom2, type(bond.Atom1), type(bond.Atom2));
+  Log.Count(BondCount(), 4, " bonds");
+  for (int k = 1; k <= AngleCount(); ++k)
+    if (const TMinAngle& a = Angles[static_cast<std::size_t>(k)]; !a.Known)
+      Log.UnknownAngle(a.AtomA, a.Centre, a.AtomB, type(a.AtomA), type(a.Centre), type(a.AtomB), a.Theta0,
+                       a.K);
+  Log.Count(AngleCount(), 0, " angles");
+  for (int k = 1; k <= TorsionCount(); ++k)
+    if (const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)]; !t.Known)
+      Log.UnknownTorsion(t.A, t.B, t.C, t.D, type(t.B), type(t.C), t.N, t.V);
+  Log.Count(TorsionCount(), 0, " torsions");
+  if (PairsCutOff) Log.PairCutoff(float(Settings.PairCutoff));
+  Log.Count(PairCount(), 4, " V der W interactions");
+  return Log.Flush();
 }
 
 void TMinimiser::WriteLogHead() {
