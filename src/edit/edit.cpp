@@ -92,9 +92,6 @@ void AddHydrogens(TMolecule& m, int atom, int count) {
   m.SetRotationCentre(ExcludeAfterEdit);
 }
 
-void Add2Hydrogens(TMolecule& m, int atom) { AddHydrogens(m, atom, 2); }
-void Add3Hydrogens(TMolecule& m, int atom) { AddHydrogens(m, atom, 3); }
-
 void AdjustHydrogens(TMolecule& m, int atom) {
   const int type = m.Atoms[atom].AtomType;
   if (!m.AutoValency || type < 1 || type > 24) return;

@@ -17,8 +17,6 @@ int AddAtom(TMolecule& m, int parent, int element, int type);
 // Appends count hydrogens bonded to atom in the free corners of its shape (see
 // NewBondDirections); nothing for atom 0.
 void AddHydrogens(TMolecule& m, int atom, int count);
-void Add2Hydrogens(TMolecule& m, int atom);
-void Add3Hydrogens(TMolecule& m, int atom);
 // The same for a sweep over the model, with its neighbour lists, which the new bonds join;
 // the rotation centre is left for the sweep to set once.
 void AddHydrogens(TMolecule& m, TNeighbourLists& neighbours, int atom, int count);

@@ -25,8 +25,8 @@ void AddRequestedHydrogens(TMolecule& m, int s) {
         AddHydrogens(m, k, m.Atoms[k].Flags);
         break;
       case 4:
-        Add2Hydrogens(m, k);
-        Add2Hydrogens(m, k);
+        AddHydrogens(m, k, 2);  // four as two pairs: the second takes the corners left free
+        AddHydrogens(m, k, 2);
         break;
       default:
         break;

@@ -70,22 +70,10 @@ inline void AddToDouble(__m128 x, __m128d& sum) {
 #endif
 
 // One lane of each, for the tests.
-inline double ExpNonPositive(float x) {
 #ifdef __SSE2__
-  float out[4];
-  _mm_storeu_ps(out, ExpNonPositive(_mm_set1_ps(x)));
-  return out[0];
+inline double ExpNonPositive(float x) { return _mm_cvtss_f32(ExpNonPositive(_mm_set1_ps(x))); }
+inline double ExpTwo(double x) { return _mm_cvtsd_f64(ExpTwo(_mm_set1_pd(x))); }
 #else
-  return std::exp(x);
+inline double ExpNonPositive(float x) { return std::exp(x); }
+inline double ExpTwo(double x) { return std::exp(x); }
 #endif
-}
-
-inline double ExpTwo(double x) {
-#ifdef __SSE2__
-  double out[2];
-  _mm_storeu_pd(out, ExpTwo(_mm_set1_pd(x)));
-  return out[0];
-#else
-  return std::exp(x);
-#endif
-}

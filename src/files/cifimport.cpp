@@ -31,7 +31,6 @@
 #pragma GCC diagnostic pop
 
 #include "base/ioerror.h"
-#include "base/textbuilder.h"
 #include "base/textreader.h"
 
 namespace {
@@ -153,8 +152,9 @@ std::vector<std::string> CompoundLines(gemmi::cif::Block& block, const gemmi::St
   return lines;
 }
 
-// Chain names longer than the two PDB columns are renamed (uniquely, by gemmi), so that
-// no record loses its columns.
+// Chain names longer than two characters are renamed (uniquely, by gemmi), as a PDB file
+// of the entry has them: the import knows a chain's sequence, helices, sheets and bonds by
+// the last character of such a name.
 void ShortenChainNames(gemmi::Structure& st) {
   const auto& chains = st.models[0].chains;
   if (std::any_of(chains.begin(), chains.end(), [](const gemmi::Chain& c) { return c.name.size() > 2; }))
@@ -191,8 +191,9 @@ gemmi::cif::Document ReadDocument(std::string_view text, const std::string& name
   return doc;
 }
 
-// The PDB columns the atoms are written into hold coordinates from -999.999 to 9999.999
-// and residue numbers from -999 up to the largest four-character hybrid-36 number.
+// What a PDB file of the entry could hold, and so what the import keeps: coordinates from
+// -999.999 to 9999.999, and residue numbers from -999 up to the largest four-character
+// hybrid-36 number (residue identifiers are four characters).
 constexpr double LowestCoordinate = -999.9995, HighestCoordinate = 9999.9995;
 constexpr long long LowestResidueNumber = -999, HighestResidueNumber = 1223055;
 

@@ -262,8 +262,8 @@ class TVEXAScreen : public QWidget {
   void OpenRequested();
   void ReopenRequested(const QString& fileName);
   void ExitRequested();
-  // A frame command that the window's menus offer too, by its menu path and caption.
-  void FrameCommandRequested(const QString& id);  // a frame command by its id
+  // A frame command that the window's menus offer too, by the frame item's id.
+  void FrameCommandRequested(const QString& id);
   void RigidRunStarted();
   void RigidRunEnded();
   // A file was opened into or saved from this window (for the recent list).

@@ -77,7 +77,7 @@ TEST_F(Edit, ThreeHydrogensAreTetrahedralToTheBond) {
   int x = AddAt(m, -1.54, 0.3, 0.1, 6);
   int c = AddAt(m, 0, 0, 0, 6);
   m.AppendBond(x, c, 0);
-  Add3Hydrogens(m, c);
+  AddHydrogens(m, c, 3);
   ASSERT_EQ(m.AtomCount, 5);
   for (int h = 3; h <= 5; ++h) {
     EXPECT_NEAR(m.Distance(c, h), 1.09, 1e-4);
@@ -92,11 +92,11 @@ TEST_F(Edit, TwoHydrogensOnAnSp3Centre) {
   int b = AddAt(m, 1.2, -0.8, 0, 6);
   m.AppendBond(a, c, 0);
   m.AppendBond(c, b, 0);
-  Add2Hydrogens(m, c);
+  AddHydrogens(m, c, 2);
   ASSERT_EQ(m.AtomCount, 5);
   EXPECT_NEAR(m.Distance(c, 4), 1.09, 1e-4);
   EXPECT_NEAR(m.Angle(4, c, 5), 109.47, 0.1);
-  Add2Hydrogens(m, 0);
+  AddHydrogens(m, 0, 2);
   EXPECT_EQ(m.AtomCount, 5);
 }
 
