@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include <fmt/core.h>
 
@@ -13,6 +14,7 @@
 #include "edit/openmodel.h"
 #include "energy/forcefield.h"
 #include "energy/minimisedatoms.h"
+#include "energy/minimiselogreport.h"
 #include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "loadmodel.h"
@@ -132,6 +134,17 @@ void PrintUnknowns(const TMinimiser& m, const TFigData& fig) {
   }
 }
 
+// Prints each cycle's energy to the error stream.
+struct TCyclePrinter : TMinimiserReporter {
+  bool Started(TMinimiser& m) override { return Print(m); }
+  bool CycleEnded(TMinimiser& m) override { return Print(m); }
+  static bool Print(const TMinimiser& m) {
+    fmt::print(stderr, "cycle {:5d}  energy {} {}\n", m.Cycle, Figure(m.CycleEnergy * m.Settings.ScaleFactor),
+               m.Settings.EnergyUnits);
+    return false;
+  }
+};
+
 }  // namespace
 
 int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
@@ -148,13 +161,12 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   model.SetFlags(afMark);  // every molecule
 
   TMinimiserSettings s = MinimiserSettingsFrom(TAppPreferences{});
-  s.Logging = !o.Log.empty();
   if (o.Kilojoules) s.EnergyUnits = "kJ/mol", s.ScaleFactor = KilojoulesPerKilocalorie;
   if (o.Criterion > 0) s.ConvergenceCriterion = o.Criterion;
   s.IterationLimit = std::max(o.MaxCycles, 0);
   s.Method = o.Method;
 
-  TMinimiser m(s, o.Log, host);
+  TMinimiser m(s, host);
   m.Setup(model, o.ImportCharges, forceField);
   switch (m.SetupError) {
     case seNone:
@@ -167,20 +179,23 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
     case seEnergyFileRead:
       fmt::print(stderr, "vexa-cli: cannot read the force field {}\n", forceField.FileName);
       return ExitFileError;
-    case seLogWrite:
+  }
+  std::unique_ptr<TMinimiserLogReport> logReport;
+  if (!o.Log.empty()) {
+    logReport = std::make_unique<TMinimiserLogReport>(o.Log);
+    if (!logReport->WriteSetup(m)) {
       fmt::print(stderr, "vexa-cli: cannot write the log {}\n", o.Log);
       return ExitFileError;
+    }
   }
 
   const double scale = s.ScaleFactor;
-  m.OnProgress = [&](TMinimiser& sender, bool&) {
-    fmt::print(stderr, "cycle {:5d}  energy {} {}\n", sender.Cycle, Figure(sender.CycleEnergy * scale),
-               s.EnergyUnits);
-  };
+  TCyclePrinter printer;
+  TMinimiserReporters reporters{logReport.get(), &printer};
   if (o.MaxCycles == 0) {
     if (!std::isfinite(m.StartingEnergy())) m.End = meNonFinite;
   } else {
-    m.Run();
+    m.Run(reporters);
   }
   if (m.End == meNonFinite) {
     fmt::print(stderr,
@@ -216,7 +231,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   }
   fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, o.Output);
   if (m.End == meStuck) return ExitFileError;  // the host has said why; OUT holds where it stopped
-  if (m.LogFailed()) {
+  if (logReport && logReport->Failed()) {
     fmt::print(stderr, "vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n",
                o.Log);
     return ExitFileError;

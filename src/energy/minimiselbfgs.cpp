@@ -3,7 +3,7 @@
 //
 // A cycle is LbfgsStepsPerCycle L-BFGS steps, or fewer when LbfgsCycleMilliseconds have
 // passed, so that a large model still reports often enough for a live graph. After each
-// cycle the coordinates are written back to the atoms and OnProgress is called, which may
+// cycle the coordinates are written back to the atoms and the reporter is told, which may
 // change the term switches (the quasi-Newton memory is then dropped, the function having
 // changed) or ask for a stop. The run converges when the root-mean-square gradient is at
 // most LbfgsGradientGoal, when no step lowers the energy any more, or when a cycle gains
@@ -83,7 +83,7 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
     return;
   }
   if (!afterSearch && !StartCycles()) return;
-  const bool ran = RunCycles([&] {
+  RunCycles([&] {
     const double previous = CycleEnergy;
     const auto started = std::chrono::steady_clock::now();
     bool stuck = false;
@@ -116,10 +116,4 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
     }
     return false;
   });
-  if (ran && Settings.Logging && !afterSearch) {
-    Log.TableEnd();
-    ProcessTableOpen = false;
-    WriteSummary();
-    Log.Flush();
-  }
 }

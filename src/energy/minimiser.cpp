@@ -23,7 +23,6 @@ constexpr double StartEnergy = 1.0e30;  // the bond optimisation's first "previo
 constexpr int SpaceHuntSteps = 12;
 constexpr double SpaceHuntAngle = std::numbers::pi / 6;  // 30 degrees
 constexpr int OptimiseCycles = 10;
-constexpr double SummaryThreshold = 0.1;  // kcal/mol
 
 const char* const NonFiniteMessage =
     "Minimization stopped: the energy is no longer a finite number.\r"
@@ -40,7 +39,6 @@ TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& p) {
   s.VdwCalc = p.VdwCalc, s.ChargeCalc = p.ChargeCalc;
   s.Spacehunt = p.Spacehunt;
   s.DielectricConstant = p.DielectricConstant;
-  s.Logging = p.Logging;
   s.EnergyUnits = p.EnergyUnits;
   s.ScaleFactor = p.ScaleFactor;
   s.ConvergenceCriterion = p.ConvergenceCriterion;
@@ -49,10 +47,7 @@ TMinimiserSettings MinimiserSettingsFrom(const TAppPreferences& p) {
   return s;
 }
 
-TMinimiser::TMinimiser(const TMinimiserSettings& settings, const std::string& logPath, THost& host)
-    : Settings(settings), Host(host) {
-  if (Settings.Logging) LogCreated = Log.Create(logPath);
-}
+TMinimiser::TMinimiser(const TMinimiserSettings& settings, THost& host) : Settings(settings), Host(host) {}
 
 // --- energy -----------------------------------------------------------------------------
 
@@ -526,19 +521,13 @@ void TMinimiser::AtomMove(int i) {
 
 // --- runs ------------------------------------------------------------------------------------
 
-void TMinimiser::ReportProgress() {
-  if (!OnProgress) return;
-  bool stop = StopRequest;
-  OnProgress(*this, stop);
-  if (stop) StopRequest = true;  // never clears a request made meanwhile by another thread
+void TMinimiser::Run(TMinimiserReporter& reporter) {
+  if (Execute(reporter)) Finish(reporter);
 }
 
-void TMinimiser::Run() {
-  if (Execute()) Finish();
-}
-
-bool TMinimiser::Execute() {
+bool TMinimiser::Execute(TMinimiserReporter& reporter) {
   if (Error) return false;
+  Reporter = &reporter;
   NonFinite = false;
   if (BondToOptimise == 0 && LbfgsChosen)
     MinimiseLbfgs();
@@ -605,38 +594,24 @@ void TMinimiser::Minimise() {
     MinimiseLbfgs(true);
     if (End == meTerminated) return;
   }
-  // The energies of the final geometry; with logging, the summary of the larger terms.
+  // The energies of the final geometry.
   RefreshPairs();
   ActivateAll();
-  const bool finite = std::isfinite(Energy());
-  if (Settings.Logging) {
-    Log.TableEnd();
-    ProcessTableOpen = false;
-    if (finite) WriteSummary();
-    Log.Flush();
-  }
+  Energy();
 }
 
+// A stop, the reporter's or another thread's, is never cleared here.
 bool TMinimiser::StartCycles() {
-  ReportProgress();
+  if (Reporter->Started(*this)) StopRequest = true;
   if (StopRequest) {
     End = meStopped;
     return false;
-  }
-  if (Settings.Logging) {
-    Log.ProcessHead(Settings.EnergyUnits, CycleEnergy * Settings.ScaleFactor);
-    Log.Flush();
-    ProcessTableOpen = true;
   }
   return true;
 }
 
 void TMinimiser::EndCycle() {
-  ReportProgress();
-  if (Settings.Logging) {
-    Log.ProcessRow(Cycle, CycleEnergy * Settings.ScaleFactor);
-    Log.Flush();
-  }
+  if (Reporter->CycleEnded(*this)) StopRequest = true;
 }
 
 bool TMinimiser::RunEndsAfterCycle() {
@@ -647,33 +622,6 @@ bool TMinimiser::RunEndsAfterCycle() {
   else
     return false;
   return true;
-}
-
-void TMinimiser::WriteSummary() {
-  const double scale = Settings.ScaleFactor;
-  Log.SummaryHead(Settings.EnergyUnits);
-  if (Settings.BondsCalc)
-    for (int k = 1; k <= BondCount(); ++k) {
-      const double e = BondEnergyOf(k);
-      const TMinBond& b = Bonds[static_cast<std::size_t>(k)];
-      const int atoms[] = {b.Atom1, b.Atom2};
-      if (e > SummaryThreshold) Log.SummaryRow("Bond", atoms, 2, e * scale);
-    }
-  if (Settings.AtomsCalc)
-    for (int k = 1; k <= AngleCount(); ++k) {
-      const double e = AngleEnergyOf(k);
-      const TMinAngle& g = Angles[static_cast<std::size_t>(k)];
-      const int atoms[] = {g.AtomA, g.Centre, g.AtomB};
-      if (e > SummaryThreshold) Log.SummaryRow("Angle", atoms, 3, e * scale);
-    }
-  if (Settings.TorsionCalc)
-    for (int k = 1; k <= TorsionCount(); ++k) {
-      const double e = TorsionEnergyOf(k);
-      const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
-      const int atoms[] = {t.A, t.B, t.C, t.D};
-      if (std::fabs(e) > SummaryThreshold) Log.SummaryRow("Torsion", atoms, 4, e * scale);
-    }
-  Log.TableEnd();
 }
 
 void TMinimiser::OptimiseBond() {
@@ -711,14 +659,8 @@ void TMinimiser::OptimiseBond() {
   }
 }
 
-void TMinimiser::Finish() {
-  if (Settings.Logging && Log.IsOpen()) {
-    if (ProcessTableOpen) Log.TableEnd();
-    ProcessTableOpen = false;
-    Log.End();
-    Log.Close();
-  }
+void TMinimiser::Finish(TMinimiserReporter& reporter) {
   if (End == meNonFinite) Host.ShowMessage("Vexa", NonFiniteMessage, TMsgIcon::Warning);
   if (End == meStuck) Host.ShowMessage("Vexa", StuckMessage, TMsgIcon::Warning);
-  if (OnFinish) OnFinish(*this);
+  reporter.Ended(*this);
 }

@@ -21,24 +21,24 @@
 // the energy by moving charges across the cut-off rather than by bringing them together.
 // Either way the energy reported at the end is the energy of the coordinates handed back.
 //
-// The engine runs synchronously: Run() does the whole job on the calling thread, calling
-// OnProgress after the first energy and after every cycle, and OnFinish at the end. A
-// worker thread calls Execute() instead and then Finish() on the window thread. The
-// stop request ends a run after its current cycle; the terminate request ends it at the
-// start of the next cycle without Finish.
+// The engine runs synchronously: Run(reporter) does the whole job on the calling thread,
+// telling the reporter of the first energy, of every cycle and of the end. A worker
+// thread calls Execute(reporter) instead and then Finish(reporter) on the window thread.
+// The reporter's answer, or the stop request from any thread, ends a run after its
+// current cycle; the terminate request ends it at the start of the next cycle without
+// Finish.
 //
 // Internal units: angstrom, degrees (rotation steps in radians), electrons, kcal/mol.
 // Energies shown or logged are multiplied by the scale factor.
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "energy/cellpairs.h"
 #include "energy/minimisegradient.h"
-#include "energy/minimiselog.h"
 #include "energy/minimiseterms.h"
 #include "model/shortstr.h"
 #include "model/vec3.h"
@@ -68,7 +68,6 @@ struct TMinimiserSettings {
   bool BondsCalc = true, AtomsCalc = true, TorsionCalc = true, VdwCalc = true, ChargeCalc = true;
   bool Spacehunt = false;           // a 12-step scan about rotatable bonds every 5th cycle
   double DielectricConstant = 1.0;  // a factor on the charge energy
-  bool Logging = false;             // write the HTML log
   std::string EnergyUnits = "kcal/mol";
   double ScaleFactor = 1.0;               // kcal/mol to the shown unit
   double ConvergenceCriterion = 0.01;     // in the shown unit
@@ -90,7 +89,6 @@ enum TMinimiserSetupError {
   seBondNotIncluded,  // the bond to optimise is not among the chosen atoms' bonds
   seEnergyFileOpen,   // "ENERGY.FIG" cannot be opened (the user has been told)
   seEnergyFileRead,   // a read error or a count above its limit in "ENERGY.FIG"
-  seLogWrite,         // the log could not be created or written
 };
 
 // How a run ended.
@@ -146,11 +144,50 @@ struct TMinPair {
   float RStar = 0, Eps = 0;  // distance of the minimum (angstrom), well depth (kcal/mol)
 };
 
+class TMinimiser;
+
+// Follows a run. Started comes once the starting energy is known and CycleEnded after
+// every cycle, both on the thread that runs the minimiser; true from either ends the run
+// (after the cycle under way), and either may change the settings' term switches for the
+// cycles that follow. Ended comes from Finish, on the thread that calls it. The base class
+// follows nothing.
+class TMinimiserReporter {
+ public:
+  virtual ~TMinimiserReporter() = default;
+  virtual bool Started(TMinimiser&) { return false; }
+  virtual bool CycleEnded(TMinimiser&) { return false; }
+  virtual void Ended(TMinimiser&) {}
+};
+
+// Several reporters as one, told in turn (null ones skipped); any of them can stop the run.
+class TMinimiserReporters : public TMinimiserReporter {
+ public:
+  TMinimiserReporters(std::initializer_list<TMinimiserReporter*> reporters) : List(reporters) {}
+  bool Started(TMinimiser& m) override {
+    bool stop = false;
+    for (TMinimiserReporter* r : List)
+      if (r) stop = r->Started(m) || stop;
+    return stop;
+  }
+  bool CycleEnded(TMinimiser& m) override {
+    bool stop = false;
+    for (TMinimiserReporter* r : List)
+      if (r) stop = r->CycleEnded(m) || stop;
+    return stop;
+  }
+  void Ended(TMinimiser& m) override {
+    for (TMinimiserReporter* r : List)
+      if (r) r->Ended(m);
+  }
+
+ private:
+  std::vector<TMinimiserReporter*> List;
+};
+
 class TMinimiser {
  public:
-  // Creates the minimiser; with logging on, creates (truncates) the log at logPath. The
-  // host shows the messages of the set-up and of Finish.
-  TMinimiser(const TMinimiserSettings& settings, const std::string& logPath, THost& host);
+  // The host shows the messages of the set-up and of Finish.
+  TMinimiser(const TMinimiserSettings& settings, THost& host);
   TMinimiser(const TMinimiser&) = delete;
   TMinimiser& operator=(const TMinimiser&) = delete;
 
@@ -168,25 +205,23 @@ class TMinimiser {
   // True when Setup chose L-BFGS for the full minimisation (the method, and for automatic
   // the atom count); the bond optimisation is the search all the same.
   bool UsesLbfgs() const { return LbfgsChosen; }
-  // True when the log could not be written whole (a full disk): it ends early.
-  bool LogFailed() const { return Settings.Logging && Log.Failed(); }
 
   // The whole job on this thread: Execute, then Finish unless there was an error or a
   // terminate request.
-  void Run();
-  // The thread's work: a full minimisation, or the bond optimisation. True when Finish
-  // is due.
-  bool Execute();
-  // Completes and closes the log, reports a non-finite energy, then calls OnFinish.
-  void Finish();
+  void Run(TMinimiserReporter& reporter);
+  void Run() {
+    TMinimiserReporter none;
+    Run(none);
+  }
+  // The thread's work: a full minimisation (reported to reporter), or the bond
+  // optimisation (never reported). True when Finish is due.
+  bool Execute(TMinimiserReporter& reporter);
+  // Reports a non-finite or stuck end to the host, then tells the reporter of the end.
+  void Finish(TMinimiserReporter& reporter);
 
   // The result is written into a model by the editing functions of
   // energy/minimisedatoms.h.
 
-  // Hooks: progress after the first energy and after every cycle (stop is in/out: set it
-  // to end the run after this cycle), and the end of the run.
-  std::function<void(TMinimiser& sender, bool& stop)> OnProgress;
-  std::function<void(TMinimiser& sender)> OnFinish;
   std::atomic<bool> StopRequest{false};
   std::atomic<bool> TerminateRequest{false};
 
@@ -284,19 +319,14 @@ class TMinimiser {
   void BuildAngles();
   void BuildTorsions();
   void BuildIndexes();
-  void WriteLogHead();
-  // The log's set-up report, from the terms as Setup built them: the counts, and each term
-  // without parameters with its atoms' types; false when the log could not be written.
-  bool WriteSetupReport();
-  void WriteSummary();
 
   void Minimise();
   // L-BFGS cycles; afterSearch: the search's run goes on with them, counting on from its
   // cycles, its first report and log table already made and its log left to it to end.
   void MinimiseLbfgs(bool afterSearch = false);
-  // The bookkeeping both methods share: the first report and the log's process table
-  // (false on a stop request); the report and log row after a cycle; the iteration limit
-  // and the stop request after it (true when the run ends, with End set).
+  // The bookkeeping both methods share: the first report (false on a stop request); the
+  // report after a cycle; the iteration limit and the stop request after it (true when the
+  // run ends, with End set).
   bool StartCycles();
   void EndCycle();
   bool RunEndsAfterCycle();
@@ -335,7 +365,6 @@ class TMinimiser {
   void IndexPairs();
   bool PairIndexCurrent = false;
   void SetCoordinates(const std::vector<double>& x);
-  void ReportProgress();
   void SpaceHunt(const TVec3& axis, const TVec3& centre);
   // The moving atoms that some active term names: the only ones a probe must place. They
   // depend on the active terms and the moving set alone, so they are collected again only
@@ -351,9 +380,7 @@ class TMinimiser {
   void SetMoving(int atom);
 
   THost& Host;
-  TMinimiserLog Log;
-  bool LogCreated = false;
-  bool ProcessTableOpen = false;
+  TMinimiserReporter* Reporter = nullptr;  // of the run under way
   bool NonFinite = false;
 
   // Single-precision copy of the coordinates that the energy loops read; it differs from

@@ -95,11 +95,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile&
   if (BondCount() == 0) return Fail(seNoBonds);
   if (BondToOptimise != 0 && optimise == 0) return Fail(seBondNotIncluded);
   BondToOptimise = optimise;
-  if (Settings.Logging && !LogCreated) return Fail(seLogWrite);
-
-  if (Settings.Logging) WriteLogHead();
   if (!ReadParameters(forceField, importCharges)) return;
-  if (Settings.Logging && !WriteSetupReport()) return Fail(seLogWrite);
 
   // Ready to run: coordinates for the energy loops, indexes, batches, move state.
   const auto n = static_cast<std::size_t>(AtomCount()) + 1;
@@ -136,7 +132,6 @@ bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges)
     return false;
   }
   if (!parameters) {
-    if (Settings.Logging) Log.Count(n, 4, " atoms");
     Fail(seEnergyFileRead);
     return false;
   }
@@ -183,36 +178,6 @@ bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges)
     BuildPairs(Coordinates().data());
   }
   return true;
-}
-
-bool TMinimiser::WriteSetupReport() {
-  auto type = [this](int atom) { return int(Atoms[static_cast<std::size_t>(atom)].Type); };
-  Log.Count(AtomCount(), 4, " atoms");
-  for (int b = 1; b <= BondCount(); ++b)
-    if (const TMinBond& bond = Bonds[static_cast<std::size_t>(b)]; !bond.Known)
-      Log.UnknownBond(bond.Atom1, bond.Atom2, type(bond.Atom1), type(bond.Atom2));
-  Log.Count(BondCount(), 4, " bonds");
-  for (int k = 1; k <= AngleCount(); ++k)
-    if (const TMinAngle& a = Angles[static_cast<std::size_t>(k)]; !a.Known)
-      Log.UnknownAngle(a.AtomA, a.Centre, a.AtomB, type(a.AtomA), type(a.Centre), type(a.AtomB), a.Theta0,
-                       a.K);
-  Log.Count(AngleCount(), 0, " angles");
-  for (int k = 1; k <= TorsionCount(); ++k)
-    if (const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)]; !t.Known)
-      Log.UnknownTorsion(t.A, t.B, t.C, t.D, type(t.B), type(t.C), t.N, t.V);
-  Log.Count(TorsionCount(), 0, " torsions");
-  if (PairsCutOff) Log.PairCutoff(float(Settings.PairCutoff));
-  Log.Count(PairCount(), 4, " V der W interactions");
-  return Log.Flush();
-}
-
-void TMinimiser::WriteLogHead() {
-  Log.Head();
-  for (int i = 1; i <= AtomCount(); ++i) {
-    const TMinAtom& a = Atoms[static_cast<std::size_t>(i)];
-    Log.AtomTypeRow(i, a.Element, a.Type);
-  }
-  Log.AtomTypesEnd();
 }
 
 // For every centre atom, every pair of its neighbours (in bond order) makes an angle.

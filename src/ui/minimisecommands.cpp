@@ -17,6 +17,7 @@
 #include "document/viewsettings.h"
 #include "edit/edit.h"
 #include "energy/minimisedatoms.h"
+#include "energy/minimiselogreport.h"
 #include "energy/minimiser.h"
 #include "ui/commands.h"
 #include "ui/mainframe.h"
@@ -57,18 +58,32 @@ void MarkMolecule(TModel& m, int atom) {
 
 // A minimiser set up for the marked atoms, or null (after its messages) when it cannot run.
 // The clipboard keeps the molecule as it was.
-// With logging on, the log goes to a new file of the private folder, named in log.
-std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, std::string& log) {
+// With logging on, the log goes to a new file of the private folder, named in logPath,
+// and its reporter to log.
+std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, std::string& logPath,
+                                           std::unique_ptr<TMinimiserLogReport>& log) {
   TModel& m = w.Model;
   const TAppPreferences& app = w.Shared->Preferences;
-  log = app.Logging ? MakePrivateTempFile("minimise-log", ".htm") : std::string();
-  auto minimiser = std::make_unique<TMinimiser>(MinimiserSettingsFrom(app), log, *w.Host);
+  auto minimiser = std::make_unique<TMinimiser>(MinimiserSettingsFrom(app), *w.Host);
   minimiser->BondToOptimise = bondToOptimise;
   w.Shared->ClipboardAtoms.Clear();
   m.CopyFlaggedTo(w.Shared->ClipboardAtoms, afMark);
   minimiser->Setup(m, m.ImportCharges, w.Shared->ForceField);
-  if (minimiser->Error) {
-    if (!log.empty()) std::remove(log.c_str());
+  bool failed = minimiser->Error;
+  if (!failed && app.Logging) {
+    logPath = MakePrivateTempFile("minimise-log", ".htm");
+    log = std::make_unique<TMinimiserLogReport>(logPath);
+    if (!log->WriteSetup(*minimiser)) {
+      w.Host->ShowMessage("VEXA Message",
+                          "The minimization log could not be written; turn it off in the Minimizer "
+                          "Toggles or free some disk space.",
+                          TMsgIcon::Error);
+      log.reset();
+      std::remove(logPath.c_str());
+      failed = true;
+    }
+  }
+  if (failed) {
     m.ClearFlags(afMark);
     w.Redraw();
     return nullptr;
@@ -139,9 +154,10 @@ void TakeResult(TVEXAScreen& w, TMinimiseJob& job, bool quick, const std::string
 // whole cycle) and its result goes in place without a question.
 void StartRun(TVEXAScreen& w, int bondToOptimise, bool quick) {
   std::string log;
-  std::unique_ptr<TMinimiser> minimiser = SetUpMinimiser(w, bondToOptimise, log);
+  std::unique_ptr<TMinimiserLogReport> logReport;
+  std::unique_ptr<TMinimiser> minimiser = SetUpMinimiser(w, bondToOptimise, log, logReport);
   if (!minimiser) return;
-  auto* job = new TMinimiseJob(std::move(minimiser), &w);
+  auto* job = new TMinimiseJob(std::move(minimiser), std::move(logReport), &w);
   QObject::connect(job, &TMinimiseJob::Finished, &w, [&w, job, quick, log] {
     TakeResult(w, *job, quick, log);
     job->deleteLater();

@@ -1,29 +1,30 @@
 #include "ui/minimisejob.h"
 
-TMinimiseJob::TMinimiseJob(std::unique_ptr<TMinimiser> minimiser, QObject* parent)
-    : QObject(parent), Minimiser(std::move(minimiser)) {
-  // On the worker, between cycles: keep a copy for the window thread and tell it.
-  Minimiser->OnProgress = [this](TMinimiser& m, bool&) {
-    {
-      std::lock_guard<std::mutex> guard(Lock);
-      if (TermsChanged) {
-        m.Settings.BondsCalc = NewTerms.Bond, m.Settings.AtomsCalc = NewTerms.Angle;
-        m.Settings.TorsionCalc = NewTerms.Torsion, m.Settings.VdwCalc = NewTerms.Vdw;
-        m.Settings.ChargeCalc = NewTerms.Charge;
-        TermsChanged = false;
-      }
-      Last.Cycle = m.Cycle;
-      Last.Bond = m.BondEnergy, Last.Angle = m.AngleEnergy, Last.Torsion = m.TorsionEnergy;
-      Last.Vdw = m.VdwEnergy, Last.Charge = m.ChargeEnergy, Last.Total = m.CycleEnergy;
-      Last.Positions.resize(m.Atoms.size());
-      for (std::size_t i = 1; i < m.Atoms.size(); ++i)
-        Last.Positions[i] = {m.Atoms[i].X, m.Atoms[i].Y, m.Atoms[i].Z};
-      TMinimiseProgress energies = Last;
-      energies.Positions.clear();
-      Pending.push_back(std::move(energies));
+TMinimiseJob::TMinimiseJob(std::unique_ptr<TMinimiser> minimiser, std::unique_ptr<TMinimiserReporter> log,
+                           QObject* parent)
+    : QObject(parent), Minimiser(std::move(minimiser)), Log(std::move(log)), Reporters({Log.get(), this}) {}
+
+bool TMinimiseJob::Report(TMinimiser& m) {
+  {
+    std::lock_guard<std::mutex> guard(Lock);
+    if (TermsChanged) {
+      m.Settings.BondsCalc = NewTerms.Bond, m.Settings.AtomsCalc = NewTerms.Angle;
+      m.Settings.TorsionCalc = NewTerms.Torsion, m.Settings.VdwCalc = NewTerms.Vdw;
+      m.Settings.ChargeCalc = NewTerms.Charge;
+      TermsChanged = false;
     }
-    QMetaObject::invokeMethod(this, &TMinimiseJob::ProgressMade, Qt::QueuedConnection);
-  };
+    Last.Cycle = m.Cycle;
+    Last.Bond = m.BondEnergy, Last.Angle = m.AngleEnergy, Last.Torsion = m.TorsionEnergy;
+    Last.Vdw = m.VdwEnergy, Last.Charge = m.ChargeEnergy, Last.Total = m.CycleEnergy;
+    Last.Positions.resize(m.Atoms.size());
+    for (std::size_t i = 1; i < m.Atoms.size(); ++i)
+      Last.Positions[i] = {m.Atoms[i].X, m.Atoms[i].Y, m.Atoms[i].Z};
+    TMinimiseProgress energies = Last;
+    energies.Positions.clear();
+    Pending.push_back(std::move(energies));
+  }
+  QMetaObject::invokeMethod(this, &TMinimiseJob::ProgressMade, Qt::QueuedConnection);
+  return false;
 }
 
 TMinimiseJob::~TMinimiseJob() {
@@ -34,7 +35,7 @@ TMinimiseJob::~TMinimiseJob() {
 
 void TMinimiseJob::Start() {
   Worker = std::thread([this] {
-    const bool finish = Minimiser->Execute();
+    const bool finish = Minimiser->Execute(Reporters);
     // Handled on the window thread; dropped if the job is destroyed first.
     QMetaObject::invokeMethod(
         this, [this, finish] { WorkerDone(finish); }, Qt::QueuedConnection);
@@ -58,6 +59,6 @@ void TMinimiseJob::SetTerms(const TTerms& terms) {
 void TMinimiseJob::WorkerDone(bool finish) {
   if (Worker.joinable()) Worker.join();
   if (!finish) return;
-  Minimiser->Finish();
+  Minimiser->Finish(Reporters);
   emit Finished();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // One minimisation running on a worker thread for a model window. The minimiser works on
-// its own copy of the atoms; after each cycle the worker leaves a copy of the coordinates
-// and energies under a lock and the window thread is told. The end of the run (Finish, the
-// result) is handled on the window thread. Destroying the job ends the run and waits for
-// the worker, so that nothing of the job is touched after it is gone.
+// its own copy of the atoms; the job is its reporter: after each cycle the worker leaves a
+// copy of the coordinates and energies under a lock and the window thread is told. The end of the run
+// (Finish, the result) is handled on the window thread. Destroying the job ends the run and waits for the
+// worker, so that nothing of the job is touched after it is gone.
 
 #include <QObject>
 
@@ -21,11 +21,13 @@ struct TMinimiseProgress {
   std::vector<TVec3> Positions;  // of the minimiser's atoms, from 1 (slot 0 unused)
 };
 
-class TMinimiseJob : public QObject {
+class TMinimiseJob : public QObject, private TMinimiserReporter {
   Q_OBJECT
  public:
-  // Takes a minimiser that has been set up without error.
-  TMinimiseJob(std::unique_ptr<TMinimiser> minimiser, QObject* parent);
+  // Takes a minimiser that has been set up without error, and the log that follows the
+  // run, if any.
+  TMinimiseJob(std::unique_ptr<TMinimiser> minimiser, std::unique_ptr<TMinimiserReporter> log,
+               QObject* parent);
   ~TMinimiseJob() override;
 
   void Start();
@@ -50,8 +52,15 @@ class TMinimiseJob : public QObject {
   void Finished();
 
  private:
+  // On the worker, between cycles: takes up new term switches, keeps a copy for the
+  // window thread and tells it.
+  bool Started(TMinimiser& m) override { return Report(m); }
+  bool CycleEnded(TMinimiser& m) override { return Report(m); }
+  bool Report(TMinimiser& m);
   void WorkerDone(bool finish);
   std::unique_ptr<TMinimiser> Minimiser;
+  std::unique_ptr<TMinimiserReporter> Log;
+  TMinimiserReporters Reporters;  // the log, then the job
   std::thread Worker;
   mutable std::mutex Lock;
   TMinimiseProgress Last;

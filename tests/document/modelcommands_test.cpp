@@ -124,7 +124,7 @@ TEST_F(MarkedMolecule, ChargesAreOneStep) {
 TEST_F(MarkedMolecule, ReplaceWithMinimisedKeepsTheAtomsOrAppendsTheResult) {
   Open("ethane.start.mol");
   const TVec3 start = e.Model.Position(3);
-  TMinimiser m({}, "", host);
+  TMinimiser m({}, host);
   m.Setup(e.Model, false, forceField);
   ASSERT_FALSE(m.Error);
   m.Run();

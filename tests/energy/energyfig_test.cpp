@@ -232,7 +232,7 @@ TEST_P(ShippedFileOnMolecule, MinimisedGeometryAndChargesMatchMmff) {
             0);
   AssignAtomTypes(start);
   start.SetFlags(afMark);
-  TMinimiser m({}, "", host);
+  TMinimiser m({}, host);
   m.Setup(start, false, ShippedFile());
   ASSERT_FALSE(m.Error);
   m.Run();

@@ -29,7 +29,7 @@ namespace {
 struct TSetUp {
   TScriptedHost Host;
   TMinimiser M;
-  explicit TSetUp(const TAtoms& a, TMinimiserSettings s = {}) : M(s, "", Host) {
+  explicit TSetUp(const TAtoms& a, TMinimiserSettings s = {}) : M(s, Host) {
     M.Setup(a, false, ShippedForceField());
   }
 };
@@ -373,8 +373,12 @@ TRunResult RunOn(const std::string& name, TMinimiserMethod method) {
   TSetUp u(a, s);
   EXPECT_FALSE(u.M.Error);
   int reports = 0;
-  u.M.OnProgress = [&](TMinimiser&, bool&) { ++reports; };
-  u.M.Run();
+  TTestReporter reporter;
+  reporter.Progress = [&](TMinimiser&) {
+    ++reports;
+    return false;
+  };
+  u.M.Run(reporter);
   u.M.ActivateAll();
   std::vector<double> g;
   const double energy = u.M.EnergyAndGradient(u.M.Coordinates(), g);
@@ -506,21 +510,21 @@ TEST_P(LbfgsLimits, EndTheRunWhereTheyShould) {
   s.Method = mmLbfgs;
   s.IterationLimit = c.IterationLimit;
   TSetUp u(a, s);
-  int reports = 0, finished = 0;
+  int reports = 0;
   std::vector<double> energies;
-  u.M.OnProgress = [&](TMinimiser& m, bool& stop) {
+  TTestReporter reporter;
+  reporter.Progress = [&](TMinimiser& m) {
     ++reports;
     energies.push_back(m.CycleEnergy);
-    if (reports == c.StopAtReport) stop = true;
     if (reports == c.TerminateAtReport) m.TerminateRequest = true;
     if (reports == c.SwitchOffVdwAtReport) m.Settings.VdwCalc = false;
+    return reports == c.StopAtReport;
   };
-  u.M.OnFinish = [&](TMinimiser&) { ++finished; };
   const std::vector<double> start = u.M.Coordinates();
-  u.M.Run();
+  u.M.Run(reporter);
   EXPECT_EQ(u.M.End, c.End);
   EXPECT_EQ(u.M.Cycle, c.Cycles);
-  EXPECT_EQ(finished, c.End == meTerminated ? 0 : 1);
+  EXPECT_EQ(reporter.Finished, c.End == meTerminated ? 0 : 1);
   EXPECT_EQ(reports, c.Cycles + 1);
   // The energy falls from report to report while the function stays the same.
   for (std::size_t k = 1; k < energies.size(); ++k)

@@ -1,7 +1,7 @@
 // The HTML log of a minimisation: its parts in order, tags properly nested, the set-up
 // report, and process and summary figures that match the run.
 
-#include "energy/minimiser.h"
+#include "energy/minimiselogreport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,22 +58,36 @@ std::size_t Find(const std::vector<std::string>& lines, const std::string& line,
   return std::string::npos;
 }
 
+// The log, keeping the energies it was told.
+struct TRecordingLog : TMinimiserLogReport {
+  using TMinimiserLogReport::TMinimiserLogReport;
+  std::vector<double> Reported;
+  bool Started(TMinimiser& m) override {
+    Reported.push_back(m.CycleEnergy);
+    return TMinimiserLogReport::Started(m);
+  }
+  bool CycleEnded(TMinimiser& m) override {
+    Reported.push_back(m.CycleEnergy);
+    return TMinimiserLogReport::CycleEnded(m);
+  }
+};
+
 TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   TScriptedHost host;
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   const std::string path = MakeTempFolder() + "VEXA.LOG";
   TMinimiserSettings s;
-  s.Logging = true;
   s.EnergyUnits = "kJ/mol";
   s.ScaleFactor = 4.1868;
-  TMinimiser m(s, path, host);
+  TMinimiser m(s, host);
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
-  std::vector<double> reported;
-  m.OnProgress = [&](TMinimiser& sender, bool&) { reported.push_back(sender.CycleEnergy); };
-  m.Run();
+  TRecordingLog log(path);
+  ASSERT_TRUE(log.WriteSetup(m));
+  m.Run(log);
   ASSERT_EQ(m.End, meConverged);
+  const std::vector<double>& reported = log.Reported;
 
   const std::string text = ReadWholeFile(path);
   std::string why;
@@ -148,6 +162,18 @@ TEST(MinimiserLog, FullRunHasEveryPartWithTheRunsFigures) {
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), end);
 }
 
+TEST(MinimiserLog, ALogThatCannotBeCreatedSaysSo) {
+  TScriptedHost host;
+  TAtoms a{ShippedFig()};
+  LoadMolecule(a, "ethane.start.mol");
+  TMinimiser m({}, host);
+  m.Setup(a, false, FixtureForceField());
+  ASSERT_FALSE(m.Error);
+  TMinimiserLogReport log("/nonexistent-folder/VEXA.LOG");
+  EXPECT_FALSE(log.WriteSetup(m));
+  EXPECT_TRUE(log.Failed());
+}
+
 // With the disk full, the old log stays whole; once the new log has replaced it, a part
 // that cannot be written is cut off again, leaving whole parts.
 TEST(MinimiserLog, AFullDiskKeepsWholeLogs) {
@@ -184,16 +210,16 @@ TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
   a.AppendBond(1, 2, 0);
   a.AppendBond(2, 3, 0);
   const std::string path = MakeTempFolder() + "VEXA.LOG";
-  TMinimiserSettings s;
-  s.Logging = true;
   TScriptedHost host;
-  TMinimiser m(s, path, host);
+  TMinimiser m({}, host);
   m.BondToOptimise = 2;
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   EXPECT_EQ(m.UnknownBonds, 1);
   EXPECT_EQ(m.UnknownAngles, 1);
-  m.Run();
+  TMinimiserLogReport log(path);
+  ASSERT_TRUE(log.WriteSetup(m));
+  m.Run(log);
   const std::string text = ReadWholeFile(path);
   std::string why;
   EXPECT_TRUE(WellFormed(text, why)) << why;
@@ -225,12 +251,12 @@ TEST(MinimiserLog, UnknownTorsionsAreListedOneByOne) {
   }
   for (int k = 1; k < 4; ++k) a.AppendBond(k, k + 1, 0);
   const std::string path = MakeTempFolder() + "VEXA.LOG";
-  TMinimiserSettings s;
-  s.Logging = true;
   TScriptedHost host;
-  TMinimiser m(s, path, host);
+  TMinimiser m({}, host);
   m.Setup(a, false, FixtureForceField());
-  m.Finish();
+  TMinimiserLogReport log(path);
+  ASSERT_TRUE(log.WriteSetup(m));
+  m.Finish(log);
   EXPECT_EQ(m.UnknownTorsions, 1);
   const std::string text = ReadWholeFile(path);
   EXPECT_NE(text.find(" *TORS     1   2   3   4 ( TYPE  8  8 ) NOT FOUND IN ENERGY.FIG**\r\n"

@@ -25,13 +25,17 @@ struct TRun {
   TScriptedHost Host;
   TMinimiser M;
   std::vector<double> Reported;
-  int Finished = 0;
+  TTestReporter Reporter;
   TRun(const TAtoms& a, const TMinimiserSettings& s = {}, TForceFieldFile& forceField = FixtureForceField())
-      : M(s, "", Host) {
+      : M(s, Host) {
     M.Setup(a, false, forceField);
-    M.OnProgress = [this](TMinimiser& m, bool&) { Reported.push_back(m.CycleEnergy); };
-    M.OnFinish = [this](TMinimiser&) { ++Finished; };
+    Reporter.Progress = [this](TMinimiser& m) {
+      Reported.push_back(m.CycleEnergy);
+      return false;
+    };
   }
+  void Run() { M.Run(Reporter); }
+  int Finished() const { return Reporter.Finished; }
 };
 
 double Length(const TMinimiser& m, int b) {
@@ -49,9 +53,9 @@ TEST_P(MinimiserRun, EnergyFallsEveryCycleAndConverges) {
   s.Spacehunt = spacehunt;
   TRun r(a, s);
   ASSERT_FALSE(r.M.Error);
-  r.M.Run();
+  r.Run();
   EXPECT_EQ(r.M.End, meConverged);
-  EXPECT_EQ(r.Finished, 1);
+  EXPECT_EQ(r.Finished(), 1);
   ASSERT_EQ(static_cast<int>(r.Reported.size()), r.M.Cycle + 1);  // cycle 0 and every cycle
   for (std::size_t k = 1; k < r.Reported.size(); ++k)
     EXPECT_LE(r.Reported[k], r.Reported[k - 1] + 1e-6 * std::max(1.0, std::fabs(r.Reported[k - 1])))
@@ -85,7 +89,7 @@ TEST(MinimiserRun, AMinimalMoleculeConvergesInOneCycle) {
   Atom(a, 1.53, 0, 0, 6, 1);
   a.AppendBond(1, 2, 0);
   TRun r(a);
-  r.M.Run();
+  r.Run();
   EXPECT_EQ(r.M.End, meConverged);
   EXPECT_EQ(r.M.Cycle, 1);
   EXPECT_NEAR(Length(r.M, 1), 1.53, 1e-4);
@@ -111,15 +115,15 @@ TEST_P(MinimiserLimits, EndTheRunWhereTheyShould) {
   s.ConvergenceCriterion = 1e-9;
   TRun r(a, s);
   int reports = 0;
-  r.M.OnProgress = [&](TMinimiser& m, bool& stop) {
+  r.Reporter.Progress = [&](TMinimiser& m) {
     ++reports;
-    if (reports == c.StopAtReport) stop = true;
     if (reports == c.TerminateAtReport) m.TerminateRequest = true;
+    return reports == c.StopAtReport;
   };
-  r.M.Run();
+  r.Run();
   EXPECT_EQ(r.M.End, c.End);
   EXPECT_EQ(r.M.Cycle, c.Cycles);
-  EXPECT_EQ(r.Finished, c.Finished);
+  EXPECT_EQ(r.Finished(), c.Finished);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MinimiserLimits,
@@ -140,7 +144,7 @@ TEST(MinimiserNonFinite, AStartEnergyThatIsNotANumberMovesNothing) {
   a.Atoms[5].X = std::nan("");
   TRun r(a);
   const std::vector<double> before = Coordinates(r.M);
-  r.M.Run();
+  r.Run();
   EXPECT_EQ(r.M.End, meNonFinite);
   EXPECT_EQ(r.M.Cycle, 0);
   EXPECT_TRUE(r.Reported.empty());  // no report of a meaningless energy
@@ -151,7 +155,7 @@ TEST(MinimiserNonFinite, AStartEnergyThatIsNotANumberMovesNothing) {
     }
   ASSERT_EQ(r.Host.Messages.size(), 1u);
   EXPECT_NE(r.Host.Messages[0].Text.find("finite number"), std::string::npos);
-  EXPECT_EQ(r.Finished, 1);
+  EXPECT_EQ(r.Finished(), 1);
 }
 
 TEST(MinimiserNonFinite, AnInfiniteProbeDuringARunLeavesTheCoordinates) {
@@ -167,12 +171,13 @@ TEST(MinimiserNonFinite, AnInfiniteProbeDuringARunLeavesTheCoordinates) {
   s.BondsCalc = false;
   TRun r(a, s, file);
   ASSERT_FALSE(r.M.Error);
-  r.M.OnProgress = [&](TMinimiser& m, bool&) {
+  r.Reporter.Progress = [&](TMinimiser& m) {
     r.Reported.push_back(m.CycleEnergy);
     m.Settings.BondsCalc = true;
+    return false;
   };
   const std::vector<double> before = Coordinates(r.M);
-  r.M.Run();
+  r.Run();
   EXPECT_EQ(r.M.End, meNonFinite);
   EXPECT_EQ(r.Reported.size(), 1u);
   EXPECT_EQ(Coordinates(r.M), before);  // the C-C bond is the first move of the cycle
@@ -183,7 +188,7 @@ TEST(MinimiserOptimise, MovesOnlyTheSideOfTheBond) {
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TScriptedHost host;
-  TMinimiser m({}, "", host);
+  TMinimiser m({}, host);
   m.BondToOptimise = 1;  // C1-C2
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
@@ -208,7 +213,7 @@ TEST(MinimiserOptimise, ARingBondMovesItsTwoAtomsSingly) {
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "cyclohexane.start.mol");
   TScriptedHost host;
-  TMinimiser m({}, "", host);
+  TMinimiser m({}, host);
   m.BondToOptimise = 1;
   m.Setup(a, false, FixtureForceField());
   m.Run();
@@ -227,7 +232,7 @@ TEST(MinimiserSetup, FailuresSayWhy) {
   Atom(lone, 0, 0, 0, 6, 1);
   TScriptedHost host;
   {
-    TMinimiser m({}, "", host);
+    TMinimiser m({}, host);
     m.Setup(lone, false, FixtureForceField());
     EXPECT_TRUE(m.Error);
     EXPECT_EQ(m.SetupError, seNoBonds);
@@ -235,7 +240,7 @@ TEST(MinimiserSetup, FailuresSayWhy) {
   TAtoms ethane{ShippedFig()};
   LoadMolecule(ethane, "ethane.start.mol");
   {
-    TMinimiser m({}, "", host);
+    TMinimiser m({}, host);
     TForceFieldFile missing("/nonexistent/ENERGY.FIG");
     m.Setup(ethane, false, missing);
     EXPECT_EQ(m.SetupError, seEnergyFileOpen);
@@ -243,21 +248,14 @@ TEST(MinimiserSetup, FailuresSayWhy) {
     EXPECT_EQ(host.Messages[0].Text, "Error opening ENERGY.FIG - unable to proceed with minimization!");
   }
   {
-    TMinimiser m({}, "", host);
+    TMinimiser m({}, host);
     TForceFieldFile tooManyBonds(WriteTempFile("ENERGY.FIG", "201\n"));
     m.Setup(ethane, false, tooManyBonds);
     EXPECT_EQ(m.SetupError, seEnergyFileRead);
     EXPECT_EQ(host.Messages.size(), 1u);  // no message for a bad file
   }
   {
-    TMinimiserSettings s;
-    s.Logging = true;
-    TMinimiser m(s, "/nonexistent-folder/VEXA.LOG", host);
-    m.Setup(ethane, false, FixtureForceField());
-    EXPECT_EQ(m.SetupError, seLogWrite);
-  }
-  {
-    TMinimiser m({}, "", host);
+    TMinimiser m({}, host);
     m.BondToOptimise = 99;
     m.Setup(ethane, false, FixtureForceField());
     EXPECT_EQ(m.SetupError, seBondNotIncluded);
@@ -270,11 +268,11 @@ TEST(MinimiserSetup, TakesOnlyMarkedLiveAtomsAndTheirBonds) {
   a.Atoms[8].Flags = 0;                   // not marked
   a.Atoms[7].Flags = afMark | afDeleted;  // deleted
   TScriptedHost host;
-  TMinimiser m({}, "", host);
+  TMinimiser m({}, host);
   m.BondToOptimise = 7;  // C2-H8 in the model, now outside the set
   m.Setup(a, false, FixtureForceField());
   EXPECT_EQ(m.SetupError, seBondNotIncluded);
-  TMinimiser full({}, "", host);
+  TMinimiser full({}, host);
   full.BondToOptimise = 5;  // C2-H6: the fourth bond left, after the three on carbon 1
   full.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(full.Error);
@@ -296,7 +294,7 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
   a.Atoms[2].ResidueCode = 'G';
   a.Atoms[2].ResidueNumber = 12;
   TScriptedHost host;
-  TMinimiser m({}, "", host);
+  TMinimiser m({}, host);
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
   m.Run();

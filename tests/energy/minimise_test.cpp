@@ -15,6 +15,7 @@
 #include "base/host.h"
 #include "energy/linesearch.h"
 #include "energy/minimisefixtures.h"
+#include "energy/minimiselogreport.h"
 #include "energy/typing.h"
 #include "model/atoms.h"
 #include "support/modeldata.h"
@@ -38,7 +39,7 @@ struct TReady {
   TMinimiser M;
   TReady(const TAtoms& a, const TMinimiserSettings& s = {}, bool importCharges = false,
          TForceFieldFile& forceField = FixtureForceField())
-      : M(s, "", Host) {
+      : M(s, Host) {
     M.Setup(a, importCharges, forceField);
   }
 };
@@ -464,12 +465,13 @@ TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   Grid(a);
   const std::string folder = MakeTempFolder();
   TMinimiserSettings s;
-  s.Logging = true;
   s.AllPairsUpTo = 4949;
   TSilentHost host;
-  TMinimiser m(s, folder + "VEXA.LOG", host);
+  TMinimiser m(s, host);
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
+  TMinimiserLogReport log(folder + "VEXA.LOG");
+  ASSERT_TRUE(log.WriteSetup(m));
   const double reach = s.PairCutoff + s.PairSkin;
   std::set<std::pair<int, int>> kept;
   for (int k = 1; k <= m.PairCount(); ++k) {
@@ -485,10 +487,11 @@ TEST(MinimiserPairs, HoldEveryPairWithinReach) {
         EXPECT_TRUE(kept.count({i, j})) << i << "-" << j;
       }
   EXPECT_GT(within, 200);
-  m.Finish();
-  const std::string log = ReadWholeFile(folder + "VEXA.LOG");
-  EXPECT_NE(log.find("V der W interactions ignored for atoms > 8.00 Angstroms apart\r\n"), std::string::npos);
-  EXPECT_NE(log.find(std::to_string(m.PairCount()) + " V der W interactions\r\n"), std::string::npos);
+  m.Finish(log);
+  const std::string text = ReadWholeFile(folder + "VEXA.LOG");
+  EXPECT_NE(text.find("V der W interactions ignored for atoms > 8.00 Angstroms apart\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find(std::to_string(m.PairCount()) + " V der W interactions\r\n"), std::string::npos);
 }
 
 TEST(MinimiserPairs, TwoAtomMoleculesKeepTheirBondPairAndFarMoleculesHaveNone) {

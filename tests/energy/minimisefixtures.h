@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "energy/forcefield.h"
+#include "energy/minimiser.h"
 #include "energy/typing.h"
 #include "files/molfile.h"
 #include "model/atoms.h"
@@ -26,6 +28,16 @@ inline TForceFieldFile& ShippedForceField() {
   static TForceFieldFile file(HomeDataFile("ENERGY.FIG"));
   return file;
 }
+
+// Hears the first energy and every cycle through Progress (true stops the run), and
+// counts the ends.
+struct TTestReporter : TMinimiserReporter {
+  std::function<bool(TMinimiser&)> Progress;
+  int Finished = 0;
+  bool Started(TMinimiser& m) override { return Progress && Progress(m); }
+  bool CycleEnded(TMinimiser& m) override { return Progress && Progress(m); }
+  void Ended(TMinimiser&) override { ++Finished; }
+};
 
 // Appends a marked atom of the element and type at (x, y, z).
 inline int Atom(TAtoms& a, double x, double y, double z, int element, int type) {
