@@ -31,33 +31,11 @@ void TMinimiser::SetCoordinates(const std::vector<double>& x) {
 }
 
 double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g) {
-  g.assign(x.size(), 0.0);
-  const double* p = x.data();
-  double* d = g.data();
-  BondEnergy = Settings.BondsCalc ? BondBatchGradient(AllTerms.Bonds, p, d) : 0.0;
-  AngleEnergy = Settings.AtomsCalc ? AngleBatchGradient(AllTerms.Angles, p, d) : 0.0;
-  TorsionEnergy = Settings.TorsionCalc ? TorsionBatchGradient(AllTerms.Torsions, p, d) : 0.0;
-  VdwEnergy = ChargeEnergy = 0.0;
-  if (Settings.VdwCalc && AtomCount() > 3) {
-    if (PairsInUse && CellList.NeedsRebuild(p)) BuildPairs(p);
-    PairBatchGradient(AllTerms.Pairs, p, d, Settings.ChargeCalc, PairSwitch(), VdwEnergy, ChargeEnergy);
-  }
-  TotalEnergy = BondEnergy + AngleEnergy + TorsionEnergy + VdwEnergy + ChargeEnergy;
-  return TotalEnergy;
+  const int builds = Evaluator.PairListBuilds();
+  const double energy = Keep(Evaluator.EnergyAndGradient(x, g, Switches()));
+  if (Evaluator.PairListBuilds() != builds) ActivateAll();  // a move batch would name old pairs
+  return energy;
 }
-
-namespace {
-
-struct TTermSwitches {
-  bool Bonds, Angles, Torsions, Vdw, Charges;
-  bool operator==(const TTermSwitches&) const = default;
-};
-
-TTermSwitches SwitchesOf(const TMinimiserSettings& s) {
-  return {s.BondsCalc, s.AtomsCalc, s.TorsionCalc, s.VdwCalc, s.ChargeCalc};
-}
-
-}  // namespace
 
 void TMinimiser::MinimiseLbfgs(bool afterSearch) {
   const double scale = Settings.ScaleFactor;
@@ -99,11 +77,11 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
     }
     settle();
     SetCoordinates(lbfgs.X());
-    const TTermSwitches before = SwitchesOf(Settings);
+    const TTermSwitches before = Switches();
     EndCycle();
     const bool gained =
         std::fabs(previous - CycleEnergy) * scale > Settings.ConvergenceCriterion * LbfgsCriterionFactor;
-    if (!(SwitchesOf(Settings) == before)) {
+    if (!(Switches() == before)) {
       // Another function from here on: start afresh (and do not count this as converged).
       if (lbfgs.Restart() == TLbfgs::lsNonFinite) {
         End = meNonFinite;

@@ -51,18 +51,13 @@ TMinimiser::TMinimiser(const TMinimiserSettings& settings, THost& host) : Settin
 
 // --- energy -----------------------------------------------------------------------------
 
-double TMinimiser::Energy() {
-  const TTermBatches& t = *Active;
-  const TProbePoint* p = Probe.data();
-  BondEnergy = Settings.BondsCalc ? BondBatchEnergy(t.Bonds, p) : 0.0;
-  AngleEnergy = Settings.AtomsCalc ? AngleBatchEnergy(t.Angles, p) : 0.0;
-  TorsionEnergy = Settings.TorsionCalc ? TorsionBatchEnergy(t.Torsions, p) : 0.0;
-  VdwEnergy = ChargeEnergy = 0.0;
-  if (Settings.VdwCalc && AtomCount() > 3)
-    PairBatchEnergy(t.Pairs, p, Settings.ChargeCalc, PairSwitch(), VdwEnergy, ChargeEnergy);
-  TotalEnergy = BondEnergy + AngleEnergy + TorsionEnergy + VdwEnergy + ChargeEnergy;
+double TMinimiser::Keep(const TEnergyParts& e) {
+  BondEnergy = e.Bond, AngleEnergy = e.Angle, TorsionEnergy = e.Torsion;
+  VdwEnergy = e.Vdw, ChargeEnergy = e.Charge, TotalEnergy = e.Total;
   return TotalEnergy;
 }
+
+double TMinimiser::Energy() { return Keep(Evaluator.Energy(*Active, Probe.data(), Switches())); }
 
 double TMinimiser::MeasureGradient() {
   std::vector<double> g;
@@ -220,7 +215,7 @@ int TMinimiser::SearchSplit(int k) {
 }
 
 void TMinimiser::ActivateAll() {
-  Active = &AllTerms;
+  Active = &Evaluator.AllTerms();
   EnergyStale = true;
   ProbeAtomsCurrent = false;
 }
@@ -241,9 +236,10 @@ void TMinimiser::ActivateAtom(int i) {
     const TMinTorsion& x = Torsions[static_cast<std::size_t>(*k)];
     if (TorsionLive[static_cast<std::size_t>(*k)]) t.Torsions.Add(*k, x.A, x.B, x.C, x.D, x.V, x.N);
   }
+  const std::vector<float>& qq = Evaluator.AllTerms().Pairs.QQ;
   for (const int* k = AtomPairs.begin(i); k != AtomPairs.end(i); ++k) {
-    const TMinPair& p = Pairs[static_cast<std::size_t>(*k)];
-    t.Pairs.Add(*k, p.I, p.J, p.RStar, p.Eps, AllTerms.Pairs.QQ[static_cast<std::size_t>(*k - 1)]);
+    const TMinPair& p = PairAt(*k);
+    t.Pairs.Add(*k, p.I, p.J, p.RStar, p.Eps, qq[static_cast<std::size_t>(*k - 1)]);
   }
   Active = &MoveTerms;
   EnergyStale = true;
@@ -272,8 +268,8 @@ void TMinimiser::ActivateBond(int k) {
     if (both && TorsionLive[static_cast<std::size_t>(*a)]) t.Torsions.Add(*a, x.A, x.B, x.C, x.D, x.V, x.N);
   }
   auto addPair = [&](int k) {
-    const TMinPair& p = Pairs[static_cast<std::size_t>(k)];
-    t.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, AllTerms.Pairs.QQ[static_cast<std::size_t>(k - 1)]);
+    const TMinPair& p = PairAt(k);
+    t.Pairs.Add(k, p.I, p.J, p.RStar, p.Eps, Evaluator.AllTerms().Pairs.QQ[static_cast<std::size_t>(k - 1)]);
   };
   // The pairs across the bond are the same every cycle for its kept moving side.
   const auto kk = static_cast<std::size_t>(k);
@@ -285,7 +281,7 @@ void TMinimiser::ActivateBond(int k) {
     for (int q = 0; q < MovingTotal; ++q) {
       const int m = MovingAtoms[static_cast<std::size_t>(q)];
       for (const int* a = AtomPairs.begin(m); a != AtomPairs.end(m); ++a) {
-        const TMinPair& p = Pairs[static_cast<std::size_t>(*a)];
+        const TMinPair& p = PairAt(*a);
         if (!IsMoving(p.I == m ? p.J : p.I)) addPair(*a);
       }
     }

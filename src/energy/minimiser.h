@@ -37,8 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "energy/cellpairs.h"
-#include "energy/minimisegradient.h"
+#include "energy/evaluator.h"
 #include "energy/minimiseterms.h"
 #include "model/shortstr.h"
 #include "model/vec3.h"
@@ -108,41 +107,6 @@ enum TMinimiserEnd {
 // direction at all, so only their energy shows them.
 constexpr double StuckGradient = 1.0e4;
 constexpr double StuckEnergyPerAtom = 1.0e5;
-
-struct TMinAtom {
-  double X = 0, Y = 0, Z = 0;
-  float Charge = 0;
-  int Element = 0;
-  std::uint8_t Type = 0;  // |AtomType|
-  std::uint8_t Fine = 0;  // finer parameter type (finetypes.h), 0 for none
-  TShortStr<4> AtomName;
-  char ResidueCode = ' ';
-  int ResidueNumber = 0;
-  int ModelAtom = 0;  // the model atom it was made from
-};
-
-struct TMinBond {
-  int Atom1 = 0, Atom2 = 0;
-  float K = 0, R0 = 0;
-  bool Known = true;      // parameters found in the file
-  std::int8_t Order = 0;  // the model bond's effective order
-};
-struct TMinAngle {
-  int AtomA = 0, Centre = 0, AtomB = 0;
-  float K = 0, Theta0 = 0;
-  bool Known = true;
-};
-struct TMinTorsion {
-  int A = 0, B = 0, C = 0, D = 0;
-  float V = 0;
-  std::int8_t N = 0;  // multiplicity; negative: V (1 - cos |n| phi)
-  bool Known = true;
-  std::int8_t Order = 0;  // the effective order of the middle bond B-C
-};
-struct TMinPair {
-  int I = 0, J = 0;
-  float RStar = 0, Eps = 0;  // distance of the minimum (angstrom), well depth (kcal/mol)
-};
 
 class TMinimiser;
 
@@ -247,12 +211,13 @@ class TMinimiser {
   std::vector<TMinBond> Bonds{1};
   std::vector<TMinAngle> Angles{1};
   std::vector<TMinTorsion> Torsions{1};
-  std::vector<TMinPair> Pairs{1};
   int AtomCount() const { return static_cast<int>(Atoms.size()) - 1; }
   int BondCount() const { return static_cast<int>(Bonds.size()) - 1; }
   int AngleCount() const { return static_cast<int>(Angles.size()) - 1; }
   int TorsionCount() const { return static_cast<int>(Torsions.size()) - 1; }
-  int PairCount() const { return static_cast<int>(Pairs.size()) - 1; }
+  int PairCount() const { return Evaluator.PairCount(); }
+  // The evaluator of the energy (with the pair list) that both methods use.
+  const TEnergyEvaluator& EnergyEvaluator() const { return Evaluator; }
 
   // --- the pieces of the search, public for the tests and the live window ---
 
@@ -270,13 +235,8 @@ class TMinimiser {
   // At the same coordinates and pairs the energy is the one Energy() gives, up to
   // single-precision rounding.
   double EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g);
-  // True when the pairs are cut off (more than AllPairsUpTo of them); the switch the pair
-  // energies are multiplied by (none when every pair counts); the number of list builds.
-  bool PairsCut() const { return PairsCutOff; }
-  TPairSwitch PairSwitch() const {
-    return PairsCutOff ? TPairSwitch{Settings.SwitchStart, Settings.PairCutoff} : TPairSwitch{};
-  }
-  int PairListBuilds() const { return CellList.Builds; }
+  bool PairsCut() const { return Evaluator.PairsCut(); }
+  int PairListBuilds() const { return Evaluator.PairListBuilds(); }
 
   // Energies of single terms at the current coordinates (kcal/mol).
   double BondEnergyOf(int b) const;
@@ -315,7 +275,8 @@ class TMinimiser {
 
  private:
   void Fail(TMinimiserSetupError why);
-  bool ReadParameters(TForceFieldFile& forceField, bool importCharges);
+  // The force field the terms were given their parameters from; null on failure.
+  const TForceField* ReadParameters(TForceFieldFile& forceField, bool importCharges);
   void BuildAngles();
   void BuildTorsions();
   void BuildIndexes();
@@ -353,17 +314,19 @@ class TMinimiser {
   // Sets RmsGradient at the atoms' coordinates; returns the energy there.
   double MeasureGradient();
   void OptimiseBond();
-  // The van der Waals table and every atom's class, kept at Setup for the pair list.
-  void KeepVdwTable(const TForceField& ff);
-  // The pair list: eligible atoms and exclusions at Setup; then the pairs near enough at
-  // x with their parameters, in Pairs and AllTerms; the per-atom index and the move
-  // batch's room for pairs only when the search asks for them (IndexPairs).
-  void PrepareCellPairs();
-  void BuildPairs(const double* x);
-  // Rebuilds the pair list when an atom has moved by half the skin since its last build.
+  // Rebuilds the pair list when an atom has moved by half the skin since its last build;
+  // the search's view of the pairs (the per-atom index, the pairs across each bond, the
+  // move batch) is built again when it is next asked for (IndexPairs).
   void RefreshPairs();
   void IndexPairs();
-  bool PairIndexCurrent = false;
+  int IndexedPairBuild = -1;  // the pair list build the index was made for
+  const TMinPair& PairAt(int k) const { return Evaluator.Pairs()[static_cast<std::size_t>(k)]; }
+  TTermSwitches Switches() const {
+    return {Settings.BondsCalc, Settings.AtomsCalc, Settings.TorsionCalc, Settings.VdwCalc,
+            Settings.ChargeCalc};
+  }
+  // Keeps the parts of an evaluation as the energies of the last evaluation.
+  double Keep(const TEnergyParts& e);
   void SetCoordinates(const std::vector<double>& x);
   void SpaceHunt(const TVec3& axis, const TVec3& centre);
   // The moving atoms that some active term names: the only ones a probe must place. They
@@ -396,14 +359,9 @@ class TMinimiser {
   };
   TAtomIndex AtomBonds, AtomAngles, AtomTorsions, AtomPairs;
 
-  struct TTermBatches {
-    TBondBatch Bonds;
-    TAngleBatch Angles;
-    TTorsionBatch Torsions;
-    TPairBatch Pairs;
-  };
-  TTermBatches AllTerms, MoveTerms;
-  const TTermBatches* Active = &AllTerms;
+  TEnergyEvaluator Evaluator;
+  TTermBatches MoveTerms;
+  const TTermBatches* Active = &MoveTerms;
 
   // Move state.
   std::vector<char> Moving;
@@ -436,13 +394,4 @@ class TMinimiser {
   std::vector<char> MovedSingly;
 
   bool LbfgsChosen = false;
-  // The pair list and the per-atom data that gives a pair its parameters (van der Waals
-  // class, charge), with the table of the classes.
-  TCellPairList CellList;
-  bool PairsInUse = false;  // four atoms or more
-  bool PairsCutOff = false;
-  std::vector<int> VdwClass;
-  std::vector<float> ClassRadius, ClassWell;  // ClassWell[ci * ClassStride + cj]
-  int ClassStride = 0;
-  std::vector<int> PairFirst, PairSecond;
 };

@@ -1,6 +1,5 @@
-// TMinimiser's set-up: atoms, bonds, angles, torsions and the van der Waals pair list,
-// with their parameters, the set-up part of the log, and the per-atom term indexes and
-// batches the search works on.
+// TMinimiser's set-up: atoms, bonds, angles and torsions with their parameters, the
+// evaluator over them, and the per-atom term indexes and batches the search works on.
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr int HydrogenElement = 1, NitrogenElement = 7, OxygenElement = 8;
 constexpr int NoEnergyType = 100;  // torsions about an atom of this type or above give nothing
 
 // Lists under every atom the terms 1 .. count that name it; atomsOf(k, atoms) writes the
@@ -55,9 +53,7 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile&
   Bonds.assign(1, TMinBond{});
   Angles.assign(1, TMinAngle{});
   Torsions.assign(1, TMinTorsion{});
-  Pairs.assign(1, TMinPair{});
-  AllTerms.Pairs.Resize(0);
-  PairsInUse = PairIndexCurrent = PairsCutOff = false;
+  IndexedPairBuild = -1;
 
   // Atoms: the marked ones that are not deleted, in index order.
   std::vector<int> index(static_cast<std::size_t>(std::max(model.AtomCount, 0)) + 1, 0);
@@ -95,7 +91,8 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile&
   if (BondCount() == 0) return Fail(seNoBonds);
   if (BondToOptimise != 0 && optimise == 0) return Fail(seBondNotIncluded);
   BondToOptimise = optimise;
-  if (!ReadParameters(forceField, importCharges)) return;
+  const TForceField* parameters = ReadParameters(forceField, importCharges);
+  if (!parameters) return;
 
   // Ready to run: coordinates for the energy loops, indexes, batches, move state.
   const auto n = static_cast<std::size_t>(AtomCount()) + 1;
@@ -116,12 +113,16 @@ void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile&
   SideQueue[0].assign(n, 0);
   SideQueue[1].assign(n, 0);
   BuildIndexes();
+  const TPairRules rules{Settings.AllPairsUpTo, Settings.PairCutoff, Settings.SwitchStart, Settings.PairSkin,
+                         Settings.DielectricConstant};
+  Evaluator.Prepare(Atoms, Bonds, Angles, Torsions, TorsionLive, n >= 4 ? parameters : nullptr, rules);
+  RefreshPairs();
   ActivateAll();
   LbfgsChosen =
       Settings.Method == mmLbfgs || (Settings.Method == mmAutomatic && AtomCount() >= LbfgsFromAtoms);
 }
 
-bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges) {
+const TForceField* TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges) {
   const int n = AtomCount();
   const int sections = esBonds | esAngles | (n >= 4 ? esTorsions | esVdw : 0);
   const TForceField* parameters = forceField.Parameters(sections);
@@ -129,11 +130,11 @@ bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges)
     Host.ShowMessage("Vexa", "Error opening ENERGY.FIG - unable to proceed with minimization!",
                      TMsgIcon::Error);
     Fail(seEnergyFileOpen);
-    return false;
+    return nullptr;
   }
   if (!parameters) {
     Fail(seEnergyFileRead);
-    return false;
+    return nullptr;
   }
   const TForceField& ff = *parameters;
 
@@ -172,12 +173,7 @@ bool TMinimiser::ReadParameters(TForceFieldFile& forceField, bool importCharges)
     }
   }
 
-  if (n >= 4) {
-    KeepVdwTable(ff);
-    PrepareCellPairs();
-    BuildPairs(Coordinates().data());
-  }
-  return true;
+  return parameters;
 }
 
 // For every centre atom, every pair of its neighbours (in bond order) makes an angle.
@@ -270,115 +266,23 @@ void TMinimiser::BuildIndexes() {
                                                Atoms[static_cast<std::size_t>(t.C)].Type < NoEnergyType;
   }
 
-  // Every term in one batch set; the move batches hold at most as many.
-  for (TTermBatches* t : {&AllTerms, &MoveTerms}) {
-    t->Bonds.Resize(BondCount());
-    t->Angles.Resize(AngleCount());
-    t->Torsions.Resize(TorsionCount());
-  }
-  for (int k = 1; k <= BondCount(); ++k) {
-    const TMinBond& b = Bonds[static_cast<std::size_t>(k)];
-    AllTerms.Bonds.Add(k, b.Atom1, b.Atom2, b.K, b.R0);
-  }
-  for (int k = 1; k <= AngleCount(); ++k) {
-    const TMinAngle& g = Angles[static_cast<std::size_t>(k)];
-    AllTerms.Angles.Add(k, g.AtomA, g.Centre, g.AtomB, g.K, g.Theta0);
-  }
-  for (int k = 1; k <= TorsionCount(); ++k) {
-    const TMinTorsion& t = Torsions[static_cast<std::size_t>(k)];
-    if (TorsionLive[static_cast<std::size_t>(k)]) AllTerms.Torsions.Add(k, t.A, t.B, t.C, t.D, t.V, t.N);
-  }
+  // A move's batches hold at most every term.
+  MoveTerms.Bonds.Resize(BondCount());
+  MoveTerms.Angles.Resize(AngleCount());
+  MoveTerms.Torsions.Resize(TorsionCount());
 }
 
-// --- the pair list ------------------------------------------------------------------------
-
-// The van der Waals table, and each atom's class: by element, and 10 for a hydrogen on
-// nitrogen or oxygen.
-void TMinimiser::KeepVdwTable(const TForceField& ff) {
-  const int n = AtomCount();
-  ClassStride = VdwClassCount + 1;
-  ClassRadius.assign(ff.VdwRadius.begin(), ff.VdwRadius.end());
-  ClassWell.assign(static_cast<std::size_t>(ClassStride * ClassStride), 0.0f);
-  for (int a = 0; a < ClassStride; ++a)
-    for (int b = 0; b < ClassStride; ++b)
-      ClassWell[static_cast<std::size_t>(a * ClassStride + b)] =
-          ff.VdwWell[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
-  VdwClass.assign(static_cast<std::size_t>(n) + 1, NoVdwClass);
-  for (int i = 1; i <= n; ++i)
-    VdwClass[static_cast<std::size_t>(i)] = VdwClassOfElement(Atoms[static_cast<std::size_t>(i)].Element);
-  for (int b = 1; b <= BondCount(); ++b) {
-    const TMinBond& bond = Bonds[static_cast<std::size_t>(b)];
-    for (const auto& [h, other] : {std::pair{bond.Atom1, bond.Atom2}, std::pair{bond.Atom2, bond.Atom1}}) {
-      const int e = Atoms[static_cast<std::size_t>(other)].Element;
-      if (Atoms[static_cast<std::size_t>(h)].Element == HydrogenElement &&
-          (e == NitrogenElement || e == OxygenElement))
-        VdwClass[static_cast<std::size_t>(h)] = 10;
-    }
-  }
-}
-
-// Atoms of a van der Waals class pair up, except two atoms of one angle (so 1-2 and 1-3
-// pairs are left out, and a two-atom molecule keeps its 1-2 pair).
-void TMinimiser::PrepareCellPairs() {
-  const int n = AtomCount();
-  std::vector<char> eligible(static_cast<std::size_t>(n) + 1, 0);
-  for (int i = 1; i <= n; ++i)
-    eligible[static_cast<std::size_t>(i)] = VdwClass[static_cast<std::size_t>(i)] != NoVdwClass;
-  std::vector<std::vector<int>> excluded(static_cast<std::size_t>(n) + 1);
-  for (int k = 1; k <= AngleCount(); ++k) {
-    const TMinAngle& a = Angles[static_cast<std::size_t>(k)];
-    const int atoms[3] = {a.AtomA, a.Centre, a.AtomB};
-    for (const int p : atoms)
-      for (const int q : atoms)
-        if (p != q) excluded[static_cast<std::size_t>(p)].push_back(q);
-  }
-  // Every pair: one cell, a reach and a skin no distance attains, so the list is built once.
-  const double atoms = double(std::count(eligible.begin(), eligible.end(), 1));
-  PairsCutOff = atoms * (atoms - 1) / 2 > Settings.AllPairsUpTo;
-  if (PairsCutOff)
-    CellList.Prepare(n, eligible, excluded, Settings.PairCutoff, Settings.PairSkin);
-  else
-    CellList.Prepare(n, eligible, excluded, HUGE_VAL, HUGE_VAL);
-  PairsInUse = true;
-}
-
-// Each pair gets the classes' radii summed, their well depth, and 332.17 qi qj D.
-void TMinimiser::BuildPairs(const double* x) {
-  CellList.Build(x, PairFirst, PairSecond);
-  const int count = static_cast<int>(PairFirst.size());
-  Pairs.assign(1, TMinPair{});
-  Pairs.reserve(static_cast<std::size_t>(count) + 1);
-  AllTerms.Pairs.Resize(count);
-  const float qFactor = CoulombFactor * float(Settings.DielectricConstant);
-  for (int k = 0; k < count; ++k) {
-    const int i = PairFirst[static_cast<std::size_t>(k)], j = PairSecond[static_cast<std::size_t>(k)];
-    const int ci = VdwClass[static_cast<std::size_t>(i)], cj = VdwClass[static_cast<std::size_t>(j)];
-    const bool known = ci >= 0 && ci < ClassStride && cj >= 0 && cj < ClassStride;
-    const float rStar =
-        known ? ClassRadius[static_cast<std::size_t>(ci)] + ClassRadius[static_cast<std::size_t>(cj)] : 0;
-    const float eps = known ? ClassWell[static_cast<std::size_t>(ci * ClassStride + cj)] : 0;
-    Pairs.push_back(TMinPair{i, j, rStar, eps});
-    AllTerms.Pairs.Add(
-        k + 1, i, j, rStar, eps,
-        qFactor * Atoms[static_cast<std::size_t>(i)].Charge * Atoms[static_cast<std::size_t>(j)].Charge);
-  }
-  // The search's view of the pairs (the per-atom index, the pairs across each bond, the
-  // move batch) is built again when it is next asked for.
-  PairIndexCurrent = false;
-  ActivateAll();
-}
+// --- the search's view of the pair list -------------------------------------------------
 
 void TMinimiser::RefreshPairs() {
-  if (!PairsInUse) return;
-  const std::vector<double> x = Coordinates();
-  if (CellList.NeedsRebuild(x.data())) BuildPairs(x.data());
+  if (Evaluator.RefreshPairs(Coordinates().data())) ActivateAll();  // a move batch would name old pairs
 }
 
 void TMinimiser::IndexPairs() {
-  if (PairIndexCurrent) return;
-  PairIndexCurrent = true;
+  if (IndexedPairBuild == Evaluator.PairListBuilds()) return;
+  IndexedPairBuild = Evaluator.PairListBuilds();
   BuildAtomIndex(AtomPairs, AtomCount(), PairCount(), [this](int k, int* a) {
-    a[0] = Pairs[static_cast<std::size_t>(k)].I, a[1] = Pairs[static_cast<std::size_t>(k)].J;
+    a[0] = PairAt(k).I, a[1] = PairAt(k).J;
     return 2;
   });
   MoveTerms.Pairs.Resize(PairCount());

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/shortstr.h"
+
 // One atom position as the energy loops read it; the padding keeps a point in one
 // 16-byte slot.
 struct alignas(16) TProbePoint {
@@ -26,6 +28,43 @@ constexpr float ChargeLinearLimit = 1.6f;
 constexpr float CoulombFactor = 332.17f;  // kcal/mol angstrom per electron^2
 // Torsion multiplicities beyond this give no energy.
 constexpr int MaxTorsionMultiplicity = 10;
+
+// --- the system's records, numbered from 1 -------------------------------------------
+
+struct TMinAtom {
+  double X = 0, Y = 0, Z = 0;
+  float Charge = 0;
+  int Element = 0;
+  std::uint8_t Type = 0;  // |AtomType|
+  std::uint8_t Fine = 0;  // finer parameter type (finetypes.h), 0 for none
+  TShortStr<4> AtomName;
+  char ResidueCode = ' ';
+  int ResidueNumber = 0;
+  int ModelAtom = 0;  // the model atom it was made from
+};
+
+struct TMinBond {
+  int Atom1 = 0, Atom2 = 0;
+  float K = 0, R0 = 0;
+  bool Known = true;      // parameters found in the file
+  std::int8_t Order = 0;  // the model bond's effective order
+};
+struct TMinAngle {
+  int AtomA = 0, Centre = 0, AtomB = 0;
+  float K = 0, Theta0 = 0;
+  bool Known = true;
+};
+struct TMinTorsion {
+  int A = 0, B = 0, C = 0, D = 0;
+  float V = 0;
+  std::int8_t N = 0;  // multiplicity; negative: V (1 - cos |n| phi)
+  bool Known = true;
+  std::int8_t Order = 0;  // the effective order of the middle bond B-C
+};
+struct TMinPair {
+  int I = 0, J = 0;
+  float RStar = 0, Eps = 0;  // distance of the minimum (angstrom), well depth (kcal/mol)
+};
 
 // --- single terms ---------------------------------------------------------------------
 
@@ -119,6 +158,14 @@ struct TPairBatch {
     const auto n = static_cast<std::size_t>(Count++);
     Index[n] = index, I[n] = i, J[n] = j, RStar[n] = rStar, Eps[n] = eps, QQ[n] = qq;
   }
+};
+
+// A batch of each kind: every term of the system, or those a move can change.
+struct TTermBatches {
+  TBondBatch Bonds;
+  TAngleBatch Angles;
+  TTorsionBatch Torsions;
+  TPairBatch Pairs;
 };
 
 // The sums over a batch, in kcal/mol. p holds the positions by atom number.

@@ -159,7 +159,7 @@ TEST_P(MinimiserVdw, MatchesHandCalculation) {
   const double repulsion = rho <= 2 ? 828000 * std::exp(-13.587 * rho) : 0;
   const double attraction = r >= 1 ? -2.25 / std::pow(rho, 6) : 2.25 / std::pow(r, 6);
   double factor = 1, slope;  // switched off from 7 to 8 angstrom
-  SwitchAt(r4.M.PairSwitch(), r * r, factor, slope);
+  SwitchAt(r4.M.EnergyEvaluator().PairSwitch(), r * r, factor, slope);
   const double want = factor * eps * (repulsion + attraction);
   EXPECT_NEAR(r4.M.Energy(), want, 1e-4 * std::max(1.0, std::fabs(want)));
   EXPECT_EQ(r4.M.ChargeEnergy, 0.0);
@@ -454,7 +454,7 @@ TEST(MinimiserPairs, SmallModelsCountEveryPair) {
   Grid(a);
   TReady r(a);
   EXPECT_FALSE(r.M.PairsCut());
-  EXPECT_FALSE(r.M.PairSwitch().Active());
+  EXPECT_FALSE(r.M.EnergyEvaluator().PairSwitch().Active());
   EXPECT_EQ(r.M.PairCount(), 4950);  // two-atom molecules keep even their 1-2 pair
 }
 
@@ -475,8 +475,9 @@ TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   const double reach = s.PairCutoff + s.PairSkin;
   std::set<std::pair<int, int>> kept;
   for (int k = 1; k <= m.PairCount(); ++k) {
-    kept.insert({m.Pairs[k].I, m.Pairs[k].J});
-    EXPECT_LE(a.Distance(m.Pairs[k].I, m.Pairs[k].J), reach + 1e-4) << k;
+    kept.insert({m.EnergyEvaluator().Pairs()[k].I, m.EnergyEvaluator().Pairs()[k].J});
+    EXPECT_LE(a.Distance(m.EnergyEvaluator().Pairs()[k].I, m.EnergyEvaluator().Pairs()[k].J), reach + 1e-4)
+        << k;
   }
   EXPECT_EQ(kept.size(), std::size_t(m.PairCount()));
   int within = 0;
@@ -504,7 +505,8 @@ TEST(MinimiserPairs, TwoAtomMoleculesKeepTheirBondPairAndFarMoleculesHaveNone) {
   s.AllPairsUpTo = 0;
   TReady r(a, s);
   ASSERT_EQ(r.M.PairCount(), 20);
-  for (int k = 1; k <= 20; ++k) EXPECT_EQ(r.M.Pairs[k].J, r.M.Pairs[k].I + 1);
+  for (int k = 1; k <= 20; ++k)
+    EXPECT_EQ(r.M.EnergyEvaluator().Pairs()[k].J, r.M.EnergyEvaluator().Pairs()[k].I + 1);
 }
 
 }  // namespace
