@@ -103,31 +103,31 @@ std::string Figure(double value) {
 }
 
 std::string AtomLabel(const TFigData& fig, const TMinimiser& m, int i) {
-  const TMinAtom& a = m.Atoms[static_cast<std::size_t>(i)];
+  const TMinAtom& a = m.System().Atoms[static_cast<std::size_t>(i)];
   const bool known = a.Element >= 1 && a.Element <= MaxElement;
   return fmt::format("{}{}", known ? fig.ElementTable[a.Element].Symbol.Str() : std::string("?"),
                      a.ModelAtom);
 }
 
 void PrintUnknowns(const TMinimiser& m, const TFigData& fig) {
-  auto type = [&m](int atom) { return int(m.Atoms[static_cast<std::size_t>(atom)].Type); };
-  fmt::print("Unknown bonds:    {}\n", m.UnknownBonds);
-  for (int k = 1; k <= m.BondCount(); ++k) {
-    const TMinBond& b = m.Bonds[static_cast<std::size_t>(k)];
+  auto type = [&m](int atom) { return int(m.System().Atoms[static_cast<std::size_t>(atom)].Type); };
+  fmt::print("Unknown bonds:    {}\n", m.System().UnknownBonds);
+  for (int k = 1; k <= m.System().BondCount(); ++k) {
+    const TMinBond& b = m.System().Bonds[static_cast<std::size_t>(k)];
     if (!b.Known)
       fmt::print("  {}-{} (types {} {})\n", AtomLabel(fig, m, b.Atom1), AtomLabel(fig, m, b.Atom2),
                  type(b.Atom1), type(b.Atom2));
   }
-  fmt::print("Unknown angles:   {}\n", m.UnknownAngles);
-  for (int k = 1; k <= m.AngleCount(); ++k) {
-    const TMinAngle& g = m.Angles[static_cast<std::size_t>(k)];
+  fmt::print("Unknown angles:   {}\n", m.System().UnknownAngles);
+  for (int k = 1; k <= m.System().AngleCount(); ++k) {
+    const TMinAngle& g = m.System().Angles[static_cast<std::size_t>(k)];
     if (!g.Known)
       fmt::print("  {}-{}-{} (types {} {} {})\n", AtomLabel(fig, m, g.AtomA), AtomLabel(fig, m, g.Centre),
                  AtomLabel(fig, m, g.AtomB), type(g.AtomA), type(g.Centre), type(g.AtomB));
   }
-  fmt::print("Unknown torsions: {}\n", m.UnknownTorsions);
-  for (int k = 1; k <= m.TorsionCount(); ++k) {
-    const TMinTorsion& t = m.Torsions[static_cast<std::size_t>(k)];
+  fmt::print("Unknown torsions: {}\n", m.System().UnknownTorsions);
+  for (int k = 1; k <= m.System().TorsionCount(); ++k) {
+    const TMinTorsion& t = m.System().Torsions[static_cast<std::size_t>(k)];
     if (!t.Known)
       fmt::print("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(fig, m, t.A), AtomLabel(fig, m, t.B),
                  AtomLabel(fig, m, t.C), AtomLabel(fig, m, t.D), type(t.B), type(t.C));
@@ -204,7 +204,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
     return ExitFileError;
   }
 
-  fmt::print("Atoms:            {}\n", m.AtomCount());
+  fmt::print("Atoms:            {}\n", m.System().AtomCount());
   fmt::print("Cycles:           {} ({})\n", m.Cycle, EndText(m.End));
   if (m.UsesLbfgs())
     fmt::print("Method:           L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n", m.LbfgsSteps,

@@ -184,9 +184,9 @@ bool StillTheMarkedAtoms(const TModel& m, const TMinimiser& result) {
   int marked = 0;
   for (int i = 1; i <= m.AtomCount; ++i)
     if ((m.Atoms[i].Flags & afMark) && !IsDeleted(m.Atoms[i].Flags)) ++marked;
-  if (marked != result.AtomCount()) return false;
-  for (int k = 1; k <= result.AtomCount(); ++k) {
-    const TMinAtom& a = result.Atoms[static_cast<std::size_t>(k)];
+  if (marked != result.System().AtomCount()) return false;
+  for (int k = 1; k <= result.System().AtomCount(); ++k) {
+    const TMinAtom& a = result.System().Atoms[static_cast<std::size_t>(k)];
     if (a.ModelAtom < 1 || a.ModelAtom > m.AtomCount) return false;
     const TAtomRec& r = m.Atoms[a.ModelAtom];
     if (!(r.Flags & afMark) || IsDeleted(r.Flags) || r.Element != a.Element) return false;

@@ -13,11 +13,12 @@ constexpr int PolarHydrogenClass = 10;
 
 }  // namespace
 
-void TEnergyEvaluator::Prepare(const std::vector<TMinAtom>& atoms, const std::vector<TMinBond>& bonds,
-                               const std::vector<TMinAngle>& angles, const std::vector<TMinTorsion>& torsions,
-                               const std::vector<char>& torsionLive, const TForceField* vdw,
-                               const TPairRules& rules) {
+void TEnergyEvaluator::Prepare(const TEnergySystem& system, const TForceField* vdw, const TPairRules& rules) {
   Rules = rules;
+  const std::vector<TMinAtom>& atoms = system.Atoms;
+  const std::vector<TMinBond>& bonds = system.Bonds;
+  const std::vector<TMinAngle>& angles = system.Angles;
+  const std::vector<TMinTorsion>& torsions = system.Torsions;
   const int n = static_cast<int>(atoms.size()) - 1;
   const int bondCount = static_cast<int>(bonds.size()) - 1;
   const int angleCount = static_cast<int>(angles.size()) - 1;
@@ -36,12 +37,13 @@ void TEnergyEvaluator::Prepare(const std::vector<TMinAtom>& atoms, const std::ve
   }
   for (int k = 1; k <= torsionCount; ++k) {
     const TMinTorsion& t = torsions[static_cast<std::size_t>(k)];
-    if (torsionLive[static_cast<std::size_t>(k)]) All.Torsions.Add(k, t.A, t.B, t.C, t.D, t.V, t.N);
+    if (system.TorsionLive[static_cast<std::size_t>(k)]) All.Torsions.Add(k, t.A, t.B, t.C, t.D, t.V, t.N);
   }
 
   PairList.assign(1, TMinPair{});
   PairsInUse = CutOff = false;
-  if (!vdw) return;
+  // Fewer than four atoms have no van der Waals energy.
+  if (!vdw || n < 4) return;
 
   // The van der Waals table, and each atom's class: by element, and 10 for a hydrogen on
   // nitrogen or oxygen.

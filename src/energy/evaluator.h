@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "energy/cellpairs.h"
+#include "energy/energysystem.h"
 #include "energy/minimisegradient.h"
 #include "energy/minimiseterms.h"
 
@@ -40,13 +41,10 @@ struct TPairRules {
 
 class TEnergyEvaluator {
  public:
-  // Takes every bond, angle and live torsion (torsionLive[k] for torsion k) into the full
-  // batch. With vdw (the force field's van der Waals table; null for fewer than four
-  // atoms), atoms of a van der Waals class pair up, except two atoms of one angle; the
-  // list is built at the first RefreshPairs.
-  void Prepare(const std::vector<TMinAtom>& atoms, const std::vector<TMinBond>& bonds,
-               const std::vector<TMinAngle>& angles, const std::vector<TMinTorsion>& torsions,
-               const std::vector<char>& torsionLive, const TForceField* vdw, const TPairRules& rules);
+  // Takes every bond, angle and live torsion of the system into the full batch. With vdw (the force field's
+  // van der Waals table; null for fewer than four atoms), atoms of a van der Waals class pair up, except two
+  // atoms of one angle; the list is built at the first RefreshPairs.
+  void Prepare(const TEnergySystem& system, const TForceField* vdw, const TPairRules& rules);
 
   // Builds the pair list at x (flat, atom i at [3 i .. 3 i + 2]) when there is none yet or
   // an atom has moved by half the skin since; true when it was built.

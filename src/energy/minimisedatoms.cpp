@@ -5,8 +5,8 @@
 
 void AppendMinimisedAtoms(TAtoms& model, const TMinimiser& result) {
   const int first = model.AtomCount;
-  for (int i = 1; i <= result.AtomCount(); ++i) {
-    const TMinAtom& m = result.Atoms[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= result.System().AtomCount(); ++i) {
+    const TMinAtom& m = result.System().Atoms[static_cast<std::size_t>(i)];
     const int k = model.AppendAtom();
     TAtomRec& a = model.Atoms[static_cast<std::size_t>(k)];
     a.X = m.X, a.Y = m.Y, a.Z = m.Z;
@@ -19,16 +19,16 @@ void AppendMinimisedAtoms(TAtoms& model, const TMinimiser& result) {
     a.Flags = 0;
     a.SeqNumber = k;
   }
-  for (int b = 1; b <= result.BondCount(); ++b) {
-    const TMinBond& bond = result.Bonds[static_cast<std::size_t>(b)];
+  for (int b = 1; b <= result.System().BondCount(); ++b) {
+    const TMinBond& bond = result.System().Bonds[static_cast<std::size_t>(b)];
     model.AppendBond(first + bond.Atom1, first + bond.Atom2, 0);
   }
   for (int i = 1; i <= model.AtomCount; ++i) model.Atoms[static_cast<std::size_t>(i)].DrawIndex = i;
 }
 
 void WriteMinimisedAtoms(TAtoms& model, const TMinimiser& result) {
-  for (int i = 1; i <= result.AtomCount(); ++i) {
-    const TMinAtom& m = result.Atoms[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= result.System().AtomCount(); ++i) {
+    const TMinAtom& m = result.System().Atoms[static_cast<std::size_t>(i)];
     if (m.ModelAtom < 1 || m.ModelAtom > model.AtomCount) continue;
     TAtomRec& a = model.Atoms[static_cast<std::size_t>(m.ModelAtom)];
     a.X = m.X, a.Y = m.Y, a.Z = m.Z;

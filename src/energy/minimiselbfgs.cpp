@@ -15,31 +15,13 @@
 #include "energy/lbfgs.h"
 #include "energy/minimiser.h"
 
-std::vector<double> TMinimiser::Coordinates() const {
-  std::vector<double> x(3 * Atoms.size(), 0.0);
-  for (std::size_t i = 1; i < Atoms.size(); ++i)
-    x[3 * i] = Atoms[i].X, x[3 * i + 1] = Atoms[i].Y, x[3 * i + 2] = Atoms[i].Z;
-  return x;
-}
-
-void TMinimiser::SetCoordinates(const std::vector<double>& x) {
-  for (std::size_t i = 1; i < Atoms.size(); ++i) {
-    TMinAtom& a = Atoms[i];
-    a.X = x[3 * i], a.Y = x[3 * i + 1], a.Z = x[3 * i + 2];
-    Probe[i] = {float(a.X), float(a.Y), float(a.Z), 0};
-  }
-}
-
 double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g) {
-  const int builds = Evaluator.PairListBuilds();
-  const double energy = Keep(Evaluator.EnergyAndGradient(x, g, Switches()));
-  if (Evaluator.PairListBuilds() != builds) ActivateAll();  // a move batch would name old pairs
-  return energy;
+  return Keep(Evaluator.EnergyAndGradient(x, g, SwitchesOf(Settings)));
 }
 
 void TMinimiser::MinimiseLbfgs(bool afterSearch) {
   const double scale = Settings.ScaleFactor;
-  const auto variables = static_cast<std::size_t>(3 * AtomCount());
+  const auto variables = static_cast<std::size_t>(3 * Terms.AtomCount());
   TLbfgs lbfgs(
       [this](const std::vector<double>& x, std::vector<double>& g) { return EnergyAndGradient(x, g); });
   std::vector<double> scratch;
@@ -53,7 +35,7 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
 
   if (!afterSearch) Cycle = 0;
   LbfgsSteps = LbfgsEvaluations = 0;
-  const bool finite = lbfgs.Start(Coordinates()) != TLbfgs::lsNonFinite;
+  const bool finite = lbfgs.Start(Terms.Coordinates()) != TLbfgs::lsNonFinite;
   CycleEnergy = lbfgs.Value();
   RmsGradient = RmsOf(lbfgs.Gradient(), variables);
   if (!finite) {
@@ -76,12 +58,12 @@ void TMinimiser::MinimiseLbfgs(bool afterSearch) {
         break;
     }
     settle();
-    SetCoordinates(lbfgs.X());
-    const TTermSwitches before = Switches();
+    Terms.SetCoordinates(lbfgs.X());
+    const TTermSwitches before = SwitchesOf(Settings);
     EndCycle();
     const bool gained =
         std::fabs(previous - CycleEnergy) * scale > Settings.ConvergenceCriterion * LbfgsCriterionFactor;
-    if (!(Switches() == before)) {
+    if (!(SwitchesOf(Settings) == before)) {
       // Another function from here on: start afresh (and do not count this as converged).
       if (lbfgs.Restart() == TLbfgs::lsNonFinite) {
         End = meNonFinite;

@@ -11,30 +11,30 @@ constexpr double SummaryThreshold = 0.1;  // kcal/mol
 bool TMinimiserLogReport::WriteSetup(const TMinimiser& m) {
   if (!Created) return false;
   Log.Head();
-  for (int i = 1; i <= m.AtomCount(); ++i) {
-    const TMinAtom& a = m.Atoms[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= m.System().AtomCount(); ++i) {
+    const TMinAtom& a = m.System().Atoms[static_cast<std::size_t>(i)];
     Log.AtomTypeRow(i, a.Element, a.Type);
   }
   Log.AtomTypesEnd();
 
   // The counts, and each term without parameters with its atoms' types.
-  auto type = [&m](int atom) { return int(m.Atoms[static_cast<std::size_t>(atom)].Type); };
-  Log.Count(m.AtomCount(), 4, " atoms");
-  for (int b = 1; b <= m.BondCount(); ++b)
-    if (const TMinBond& bond = m.Bonds[static_cast<std::size_t>(b)]; !bond.Known)
+  auto type = [&m](int atom) { return int(m.System().Atoms[static_cast<std::size_t>(atom)].Type); };
+  Log.Count(m.System().AtomCount(), 4, " atoms");
+  for (int b = 1; b <= m.System().BondCount(); ++b)
+    if (const TMinBond& bond = m.System().Bonds[static_cast<std::size_t>(b)]; !bond.Known)
       Log.UnknownBond(bond.Atom1, bond.Atom2, type(bond.Atom1), type(bond.Atom2));
-  Log.Count(m.BondCount(), 4, " bonds");
-  for (int k = 1; k <= m.AngleCount(); ++k)
-    if (const TMinAngle& a = m.Angles[static_cast<std::size_t>(k)]; !a.Known)
+  Log.Count(m.System().BondCount(), 4, " bonds");
+  for (int k = 1; k <= m.System().AngleCount(); ++k)
+    if (const TMinAngle& a = m.System().Angles[static_cast<std::size_t>(k)]; !a.Known)
       Log.UnknownAngle(a.AtomA, a.Centre, a.AtomB, type(a.AtomA), type(a.Centre), type(a.AtomB), a.Theta0,
                        a.K);
-  Log.Count(m.AngleCount(), 0, " angles");
-  for (int k = 1; k <= m.TorsionCount(); ++k)
-    if (const TMinTorsion& t = m.Torsions[static_cast<std::size_t>(k)]; !t.Known)
+  Log.Count(m.System().AngleCount(), 0, " angles");
+  for (int k = 1; k <= m.System().TorsionCount(); ++k)
+    if (const TMinTorsion& t = m.System().Torsions[static_cast<std::size_t>(k)]; !t.Known)
       Log.UnknownTorsion(t.A, t.B, t.C, t.D, type(t.B), type(t.C), t.N, t.V);
-  Log.Count(m.TorsionCount(), 0, " torsions");
-  if (m.PairsCut()) Log.PairCutoff(float(m.Settings.PairCutoff));
-  Log.Count(m.PairCount(), 4, " V der W interactions");
+  Log.Count(m.System().TorsionCount(), 0, " torsions");
+  if (m.EnergyEvaluator().PairsCut()) Log.PairCutoff(float(m.Settings.PairCutoff));
+  Log.Count(m.EnergyEvaluator().PairCount(), 4, " V der W interactions");
   return Log.Flush();
 }
 
@@ -67,23 +67,23 @@ void TMinimiserLogReport::WriteSummary(const TMinimiser& m) {
   const TMinimiserSettings& s = m.Settings;
   Log.SummaryHead(s.EnergyUnits);
   if (s.BondsCalc)
-    for (int k = 1; k <= m.BondCount(); ++k) {
-      const double e = m.BondEnergyOf(k);
-      const TMinBond& b = m.Bonds[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= m.System().BondCount(); ++k) {
+      const double e = m.System().BondEnergyOf(k);
+      const TMinBond& b = m.System().Bonds[static_cast<std::size_t>(k)];
       const int atoms[] = {b.Atom1, b.Atom2};
       if (e > SummaryThreshold) Log.SummaryRow("Bond", atoms, 2, e * s.ScaleFactor);
     }
   if (s.AtomsCalc)
-    for (int k = 1; k <= m.AngleCount(); ++k) {
-      const double e = m.AngleEnergyOf(k);
-      const TMinAngle& g = m.Angles[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= m.System().AngleCount(); ++k) {
+      const double e = m.System().AngleEnergyOf(k);
+      const TMinAngle& g = m.System().Angles[static_cast<std::size_t>(k)];
       const int atoms[] = {g.AtomA, g.Centre, g.AtomB};
       if (e > SummaryThreshold) Log.SummaryRow("Angle", atoms, 3, e * s.ScaleFactor);
     }
   if (s.TorsionCalc)
-    for (int k = 1; k <= m.TorsionCount(); ++k) {
-      const double e = m.TorsionEnergyOf(k);
-      const TMinTorsion& t = m.Torsions[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= m.System().TorsionCount(); ++k) {
+      const double e = m.System().TorsionEnergyOf(k);
+      const TMinTorsion& t = m.System().Torsions[static_cast<std::size_t>(k)];
       const int atoms[] = {t.A, t.B, t.C, t.D};
       if (std::fabs(e) > SummaryThreshold) Log.SummaryRow("Torsion", atoms, 4, e * s.ScaleFactor);
     }

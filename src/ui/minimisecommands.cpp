@@ -88,11 +88,14 @@ std::unique_ptr<TMinimiser> SetUpMinimiser(TVEXAScreen& w, int bondToOptimise, s
     w.Redraw();
     return nullptr;
   }
-  if (minimiser->UnknownBonds + minimiser->UnknownAngles + minimiser->UnknownTorsions > 0)
+  if (minimiser->System().UnknownBonds + minimiser->System().UnknownAngles +
+          minimiser->System().UnknownTorsions >
+      0)
     w.Host->ShowMessage(
         "VEXA Message",
         fmt::format("model contains:\r{:4d} unknown bonds\r{:4d} unknown angles\r{:4d} unknown torsions{}",
-                    minimiser->UnknownBonds, minimiser->UnknownAngles, minimiser->UnknownTorsions,
+                    minimiser->System().UnknownBonds, minimiser->System().UnknownAngles,
+                    minimiser->System().UnknownTorsions,
                     LacksHydrogens(m) ? "\r\rThe molecule has no hydrogens: add them first (Calculate > Fill "
                                         "valencies) for parameters to be found."
                                       : ""),

@@ -16,9 +16,9 @@ bool TMinimiseJob::Report(TMinimiser& m) {
     Last.Cycle = m.Cycle;
     Last.Bond = m.BondEnergy, Last.Angle = m.AngleEnergy, Last.Torsion = m.TorsionEnergy;
     Last.Vdw = m.VdwEnergy, Last.Charge = m.ChargeEnergy, Last.Total = m.CycleEnergy;
-    Last.Positions.resize(m.Atoms.size());
-    for (std::size_t i = 1; i < m.Atoms.size(); ++i)
-      Last.Positions[i] = {m.Atoms[i].X, m.Atoms[i].Y, m.Atoms[i].Z};
+    Last.Positions.resize(m.System().Atoms.size());
+    for (std::size_t i = 1; i < m.System().Atoms.size(); ++i)
+      Last.Positions[i] = {m.System().Atoms[i].X, m.System().Atoms[i].Y, m.System().Atoms[i].Z};
     TMinimiseProgress energies = Last;
     energies.Positions.clear();
     Pending.push_back(std::move(energies));

@@ -130,7 +130,7 @@ TEST_F(MarkedMolecule, ReplaceWithMinimisedKeepsTheAtomsOrAppendsTheResult) {
   m.Run();
   ReplaceWithMinimised(e, m);
   ASSERT_EQ(e.Model.AtomCount, 8);
-  EXPECT_EQ(e.Model.Position(3).X, m.Atoms[3].X);
+  EXPECT_EQ(e.Model.Position(3).X, m.System().Atoms[3].X);
   EXPECT_NE(e.Model.Position(3).X, start.X);
   EXPECT_EQ(e.Model.CountFlagged(afMark), 0);
   ASSERT_TRUE(e.Undo());

@@ -236,9 +236,9 @@ TEST_P(ShippedFileOnMolecule, MinimisedGeometryAndChargesMatchMmff) {
   m.Setup(start, false, ShippedFile());
   ASSERT_FALSE(m.Error);
   m.Run();
-  ASSERT_EQ(m.AtomCount(), Atoms.AtomCount);
+  ASSERT_EQ(m.System().AtomCount(), Atoms.AtomCount);
   auto distance = [&m](int i, int j) {
-    const TMinAtom &a = m.Atoms[std::size_t(i)], &b = m.Atoms[std::size_t(j)];
+    const TMinAtom &a = m.System().Atoms[std::size_t(i)], &b = m.System().Atoms[std::size_t(j)];
     return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
   };
   double bonds = 0, angles = 0;
@@ -265,8 +265,8 @@ TEST_P(ShippedFileOnMolecule, MinimisedGeometryAndChargesMatchMmff) {
   }
   if (!GetParam().ChargesComparable) return;
   const std::vector<double> expected = ReferenceCharges(GetParam().Name);
-  for (int i = 1; i <= m.AtomCount(); ++i)
-    EXPECT_NEAR(m.Atoms[std::size_t(i)].Charge, expected[std::size_t(i - 1)], 0.05) << "atom " << i;
+  for (int i = 1; i <= m.System().AtomCount(); ++i)
+    EXPECT_NEAR(m.System().Atoms[std::size_t(i)].Charge, expected[std::size_t(i - 1)], 0.05) << "atom " << i;
 }
 
 // Every torsion (one parameter set per middle bond) finds its parameters.

@@ -80,7 +80,7 @@ TEST_P(LbfgsGradient, MatchesCentralDifferences) {
   LoadDistorted(a, c.Molecule);
   TSetUp u(a, SettingsFor(c));
   ASSERT_FALSE(u.M.Error);
-  std::vector<double> x = u.M.Coordinates(), g, scratch;
+  std::vector<double> x = u.M.System().Coordinates(), g, scratch;
   const double energy = u.M.EnergyAndGradient(x, g);
   ASSERT_TRUE(std::isfinite(energy));
   double largest = 0;
@@ -123,12 +123,11 @@ TEST_P(LbfgsEnergy, EqualsTheSearchEnergyOnItsPairs) {
   LoadDistorted(a, molecule);
   TSetUp u(a, SettingsFor({molecule, terms, 8}));
   ASSERT_FALSE(u.M.Error);
-  u.M.ActivateAll();
-  const double search = u.M.Energy();
-  const double parts[] = {u.M.BondEnergy, u.M.AngleEnergy, u.M.TorsionEnergy, u.M.VdwEnergy,
-                          u.M.ChargeEnergy};
+  const TEnergyParts searched = SearchParts(u.M);
+  const double search = searched.Total;
+  const double parts[] = {searched.Bond, searched.Angle, searched.Torsion, searched.Vdw, searched.Charge};
   std::vector<double> g;
-  const double here = u.M.EnergyAndGradient(u.M.Coordinates(), g);
+  const double here = u.M.EnergyAndGradient(u.M.System().Coordinates(), g);
   EXPECT_NEAR(here, search, 1e-5 * std::max(1.0, std::fabs(search)));
   const double mine[] = {u.M.BondEnergy, u.M.AngleEnergy, u.M.TorsionEnergy, u.M.VdwEnergy, u.M.ChargeEnergy};
   for (int k = 0; k < 5; ++k)
@@ -379,9 +378,8 @@ TRunResult RunOn(const std::string& name, TMinimiserMethod method) {
     return false;
   };
   u.M.Run(reporter);
-  u.M.ActivateAll();
   std::vector<double> g;
-  const double energy = u.M.EnergyAndGradient(u.M.Coordinates(), g);
+  const double energy = u.M.EnergyAndGradient(u.M.System().Coordinates(), g);
   return {energy, RmsOf(g, g.size() - 3), u.M.End, u.M.Cycle, reports};
 }
 
@@ -417,7 +415,7 @@ TEST(MinimiserResult, EnergyIsTheResultsEnergyForBothMethods) {
     ASSERT_FALSE(u.M.Error);
     u.M.Run();
     EXPECT_EQ(u.M.End, meConverged) << method;
-    EXPECT_GT(u.M.PairListBuilds(), 2) << method;
+    EXPECT_GT(u.M.EnergyEvaluator().PairListBuilds(), 2) << method;
     WriteMinimisedAtoms(a, u.M);
     TSetUp fresh(a, s);
     ASSERT_FALSE(fresh.M.Error);
@@ -520,7 +518,7 @@ TEST_P(LbfgsLimits, EndTheRunWhereTheyShould) {
     if (reports == c.SwitchOffVdwAtReport) m.Settings.VdwCalc = false;
     return reports == c.StopAtReport;
   };
-  const std::vector<double> start = u.M.Coordinates();
+  const std::vector<double> start = u.M.System().Coordinates();
   u.M.Run(reporter);
   EXPECT_EQ(u.M.End, c.End);
   EXPECT_EQ(u.M.Cycle, c.Cycles);
@@ -534,9 +532,9 @@ TEST_P(LbfgsLimits, EndTheRunWhereTheyShould) {
   // The atoms hold the point of the last report, with its energy.
   std::vector<double> g;
   const double total = u.M.TotalEnergy;
-  EXPECT_NEAR(u.M.EnergyAndGradient(u.M.Coordinates(), g), total, 1e-9 * std::fabs(total));
+  EXPECT_NEAR(u.M.EnergyAndGradient(u.M.System().Coordinates(), g), total, 1e-9 * std::fabs(total));
   if (c.Cycles > 0) {
-    EXPECT_NE(u.M.Coordinates(), start);
+    EXPECT_NE(u.M.System().Coordinates(), start);
   }
   if (c.SwitchOffVdwAtReport) {
     EXPECT_EQ(u.M.VdwEnergy, 0.0);

@@ -215,8 +215,8 @@ TEST(MinimiserLog, ThreeAtomsAndUnknownParameters) {
   m.BondToOptimise = 2;
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
-  EXPECT_EQ(m.UnknownBonds, 1);
-  EXPECT_EQ(m.UnknownAngles, 1);
+  EXPECT_EQ(m.System().UnknownBonds, 1);
+  EXPECT_EQ(m.System().UnknownAngles, 1);
   TMinimiserLogReport log(path);
   ASSERT_TRUE(log.WriteSetup(m));
   m.Run(log);
@@ -257,7 +257,7 @@ TEST(MinimiserLog, UnknownTorsionsAreListedOneByOne) {
   TMinimiserLogReport log(path);
   ASSERT_TRUE(log.WriteSetup(m));
   m.Finish(log);
-  EXPECT_EQ(m.UnknownTorsions, 1);
+  EXPECT_EQ(m.System().UnknownTorsions, 1);
   const std::string text = ReadWholeFile(path);
   EXPECT_NE(text.find(" *TORS     1   2   3   4 ( TYPE  8  8 ) NOT FOUND IN ENERGY.FIG**\r\n"
                       "   default values: multip :=   3 force constant :=    0.100\r\n"

@@ -39,7 +39,8 @@ struct TRun {
 };
 
 double Length(const TMinimiser& m, int b) {
-  const TMinAtom &p = m.Atoms[m.Bonds[b].Atom1], &q = m.Atoms[m.Bonds[b].Atom2];
+  const TMinAtom &p = m.System().Atoms[m.System().Bonds[b].Atom1],
+                 &q = m.System().Atoms[m.System().Bonds[b].Atom2];
   return std::sqrt((p.X - q.X) * (p.X - q.X) + (p.Y - q.Y) * (p.Y - q.Y) + (p.Z - q.Z) * (p.Z - q.Z));
 }
 
@@ -64,17 +65,16 @@ TEST_P(MinimiserRun, EnergyFallsEveryCycleAndConverges) {
   EXPECT_LE(std::fabs(r.Reported[last] - r.Reported[last - 1]), s.ConvergenceCriterion);
   EXPECT_LT(r.Reported[last], r.Reported[0]);
   // The geometry settled: bonds with parameters from the file sit near their ideal length.
-  for (int b = 1; b <= r.M.BondCount(); ++b)
-    if (r.M.Bonds[b].Known) {
-      EXPECT_NEAR(Length(r.M, b), r.M.Bonds[b].R0, 0.03) << name << " bond " << b;
+  for (int b = 1; b <= r.M.System().BondCount(); ++b)
+    if (r.M.System().Bonds[b].Known) {
+      EXPECT_NEAR(Length(r.M, b), r.M.System().Bonds[b].R0, 0.03) << name << " bond " << b;
     }
   // The reported energy is the energy of the returned coordinates.
   TAtoms copy{ShippedFig()};
   AppendMinimisedAtoms(copy, r.M);
   copy.SetFlags(afMark);
   TRun again(copy, s);
-  again.M.ActivateAll();
-  EXPECT_NEAR(again.M.Energy(), r.M.CycleEnergy, 1e-3);
+  EXPECT_NEAR(SearchParts(again.M).Total, r.M.CycleEnergy, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Molecules, MinimiserRun,
@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MinimiserLimits,
 
 std::vector<double> Coordinates(const TMinimiser& m) {
   std::vector<double> c;
-  for (int i = 1; i <= m.AtomCount(); ++i) c.insert(c.end(), {m.Atoms[i].X, m.Atoms[i].Y, m.Atoms[i].Z});
+  for (int i = 1; i <= m.System().AtomCount(); ++i)
+    c.insert(c.end(), {m.System().Atoms[i].X, m.System().Atoms[i].Y, m.System().Atoms[i].Z});
   return c;
 }
 
@@ -192,18 +193,16 @@ TEST(MinimiserOptimise, MovesOnlyTheSideOfTheBond) {
   m.BondToOptimise = 1;  // C1-C2
   m.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(m.Error);
-  m.ActivateAll();
-  const double before = m.Energy();
+  const double before = SearchParts(m).Total;
   m.Run();
   EXPECT_LE(m.Cycle, 10);
   EXPECT_NE(m.End, meNonFinite);
-  m.ActivateAll();
-  EXPECT_LT(m.Energy(), before);
+  EXPECT_LT(SearchParts(m).Total, before);
   // One methyl group moves (the side of the bond's first atom), the other stays.
   int moved = 0;
   for (int i = 1; i <= 8; ++i) {
-    const bool same =
-        m.Atoms[i].X == a.Atoms[i].X && m.Atoms[i].Y == a.Atoms[i].Y && m.Atoms[i].Z == a.Atoms[i].Z;
+    const bool same = m.System().Atoms[i].X == a.Atoms[i].X && m.System().Atoms[i].Y == a.Atoms[i].Y &&
+                      m.System().Atoms[i].Z == a.Atoms[i].Z;
     moved += !same;
   }
   EXPECT_EQ(moved, 4);
@@ -217,10 +216,10 @@ TEST(MinimiserOptimise, ARingBondMovesItsTwoAtomsSingly) {
   m.BondToOptimise = 1;
   m.Setup(a, false, FixtureForceField());
   m.Run();
-  const int a1 = m.Bonds[1].Atom1, a2 = m.Bonds[1].Atom2;
-  for (int i = 1; i <= m.AtomCount(); ++i) {
-    const bool same =
-        m.Atoms[i].X == a.Atoms[i].X && m.Atoms[i].Y == a.Atoms[i].Y && m.Atoms[i].Z == a.Atoms[i].Z;
+  const int a1 = m.System().Bonds[1].Atom1, a2 = m.System().Bonds[1].Atom2;
+  for (int i = 1; i <= m.System().AtomCount(); ++i) {
+    const bool same = m.System().Atoms[i].X == a.Atoms[i].X && m.System().Atoms[i].Y == a.Atoms[i].Y &&
+                      m.System().Atoms[i].Z == a.Atoms[i].Z;
     EXPECT_EQ(same, i != a1 && i != a2) << i;
   }
 }
@@ -276,10 +275,10 @@ TEST(MinimiserSetup, TakesOnlyMarkedLiveAtomsAndTheirBonds) {
   full.BondToOptimise = 5;  // C2-H6: the fourth bond left, after the three on carbon 1
   full.Setup(a, false, FixtureForceField());
   ASSERT_FALSE(full.Error);
-  EXPECT_EQ(full.AtomCount(), 6);
-  EXPECT_EQ(full.BondCount(), 5);
+  EXPECT_EQ(full.System().AtomCount(), 6);
+  EXPECT_EQ(full.System().BondCount(), 5);
   EXPECT_EQ(full.BondToOptimise, 5);
-  EXPECT_EQ(full.Atoms[6].ModelAtom, 6);
+  EXPECT_EQ(full.System().Atoms[6].ModelAtom, 6);
 }
 
 // --- results ------------------------------------------------------------------------------------
@@ -319,7 +318,7 @@ TEST(MinimiserResult, AppendKeepsNamesAndShiftsBonds) {
 
   // Back into the atoms the minimiser was made from.
   WriteMinimisedAtoms(a, m);
-  EXPECT_EQ(a.Atoms[2].X, m.Atoms[2].X);
+  EXPECT_EQ(a.Atoms[2].X, m.System().Atoms[2].X);
   EXPECT_EQ(a.Atoms[1].AtomType, -2);  // the model keeps its signed type
   EXPECT_EQ(a.Bonds[1].Order, 2);
 }

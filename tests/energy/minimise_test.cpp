@@ -34,13 +34,25 @@ TMinimiserSettings OnlyTerms(bool bonds, bool angles, bool torsions, bool vdw, b
   return s;
 }
 
+// The parts of a minimisation over a model: its system of terms, the evaluator with the
+// pair list, and the search over them.
 struct TReady {
   TSilentHost Host;
-  TMinimiser M;
+  TMinimiserSettings Settings;
+  TEnergySystem System;
+  TEnergyEvaluator Evaluator;
+  TBondSearch Search{System, Evaluator, Settings};
+  bool Error = false;
   TReady(const TAtoms& a, const TMinimiserSettings& s = {}, bool importCharges = false,
          TForceFieldFile& forceField = FixtureForceField())
-      : M(s, Host) {
-    M.Setup(a, importCharges, forceField);
+      : Settings(s) {
+    int noBond = 0;
+    const TSystemBuild built = System.Build(a, importCharges, forceField, Host, noBond);
+    Error = built.Error != seNone;
+    if (Error) return;
+    Evaluator.Prepare(System, built.Parameters, PairRulesOf(Settings));
+    Search.Prepare();
+    Search.RefreshPairs();
   }
 };
 
@@ -52,9 +64,9 @@ TEST(MinimiserEnergy, BondIsHarmonicWithoutAHalf) {
   Atom(a, 1.63, 0, 0, 6, 1);
   a.AppendBond(1, 2, 0);
   TReady r(a, OnlyTerms(true, false, false, false, false));
-  ASSERT_FALSE(r.M.Error);
-  EXPECT_NEAR(r.M.Energy(), 300.0 * 0.1 * 0.1, 1e-4);  // C-C: k 300, r0 1.53
-  EXPECT_NEAR(r.M.BondEnergy, 3.0, 1e-4);
+  ASSERT_FALSE(r.Error);
+  EXPECT_NEAR(r.Search.Energy(), 300.0 * 0.1 * 0.1, 1e-4);  // C-C: k 300, r0 1.53
+  EXPECT_NEAR(r.Search.Parts.Bond, 3.0, 1e-4);
 }
 
 struct TAngleCase {
@@ -73,10 +85,10 @@ TEST_P(MinimiserAngle, MatchesHandCalculation) {
   a.AppendBond(1, 2, 0);
   a.AppendBond(2, 3, 0);
   TReady r(a, OnlyTerms(false, true, false, false, false));
-  ASSERT_EQ(r.M.AngleCount(), 1);
+  ASSERT_EQ(r.System.AngleCount(), 1);
   const double theta = c.Theta >= 179.5 ? 180.0 : c.Theta;  // within 0.81 degrees of linear reads as 180
-  EXPECT_NEAR(r.M.Energy(), c.K * (theta - c.Theta0) * (theta - c.Theta0), 2e-3 * c.K * 100);
-  EXPECT_EQ(r.M.BondEnergy, 0.0);
+  EXPECT_NEAR(r.Search.Energy(), c.K * (theta - c.Theta0) * (theta - c.Theta0), 2e-3 * c.K * 100);
+  EXPECT_EQ(r.Search.Parts.Bond, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MinimiserAngle,
@@ -115,8 +127,8 @@ TEST(MinimiserEnergy, TorsionOfAFourAtomChain) {
   TAtoms a{ShippedFig()};
   Butane(a, 40.0);
   TReady r(a, OnlyTerms(false, false, true, false, false));
-  ASSERT_EQ(r.M.TorsionCount(), 1);
-  EXPECT_NEAR(r.M.Energy(), 0.15 * (1 + std::cos(3 * 40.0 * Pi / 180)), 1e-5);  // 1-1: V 0.15, n 3
+  ASSERT_EQ(r.System.TorsionCount(), 1);
+  EXPECT_NEAR(r.Search.Energy(), 0.15 * (1 + std::cos(3 * 40.0 * Pi / 180)), 1e-5);  // 1-1: V 0.15, n 3
 }
 
 TEST(MinimiserEnergy, MultiplicityZeroInTheFileGivesNothing) {
@@ -127,10 +139,10 @@ TEST(MinimiserEnergy, MultiplicityZeroInTheFileGivesNothing) {
   TAtoms a{ShippedFig()};
   Butane(a, 40.0);
   TReady r(a, OnlyTerms(false, false, true, false, false), false, file);
-  ASSERT_FALSE(r.M.Error);
-  ASSERT_EQ(r.M.TorsionCount(), 1);
-  EXPECT_EQ(r.M.Energy(), 0.0);
-  EXPECT_EQ(r.M.TorsionEnergyOf(1), 0.0);
+  ASSERT_FALSE(r.Error);
+  ASSERT_EQ(r.System.TorsionCount(), 1);
+  EXPECT_EQ(r.Search.Energy(), 0.0);
+  EXPECT_EQ(r.System.TorsionEnergyOf(1), 0.0);
 }
 
 // Two molecules C-X and C-X, where X has no van der Waals class: one pair, C1-C2, at r.
@@ -154,17 +166,17 @@ TEST_P(MinimiserVdw, MatchesHandCalculation) {
   TMinimiserSettings s = OnlyTerms(false, false, false, true, false);
   s.AllPairsUpTo = 0;  // cut off at 8 angstrom, switched from 7
   TReady r4(a, s);
-  ASSERT_EQ(r4.M.PairCount(), 1);
+  ASSERT_EQ(r4.Evaluator.PairCount(), 1);
   const double rStar = 2 * 1.94, eps = 0.044, rho = r / rStar;
   const double repulsion = rho <= 2 ? 828000 * std::exp(-13.587 * rho) : 0;
   const double attraction = r >= 1 ? -2.25 / std::pow(rho, 6) : 2.25 / std::pow(r, 6);
   double factor = 1, slope;  // switched off from 7 to 8 angstrom
-  SwitchAt(r4.M.EnergyEvaluator().PairSwitch(), r * r, factor, slope);
+  SwitchAt(r4.Evaluator.PairSwitch(), r * r, factor, slope);
   const double want = factor * eps * (repulsion + attraction);
-  EXPECT_NEAR(r4.M.Energy(), want, 1e-4 * std::max(1.0, std::fabs(want)));
-  EXPECT_EQ(r4.M.ChargeEnergy, 0.0);
+  EXPECT_NEAR(r4.Search.Energy(), want, 1e-4 * std::max(1.0, std::fabs(want)));
+  EXPECT_EQ(r4.Search.Parts.Charge, 0.0);
   if (r >= 8.0) {
-    EXPECT_EQ(r4.M.Energy(), 0.0);
+    EXPECT_EQ(r4.Search.Energy(), 0.0);
   }
 }
 
@@ -182,8 +194,8 @@ TEST_P(MinimiserCharge, MatchesHandCalculation) {
   TMinimiserSettings s = OnlyTerms(false, false, false, true, true);
   s.DielectricConstant = c.Dielectric;
   TReady r(a, s, true);
-  r.M.Energy();
-  EXPECT_NEAR(r.M.ChargeEnergy, c.Want, 1e-3);
+  r.Search.Energy();
+  EXPECT_NEAR(r.Search.Parts.Charge, c.Want, 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,9 +210,9 @@ TEST(MinimiserEnergy, ChargesNeedTheVanDerWaalsSwitch) {
   TAtoms a{ShippedFig()};
   CarbonPair(a, 3.0, 0.5, -0.5);
   TReady r(a, OnlyTerms(true, true, true, false, true), true);
-  r.M.Energy();
-  EXPECT_EQ(r.M.ChargeEnergy, 0.0);
-  EXPECT_EQ(r.M.VdwEnergy, 0.0);
+  r.Search.Energy();
+  EXPECT_EQ(r.Search.Parts.Charge, 0.0);
+  EXPECT_EQ(r.Search.Parts.Vdw, 0.0);
 }
 
 TEST(MinimiserEnergy, ChargesFromIncrementsOrImported) {
@@ -211,10 +223,10 @@ TEST(MinimiserEnergy, ChargesFromIncrementsOrImported) {
   for (int h = 2; h <= 5; ++h) a.AppendBond(1, h, 0);
   for (int i = 1; i <= 5; ++i) a.Atoms[i].Charge = 0.3;
   TReady computed(a);
-  EXPECT_NEAR(computed.M.Atoms[1].Charge, -0.2, 1e-6);  // four C-H increments of -0.05
-  EXPECT_NEAR(computed.M.Atoms[2].Charge, 0.05, 1e-6);
+  EXPECT_NEAR(computed.System.Atoms[1].Charge, -0.2, 1e-6);  // four C-H increments of -0.05
+  EXPECT_NEAR(computed.System.Atoms[2].Charge, 0.05, 1e-6);
   TReady imported(a, {}, true);
-  EXPECT_NEAR(imported.M.Atoms[1].Charge, 0.3, 1e-6);
+  EXPECT_NEAR(imported.System.Atoms[1].Charge, 0.3, 1e-6);
 }
 
 // The pair loop works four pairs at a time; it must agree with the single terms for every
@@ -304,24 +316,25 @@ TEST(MinimiserSplit, EthaneMovesTheHydrogenOrOneMethyl) {
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TReady r(a);
-  ASSERT_FALSE(r.M.Error);
-  for (int k = 1; k <= r.M.BondCount(); ++k) {
-    const TMinBond& b = r.M.Bonds[k];
-    const int e1 = r.M.Atoms[b.Atom1].Element, e2 = r.M.Atoms[b.Atom2].Element;
-    const int count = r.M.SplitAtBond(k);
+  ASSERT_FALSE(r.Error);
+  for (int k = 1; k <= r.System.BondCount(); ++k) {
+    const TMinBond& b = r.System.Bonds[k];
+    const int e1 = r.System.Atoms[b.Atom1].Element, e2 = r.System.Atoms[b.Atom2].Element;
+    const int count = r.Search.SplitAtBond(k);
     if (e1 == 6 && e2 == 6) {
       EXPECT_EQ(count, 4);
-      const int movingCarbon = r.M.IsMoving(b.Atom1) ? b.Atom1 : b.Atom2;
-      EXPECT_NE(r.M.IsMoving(b.Atom1), r.M.IsMoving(b.Atom2));
+      const int movingCarbon = r.Search.IsMoving(b.Atom1) ? b.Atom1 : b.Atom2;
+      EXPECT_NE(r.Search.IsMoving(b.Atom1), r.Search.IsMoving(b.Atom2));
       for (int i = 1; i <= 8; ++i) {
-        const bool onThatCarbon = i == movingCarbon || (r.M.Atoms[i].Element == 1 &&
+        const bool onThatCarbon = i == movingCarbon || (r.System.Atoms[i].Element == 1 &&
                                                         std::fabs(a.Distance(i, movingCarbon) - 1.1) < 0.3);
-        EXPECT_EQ(r.M.IsMoving(i), onThatCarbon) << i;
+        EXPECT_EQ(r.Search.IsMoving(i), onThatCarbon) << i;
       }
     } else {
       EXPECT_EQ(count, 1);
       const int hydrogen = e1 == 1 ? b.Atom1 : b.Atom2;
-      for (int i = 1; i <= 8; ++i) EXPECT_EQ(r.M.IsMoving(i), i == hydrogen) << "bond " << k << " atom " << i;
+      for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(r.Search.IsMoving(i), i == hydrogen) << "bond " << k << " atom " << i;
     }
   }
 }
@@ -330,11 +343,11 @@ TEST(MinimiserSplit, CyclohexaneRingBondsDoNotSplit) {
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "cyclohexane.start.mol");
   TReady r(a);
-  for (int k = 1; k <= r.M.BondCount(); ++k) {
-    const TMinBond& b = r.M.Bonds[k];
-    const bool ring = r.M.Atoms[b.Atom1].Element == 6 && r.M.Atoms[b.Atom2].Element == 6;
-    EXPECT_EQ(r.M.SplitAtBond(k), ring ? 0 : 1) << k;
-    EXPECT_EQ(r.M.MovingCount(), ring ? 0 : 1);
+  for (int k = 1; k <= r.System.BondCount(); ++k) {
+    const TMinBond& b = r.System.Bonds[k];
+    const bool ring = r.System.Atoms[b.Atom1].Element == 6 && r.System.Atoms[b.Atom2].Element == 6;
+    EXPECT_EQ(r.Search.SplitAtBond(k), ring ? 0 : 1) << k;
+    EXPECT_EQ(r.Search.MovingCount(), ring ? 0 : 1);
   }
 }
 
@@ -350,11 +363,11 @@ TEST(MinimiserSplit, RingBondInOneOfTwoMoleculesDoesNotSplit) {
   for (int b = 1; b <= e.BondCount; ++b) a.AppendBond(s + e.Bonds[b].Atom1, s + e.Bonds[b].Atom2, 0);
   TReady r(a);
   int ringBonds = 0;
-  for (int k = 1; k <= r.M.BondCount(); ++k) {
-    const TMinBond& b = r.M.Bonds[k];
-    if (b.Atom1 <= 18 && r.M.Atoms[b.Atom1].Element == 6 && r.M.Atoms[b.Atom2].Element == 6) {
+  for (int k = 1; k <= r.System.BondCount(); ++k) {
+    const TMinBond& b = r.System.Bonds[k];
+    if (b.Atom1 <= 18 && r.System.Atoms[b.Atom1].Element == 6 && r.System.Atoms[b.Atom2].Element == 6) {
       ++ringBonds;
-      EXPECT_EQ(r.M.SplitAtBond(k), 0) << k;
+      EXPECT_EQ(r.Search.SplitAtBond(k), 0) << k;
     }
   }
   EXPECT_EQ(ringBonds, 6);
@@ -366,33 +379,35 @@ TEST(MinimiserActivation, EthaneCarbonBondActivatesWhatCrossesIt) {
   TAtoms a{ShippedFig()};
   LoadMolecule(a, "ethane.start.mol");
   TReady r(a);
-  EXPECT_EQ(r.M.AngleCount(), 12);
-  EXPECT_EQ(r.M.TorsionCount(), 9);
-  EXPECT_EQ(r.M.PairCount(), 9);  // only the H...H pairs across the C-C bond
-  const int cc = 1;               // the file lists C1-C2 first
-  ASSERT_EQ(r.M.Atoms[r.M.Bonds[cc].Atom2].Element, 6);
-  r.M.SplitAtBond(cc);
-  r.M.ActivateBond(cc);
-  EXPECT_EQ(r.M.ActiveBonds(), std::vector<int>{cc});
-  EXPECT_EQ(r.M.ActiveAngles().size(), 6u);  // H-C-C on both sides
-  for (int k : r.M.ActiveAngles())
-    EXPECT_EQ(r.M.Atoms[r.M.Angles[k].AtomA].Element + r.M.Atoms[r.M.Angles[k].AtomB].Element, 7);
-  EXPECT_EQ(r.M.ActiveTorsions().size(), 9u);
-  EXPECT_EQ(r.M.ActivePairs().size(), 9u);
+  EXPECT_EQ(r.System.AngleCount(), 12);
+  EXPECT_EQ(r.System.TorsionCount(), 9);
+  EXPECT_EQ(r.Evaluator.PairCount(), 9);  // only the H...H pairs across the C-C bond
+  const int cc = 1;                       // the file lists C1-C2 first
+  ASSERT_EQ(r.System.Atoms[r.System.Bonds[cc].Atom2].Element, 6);
+  r.Search.SplitAtBond(cc);
+  r.Search.ActivateBond(cc);
+  EXPECT_EQ(r.Search.ActiveBonds(), std::vector<int>{cc});
+  EXPECT_EQ(r.Search.ActiveAngles().size(), 6u);  // H-C-C on both sides
+  for (int k : r.Search.ActiveAngles())
+    EXPECT_EQ(
+        r.System.Atoms[r.System.Angles[k].AtomA].Element + r.System.Atoms[r.System.Angles[k].AtomB].Element,
+        7);
+  EXPECT_EQ(r.Search.ActiveTorsions().size(), 9u);
+  EXPECT_EQ(r.Search.ActivePairs().size(), 9u);
 
-  r.M.SplitAtBond(2);  // C1-H3: the hydrogen moves
-  r.M.ActivateBond(2);
-  EXPECT_EQ(r.M.ActiveAngles().size(), 3u);
-  EXPECT_EQ(r.M.ActiveTorsions().size(), 3u);
-  EXPECT_EQ(r.M.ActivePairs().size(), 3u);
+  r.Search.SplitAtBond(2);  // C1-H3: the hydrogen moves
+  r.Search.ActivateBond(2);
+  EXPECT_EQ(r.Search.ActiveAngles().size(), 3u);
+  EXPECT_EQ(r.Search.ActiveTorsions().size(), 3u);
+  EXPECT_EQ(r.Search.ActivePairs().size(), 3u);
 
-  r.M.ActivateAtom(1);  // every term naming atom 1
-  EXPECT_EQ(r.M.ActiveBonds().size(), 4u);
-  EXPECT_EQ(r.M.ActiveAngles().size(), 9u);
-  EXPECT_EQ(r.M.ActiveTorsions().size(), 9u);
-  EXPECT_EQ(r.M.ActivePairs().size(), 0u);
-  r.M.ActivateAll();
-  EXPECT_EQ(AsSet(r.M.ActivePairs()).size(), 9u);
+  r.Search.ActivateAtom(1);  // every term naming atom 1
+  EXPECT_EQ(r.Search.ActiveBonds().size(), 4u);
+  EXPECT_EQ(r.Search.ActiveAngles().size(), 9u);
+  EXPECT_EQ(r.Search.ActiveTorsions().size(), 9u);
+  EXPECT_EQ(r.Search.ActivePairs().size(), 0u);
+  r.Search.ActivateAll();
+  EXPECT_EQ(AsSet(r.Search.ActivePairs()).size(), 9u);
 }
 
 // The active terms of a move carry every energy change of the whole molecule: a line
@@ -404,29 +419,29 @@ TEST_P(MinimiserActivationCovers, EveryChangeOfAMove) {
   TAtoms a{ShippedFig()};
   LoadMolecule(a, GetParam());
   TReady r(a);
-  ASSERT_FALSE(r.M.Error);
+  ASSERT_FALSE(r.Error);
   TVec3 axes[3];
-  for (int k = 1; k <= r.M.BondCount(); ++k) {
-    const TMinBond& b = r.M.Bonds[k];
-    r.M.ActivateAll();
-    const double before = r.M.Energy();
-    const bool ring = r.M.SplitAtBond(k) == 0;
+  for (int k = 1; k <= r.System.BondCount(); ++k) {
+    const TMinBond& b = r.System.Bonds[k];
+    r.Search.ActivateAll();
+    const double before = r.Search.Energy();
+    const bool ring = r.Search.SplitAtBond(k) == 0;
     if (ring) {
-      r.M.ActivateAtom(b.Atom1);
+      r.Search.ActivateAtom(b.Atom1);
     } else {
-      r.M.ActivateBond(k);
+      r.Search.ActivateBond(k);
     }
-    const double activeBefore = r.M.Energy();
+    const double activeBefore = r.Search.Energy();
     if (ring) {
-      r.M.AtomMove(b.Atom1);
+      r.Search.AtomMove(b.Atom1);
     } else {
-      r.M.BondAxes(k, axes);
-      const TMinAtom& c = r.M.Atoms[r.M.IsMoving(b.Atom1) ? b.Atom2 : b.Atom1];
-      r.M.LineSearch(TMinimiser::mkRotate, axes[1], {c.X, c.Y, c.Z}, 0.02f);
+      r.Search.BondAxes(k, axes);
+      const TMinAtom& c = r.System.Atoms[r.Search.IsMoving(b.Atom1) ? b.Atom2 : b.Atom1];
+      r.Search.LineSearch(TBondSearch::mkRotate, axes[1], {c.X, c.Y, c.Z}, 0.02f);
     }
-    const double activeAfter = r.M.CurrentEnergy;
-    r.M.ActivateAll();
-    const double after = r.M.Energy();
+    const double activeAfter = r.Search.CurrentEnergy;
+    r.Search.ActivateAll();
+    const double after = r.Search.Energy();
     EXPECT_LE(activeAfter, activeBefore) << k;
     EXPECT_NEAR(after - before, activeAfter - activeBefore, 1e-3 + 1e-5 * std::fabs(before)) << "bond " << k;
   }
@@ -453,9 +468,9 @@ TEST(MinimiserPairs, SmallModelsCountEveryPair) {
   TAtoms a{ShippedFig()};
   Grid(a);
   TReady r(a);
-  EXPECT_FALSE(r.M.PairsCut());
-  EXPECT_FALSE(r.M.EnergyEvaluator().PairSwitch().Active());
-  EXPECT_EQ(r.M.PairCount(), 4950);  // two-atom molecules keep even their 1-2 pair
+  EXPECT_FALSE(r.Evaluator.PairsCut());
+  EXPECT_FALSE(r.Evaluator.PairSwitch().Active());
+  EXPECT_EQ(r.Evaluator.PairCount(), 4950);  // two-atom molecules keep even their 1-2 pair
 }
 
 // Beyond AllPairsUpTo every pair within the list's reach is there, none farther, and the
@@ -474,12 +489,12 @@ TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   ASSERT_TRUE(log.WriteSetup(m));
   const double reach = s.PairCutoff + s.PairSkin;
   std::set<std::pair<int, int>> kept;
-  for (int k = 1; k <= m.PairCount(); ++k) {
+  for (int k = 1; k <= m.EnergyEvaluator().PairCount(); ++k) {
     kept.insert({m.EnergyEvaluator().Pairs()[k].I, m.EnergyEvaluator().Pairs()[k].J});
     EXPECT_LE(a.Distance(m.EnergyEvaluator().Pairs()[k].I, m.EnergyEvaluator().Pairs()[k].J), reach + 1e-4)
         << k;
   }
-  EXPECT_EQ(kept.size(), std::size_t(m.PairCount()));
+  EXPECT_EQ(kept.size(), std::size_t(m.EnergyEvaluator().PairCount()));
   int within = 0;
   for (int i = 1; i <= 100; ++i)
     for (int j = i + 1; j <= 100; ++j)
@@ -492,7 +507,20 @@ TEST(MinimiserPairs, HoldEveryPairWithinReach) {
   const std::string text = ReadWholeFile(folder + "VEXA.LOG");
   EXPECT_NE(text.find("V der W interactions ignored for atoms > 8.00 Angstroms apart\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find(std::to_string(m.PairCount()) + " V der W interactions\r\n"), std::string::npos);
+  EXPECT_NE(text.find(std::to_string(m.EnergyEvaluator().PairCount()) + " V der W interactions\r\n"),
+            std::string::npos);
+}
+
+// Fewer than four atoms have no van der Waals energy, even where no angle excludes a pair.
+TEST(MinimiserPairs, ThreeAtomsHaveNone) {
+  TAtoms a{ShippedFig()};
+  a.AppendBond(Atom(a, 0, 0, 0, 6, 1), Atom(a, 1.53, 0, 0, 6, 1), 0);
+  Atom(a, 0, 4, 0, 6, 1);
+  TReady r(a);
+  ASSERT_FALSE(r.Error);
+  EXPECT_EQ(r.Evaluator.PairCount(), 0);
+  r.Search.Energy();
+  EXPECT_EQ(r.Search.Parts.Vdw, 0.0);
 }
 
 TEST(MinimiserPairs, TwoAtomMoleculesKeepTheirBondPairAndFarMoleculesHaveNone) {
@@ -504,9 +532,8 @@ TEST(MinimiserPairs, TwoAtomMoleculesKeepTheirBondPairAndFarMoleculesHaveNone) {
   TMinimiserSettings s;
   s.AllPairsUpTo = 0;
   TReady r(a, s);
-  ASSERT_EQ(r.M.PairCount(), 20);
-  for (int k = 1; k <= 20; ++k)
-    EXPECT_EQ(r.M.EnergyEvaluator().Pairs()[k].J, r.M.EnergyEvaluator().Pairs()[k].I + 1);
+  ASSERT_EQ(r.Evaluator.PairCount(), 20);
+  for (int k = 1; k <= 20; ++k) EXPECT_EQ(r.Evaluator.Pairs()[k].J, r.Evaluator.Pairs()[k].I + 1);
 }
 
 }  // namespace

@@ -39,6 +39,13 @@ struct TTestReporter : TMinimiserReporter {
   void Ended(TMinimiser&) override { ++Finished; }
 };
 
+// The search's energy of every term where the minimiser's atoms stand (single precision,
+// over the pairs as listed).
+inline TEnergyParts SearchParts(const TMinimiser& m) {
+  const std::vector<TProbePoint> p = m.System().ProbePoints();
+  return m.EnergyEvaluator().Energy(m.EnergyEvaluator().AllTerms(), p.data(), SwitchesOf(m.Settings));
+}
+
 // Appends a marked atom of the element and type at (x, y, z).
 inline int Atom(TAtoms& a, double x, double y, double z, int element, int type) {
   const int i = AddTestAtom(a, x, y, z, element);
