@@ -24,7 +24,7 @@
 #include <fmt/core.h>
 
 #include "base/host.h"
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 #include "energy/forcefield.h"
 #include "energy/minimiser.h"
 #include "energy/typing.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/host.h"
+#include "document/openfile.h"
 #include "edit/connectivity.h"
-#include "edit/openmodel.h"
 #include "model/elemdata.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "base/host.h"
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 #include "energy/typing.h"
 #include "proteinscene.h"
 #include "ui/modelwindow.h"

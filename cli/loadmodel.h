@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 
 class TForceFieldFile;
 class THost;

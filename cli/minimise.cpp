@@ -10,8 +10,8 @@
 
 #include "base/ioerror.h"
 #include "consolehost.h"
+#include "document/openfile.h"
 #include "document/viewsettings.h"
-#include "edit/openmodel.h"
 #include "energy/forcefield.h"
 #include "energy/minimisedatoms.h"
 #include "energy/minimiselogreport.h"

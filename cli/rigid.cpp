@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "consolehost.h"
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 #include "energy/forcefield.h"
 #include "energy/rigidsearch.h"
 #include "loadmodel.h"

@@ -5,7 +5,6 @@
 #include "base/host.h"
 #include "base/msgconst.h"
 #include "base/textreader.h"
-#include "edit/connectivity.h"
 #include "edit/edit.h"
 #include "files/molfile.h"
 #include "files/pdbimport.h"
@@ -71,41 +70,8 @@ int HiddenAtomCount(const TMolecule& model) {
   return n;
 }
 
-TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, const TOpenOptions& options,
-                          TOpenOutcome* outcome) {
-  TLoadDetails details;
-  details.Record = options.Record;
-  const bool pdb = IsPdbFileName(file);
-  std::string converted;  // a model file the user had a PDB import write
-  int error = 0;
-  if (pdb) {
-    // The import's model text is read from memory; a file is written only where the
-    // user's options name one.
-    TProtin import;
-    import.PdbFileName = file;
-    import.WriteRemarks = options.WriteRemarks;
-    const bool dialog = options.PdbOptions && PdbDialogWanted(options.BrookhavenFiles, host);
-    if (!import.ImportPdb(host, dialog ? options.PdbOptions : TPdbOptionsDialog{}))
-      return import.Cancelled ? orCancelled : orImportFailed;
-    converted = import.OutputName;
-    const int before = model.AtomCount;
-    error = LoadAtoms(model, file, host, options.Place,
-                      [&] { return LoadModelText(model, std::move(import.MolText), host); });
-    if (error == 0 && options.FindBonds) {
-      TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
-      FindBonds(model, true, quiet, before + 1, 0);
-    }
-  } else {
-    error = LoadAtoms(model, file, host, options.Place,
-                      [&] { return LoadModelFile(model, file, host, &details); });
-  }
-  if (outcome) {
-    outcome->IOError = error;
-    outcome->ForeignFormat = (pdb && converted.empty()) || details.ImportedMdl;
-    outcome->RecordCount = details.RecordCount;
-    outcome->ConvertedFile = converted;
-  }
-  return error ? orReadError : orOpened;
+int LoadMoleculeText(TMolecule& model, std::string text, const std::string& name, THost& host, bool place) {
+  return LoadAtoms(model, name, host, place, [&] { return LoadModelText(model, std::move(text), host); });
 }
 
 int CountModelRecords(const std::string& file) {

@@ -26,39 +26,9 @@ int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host,
 bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden = false);
 // The atoms a save would leave out only for being hidden.
 int HiddenAtomCount(const TMolecule& model);
-
-enum TOpenResult { orOpened, orReadError, orImportFailed, orCancelled };
-
-struct TOpenOptions {
-  // A new model is centred and a merged one set beside the atoms already there
-  // (LoadMolecule); otherwise the file's coordinates are kept.
-  bool Place = true;
-  // A PDB import writes its remarks file beside the PDB file; commands that only report
-  // leave that folder alone.
-  bool WriteRemarks = true;
-  int Record = 1;  // the molecule of an SD file, from 1
-  // A PDB file, which has no bonds, gets them from its coordinates (Connectivity without
-  // questions).
-  bool FindBonds = true;
-  // A PDB import's options dialog, and the "Brookhaven files" preference that says when it
-  // is shown (see PdbDialogWanted); without a dialog the import takes everything.
-  TPdbOptionsDialog PdbOptions;
-  int BrookhavenFiles = 1;
-};
-
-struct TOpenOutcome {
-  int IOError = 0;             // of a read error
-  bool ForeignFormat = false;  // imported from PDB or MDL: saving must not overwrite it
-  int RecordCount = 1;         // molecules in the file (SD files hold several)
-  // The model file a PDB import wrote where the user chose: the model is that file's.
-  std::string ConvertedFile;
-};
-
-// Loads file into model. Errors have been reported through host when this returns; a
-// cancelled PDB options dialog opens nothing and reports nothing. A Record beyond the
-// file's RecordCount reads nothing.
-TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host,
-                          const TOpenOptions& options = {}, TOpenOutcome* outcome = nullptr);
+// Loads a model text held in memory (a PDB import's) as LoadMolecule loads a file,
+// reporting a read error under name; the new atoms are placed only when place is set.
+int LoadMoleculeText(TMolecule& model, std::string text, const std::string& name, THost& host, bool place);
 
 // How many molecules file holds: several for an SD file, else 1 (also when it cannot be
 // read; opening it then reports why).

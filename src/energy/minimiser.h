@@ -223,6 +223,6 @@ class TMinimiser {
   TMinimiserReporter* Reporter = nullptr;  // of the run under way
   TEnergySystem Terms;
   TEnergyEvaluator Evaluator;
-  TBondSearch Search{Terms, Evaluator, Settings};
+  TFragmentSearch Search{Terms, Evaluator, Settings};
   bool LbfgsChosen = false;
 };

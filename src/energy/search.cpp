@@ -39,7 +39,7 @@ void BuildAtomIndex(TIndex& index, int n, int count, TAtomsOf&& atomsOf) {
 
 }  // namespace
 
-void TBondSearch::Prepare() {
+void TFragmentSearch::Prepare() {
   const auto n = static_cast<std::size_t>(System.AtomCount()) + 1;
   Probe.assign(n, TProbePoint{});
   CoordinatesChanged();
@@ -59,19 +59,19 @@ void TBondSearch::Prepare() {
   ActivateAll();
 }
 
-double TBondSearch::Energy() {
+double TFragmentSearch::Energy() {
   Parts = Evaluator.Energy(*Active, Probe.data(), SwitchesOf(Settings));
   return Parts.Total;
 }
 
-void TBondSearch::CoordinatesChanged() {
+void TFragmentSearch::CoordinatesChanged() {
   for (int i = 1; i <= System.AtomCount(); ++i) {
     const TMinAtom& a = System.Atoms[static_cast<std::size_t>(i)];
     Probe[static_cast<std::size_t>(i)] = {float(a.X), float(a.Y), float(a.Z), 0};
   }
 }
 
-void TBondSearch::MoveEveryBond(int cycle) {
+void TFragmentSearch::MoveEveryBond(int cycle) {
   std::fill(MovedSingly.begin(), MovedSingly.end(), 0);
   for (int k = 1; k <= System.BondCount() && !NonFinite; ++k) {
     if (SplitAtBond(k) != 0) {
@@ -89,7 +89,7 @@ void TBondSearch::MoveEveryBond(int cycle) {
 
 // --- moving set and activation -----------------------------------------------------------
 
-void TBondSearch::ClearMoving() {
+void TFragmentSearch::ClearMoving() {
   for (int k = 0; k < MovingTotal; ++k)
     Moving[static_cast<std::size_t>(MovingAtoms[static_cast<std::size_t>(k)])] = 0;
   MovingTotal = 0;
@@ -97,7 +97,7 @@ void TBondSearch::ClearMoving() {
   ProbeAtomsCurrent = false;
 }
 
-int TBondSearch::NextStamp() {
+int TFragmentSearch::NextStamp() {
   if (VisitStamp == std::numeric_limits<int>::max()) {  // start again rather than overflow
     std::fill(Visit.begin(), Visit.end(), 0);
     VisitStamp = 0;
@@ -105,14 +105,14 @@ int TBondSearch::NextStamp() {
   return ++VisitStamp;
 }
 
-void TBondSearch::SetMoving(int atom) {
+void TFragmentSearch::SetMoving(int atom) {
   Moving[static_cast<std::size_t>(atom)] = 1;
   MovingAtoms[static_cast<std::size_t>(MovingTotal++)] = atom;
   MovingSplitOf = 0;
   ProbeAtomsCurrent = false;
 }
 
-int TBondSearch::SplitAtBond(int k) {
+int TFragmentSearch::SplitAtBond(int k) {
   ClearMoving();
   // The bonds never change during a run, so each split is searched for once.
   const auto kk = static_cast<std::size_t>(k);
@@ -135,7 +135,7 @@ int TBondSearch::SplitAtBond(int k) {
 // The two sides of bond k are searched breadth-first in turns, one atom each, so the
 // work is in proportion to the smaller side: the side that runs out first, if it is the
 // smaller, moves. The sides meeting means the bond closes a ring.
-int TBondSearch::SearchSplit(int k) {
+int TFragmentSearch::SearchSplit(int k) {
   const TMinBond& bond = System.Bonds[static_cast<std::size_t>(k)];
   const int stamp1 = NextStamp(), stamp2 = NextStamp();
   TSide sides[2] = {{bond.Atom1, stamp1, SideQueue[0].data()}, {bond.Atom2, stamp2, SideQueue[1].data()}};
@@ -201,13 +201,13 @@ int TBondSearch::SearchSplit(int k) {
   return MovingTotal;
 }
 
-void TBondSearch::ActivateAll() {
+void TFragmentSearch::ActivateAll() {
   Active = &Evaluator.AllTerms();
   EnergyStale = true;
   ProbeAtomsCurrent = false;
 }
 
-void TBondSearch::ActivateAtom(int i) {
+void TFragmentSearch::ActivateAtom(int i) {
   IndexPairs();
   TTermBatches& t = MoveTerms;
   t.Bonds.Count = t.Angles.Count = t.Torsions.Count = t.Pairs.Count = 0;
@@ -235,7 +235,7 @@ void TBondSearch::ActivateAtom(int i) {
 
 // The terms a rigid motion of the moving side of bond k can change: the bond, the angles
 // and torsions across it, and the pairs with one atom on each side.
-void TBondSearch::ActivateBond(int k) {
+void TFragmentSearch::ActivateBond(int k) {
   IndexPairs();
   TTermBatches& t = MoveTerms;
   t.Bonds.Count = t.Angles.Count = t.Torsions.Count = t.Pairs.Count = 0;
@@ -285,22 +285,22 @@ void TBondSearch::ActivateBond(int k) {
   ProbeAtomsCurrent = false;
 }
 
-std::vector<int> TBondSearch::ActiveBonds() const {
+std::vector<int> TFragmentSearch::ActiveBonds() const {
   return {Active->Bonds.Index.begin(), Active->Bonds.Index.begin() + Active->Bonds.Count};
 }
-std::vector<int> TBondSearch::ActiveAngles() const {
+std::vector<int> TFragmentSearch::ActiveAngles() const {
   return {Active->Angles.Index.begin(), Active->Angles.Index.begin() + Active->Angles.Count};
 }
-std::vector<int> TBondSearch::ActiveTorsions() const {
+std::vector<int> TFragmentSearch::ActiveTorsions() const {
   return {Active->Torsions.Index.begin(), Active->Torsions.Index.begin() + Active->Torsions.Count};
 }
-std::vector<int> TBondSearch::ActivePairs() const {
+std::vector<int> TFragmentSearch::ActivePairs() const {
   return {Active->Pairs.Index.begin(), Active->Pairs.Index.begin() + Active->Pairs.Count};
 }
 
 // --- moves ---------------------------------------------------------------------------------
 
-void TBondSearch::BondAxes(int k, TVec3 (&axes)[3]) const {
+void TFragmentSearch::BondAxes(int k, TVec3 (&axes)[3]) const {
   const TMinBond& bond = System.Bonds[static_cast<std::size_t>(k)];
   const TMinAtom &a1 = System.Atoms[static_cast<std::size_t>(bond.Atom1)],
                  &a2 = System.Atoms[static_cast<std::size_t>(bond.Atom2)];
@@ -338,7 +338,7 @@ void RotationMatrix(const TVec3& u, double phi, double (&r)[3][3]) {
 
 }  // namespace
 
-void TBondSearch::CollectProbeAtoms() {
+void TFragmentSearch::CollectProbeAtoms() {
   if (ProbeAtomsCurrent) return;
   ProbeAtomsCurrent = true;
   const int stamp = NextStamp();
@@ -361,7 +361,7 @@ void TBondSearch::CollectProbeAtoms() {
   for (int n = 0; n < t.Pairs.Count; ++n) add(t.Pairs.I[std::size_t(n)]), add(t.Pairs.J[std::size_t(n)]);
 }
 
-void TBondSearch::Place(float x) {
+void TFragmentSearch::Place(float x) {
   if (MoveKind == mkTranslate) {
     const TVec3 d = MoveAxis * double(x);
     for (int q = 0; q < ProbeTotal; ++q) {
@@ -380,7 +380,7 @@ void TBondSearch::Place(float x) {
   }
 }
 
-void TBondSearch::Commit(float x) {
+void TFragmentSearch::Commit(float x) {
   if (MoveKind == mkTranslate) {
     const TVec3 d = MoveAxis * double(x);
     for (int q = 0; q < MovingTotal; ++q) {
@@ -401,14 +401,14 @@ void TBondSearch::Commit(float x) {
   }
 }
 
-void TBondSearch::RestoreMoving() {
+void TFragmentSearch::RestoreMoving() {
   for (int q = 0; q < ProbeTotal; ++q) {
     const auto i = static_cast<std::size_t>(ProbeAtoms[static_cast<std::size_t>(q)]);
     Probe[i] = {float(System.Atoms[i].X), float(System.Atoms[i].Y), float(System.Atoms[i].Z), 0};
   }
 }
 
-void TBondSearch::LineSearch(TMoveKind kind, const TVec3& axis, const TVec3& centre, float step) {
+void TFragmentSearch::LineSearch(TMoveKind kind, const TVec3& axis, const TVec3& centre, float step) {
   if (NonFinite) return;
   MoveKind = kind, MoveAxis = axis, MoveCentre = centre;
   CollectProbeAtoms();
@@ -431,7 +431,7 @@ void TBondSearch::LineSearch(TMoveKind kind, const TVec3& axis, const TVec3& cen
 
 // Twelve 30-degree steps about the bond, then a parabola through the best step and its
 // neighbours; the better of the two becomes the new orientation.
-void TBondSearch::SpaceHunt(const TVec3& axis, const TVec3& centre) {
+void TFragmentSearch::SpaceHunt(const TVec3& axis, const TVec3& centre) {
   if (NonFinite) return;
   MoveKind = mkRotate, MoveAxis = axis, MoveCentre = centre;
   CollectProbeAtoms();
@@ -469,7 +469,7 @@ void TBondSearch::SpaceHunt(const TVec3& axis, const TVec3& centre) {
   EnergyStale = false;
 }
 
-void TBondSearch::FragmentMove(int k, int cycle) {
+void TFragmentSearch::FragmentMove(int k, int cycle) {
   ActivateBond(k);
   TVec3 axes[3];
   BondAxes(k, axes);
@@ -493,7 +493,7 @@ void TBondSearch::FragmentMove(int k, int cycle) {
   }
 }
 
-void TBondSearch::AtomMove(int i) {
+void TFragmentSearch::AtomMove(int i) {
   ActivateAtom(i);
   ClearMoving();
   SetMoving(i);
@@ -503,7 +503,7 @@ void TBondSearch::AtomMove(int i) {
   ClearMoving();
 }
 
-void TBondSearch::BuildIndexes() {
+void TFragmentSearch::BuildIndexes() {
   const int n = System.AtomCount();
   auto build = [n](TAtomIndex& index, int count, auto&& atomsOf) {
     BuildAtomIndex(index, n, count, atomsOf);
@@ -542,12 +542,12 @@ void TBondSearch::BuildIndexes() {
 
 // --- the search's view of the pair list -------------------------------------------------
 
-void TBondSearch::RefreshPairs() {
+void TFragmentSearch::RefreshPairs() {
   if (Evaluator.RefreshPairs(System.Coordinates().data()))
     ActivateAll();  // a move batch would name old pairs
 }
 
-void TBondSearch::IndexPairs() {
+void TFragmentSearch::IndexPairs() {
   if (IndexedPairBuild == Evaluator.PairListBuilds()) return;
   IndexedPairBuild = Evaluator.PairListBuilds();
   BuildAtomIndex(AtomPairs, System.AtomCount(), Evaluator.PairCount(), [this](int k, int* a) {

@@ -17,14 +17,14 @@
 #include "energy/minimisesettings.h"
 #include "model/vec3.h"
 
-class TBondSearch {
+class TFragmentSearch {
  public:
   // The settings' term switches are read at every evaluation, the space hunt at every
   // fragment move.
-  TBondSearch(TEnergySystem& system, TEnergyEvaluator& evaluator, const TMinimiserSettings& settings)
+  TFragmentSearch(TEnergySystem& system, TEnergyEvaluator& evaluator, const TMinimiserSettings& settings)
       : System(system), Evaluator(evaluator), Settings(settings) {}
-  TBondSearch(const TBondSearch&) = delete;
-  TBondSearch& operator=(const TBondSearch&) = delete;
+  TFragmentSearch(const TFragmentSearch&) = delete;
+  TFragmentSearch& operator=(const TFragmentSearch&) = delete;
 
   // Makes ready for the system and evaluator as they were built.
   void Prepare();

@@ -154,46 +154,6 @@ TPdbAtomName SplitAtomName(const TPdbAtom& atom) {
   return {symbol, rest};
 }
 
-std::string AtomTypeRecord(std::string_view name, char code, bool nucleic) {
-  if (name.size() < 4) return {};
-  const char element = name[1];
-  const std::string_view branch = name.substr(2, 2);
-  auto in = [code](std::string_view codes) { return codes.find(code) != std::string_view::npos; };
-  if (nucleic) {
-    switch (element) {
-      case 'C':
-        return "T 1;";
-      case 'O':
-        return "T 11;";
-      case 'N':
-        return "T 9;";
-      case 'P':
-        return "T 14;";
-      default:
-        return {};
-    }
-  }
-  if (name == " N  ") return "T 9;";
-  if (name == " CA " || name == " CB ") return "T 1;";
-  if (name == " C  ") return "T 2;";
-  if (name == " O  ") return "T 11;";
-  if (element == 'C') {
-    if (branch == "G ") return in("NWDH") ? "T 2;" : in("FY") ? "T 3;" : "T 1;";
-    if (branch == "D ") return in("QE") ? "T 2;" : "T 1;";
-    if (branch == "D1") return in("W") ? "T 2;" : in("FY") ? "T 3;" : "T 1;";
-    if (branch == "D2") return in("L") ? "T 1;" : in("H") ? "T 2;" : "T 3;";
-    if (branch == "E1") return in("H") ? "T 2;" : "T 3;";
-    if (branch == "Z ") return in("R") ? "T 2;" : "T 3;";
-    if (branch == "E " || branch == "G1" || branch == "G2") return "T 1;";
-    return "T 3;";
-  }
-  if (element == 'O') return (branch == "D1" || branch == "E1") ? "T 11;" : "T 10;";
-  if (element == 'N')
-    return ((branch == "E1" && code == 'H') || (branch == "H1" && code == 'R')) ? "T 8;" : "T 9;";
-  if (element == 'S') return "T 13;";
-  return {};
-}
-
 bool IsPdbFileName(const std::string& fileName) {
   const std::string name = IsGzipFileName(fileName) ? fileName.substr(0, fileName.size() - 3) : fileName;
   if (IsMmcifFileName(name)) return true;
@@ -436,7 +396,11 @@ void TProtin::Convert(std::string& molText, int& atomCount) {
       out.Int(accept.ResidueNumber, 4);
       out.Text("; ");
     }
-    out.Text(AtomTypeRecord(name.ElementPart + name.NameRest, code, Tables.IsNucleic));
+    if (const int type = TypeOf ? TypeOf(name.ElementPart + name.NameRest, code, Tables.IsNucleic) : 0) {
+      out.Text("T ");
+      out.Int(type, 0);
+      out.Char(';');
+    }
     out.Text("\r\n");
   }
   molText = std::move(out.Str());

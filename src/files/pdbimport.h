@@ -100,8 +100,10 @@ struct TPdbAtomName {
 };
 TPdbAtomName SplitAtomName(const TPdbAtom& atom);
 
-// The atom-type record ("T 9;") for a protein or nucleic-acid atom, "" when no rule fits.
-std::string AtomTypeRecord(std::string_view atomName4, char code, bool nucleic);
+// The force-field type of a protein or nucleic-acid atom from its name (four characters,
+// " CA "), its residue's one-letter code ('#' for others) and whether the entry holds
+// nucleic acids; 0 when no rule fits. The rules are the energy layer's.
+using TResidueTyping = int (*)(std::string_view atomName4, char code, bool nucleic);
 
 class TProtin;
 
@@ -127,6 +129,8 @@ class TProtin {
   bool WriteRemarks = true;
   // Atom records left out of the last conversion because a coordinate was unreadable.
   int SkippedRecords = 0;
+  // Gives the converted atoms their types; without it they have none.
+  TResidueTyping TypeOf = nullptr;
   TPdbEntry Entry;
   TPdbTables Tables;
 

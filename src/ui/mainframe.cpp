@@ -18,8 +18,8 @@
 
 #include "base/homedir.h"
 #include "base/host.h"
+#include "document/openfile.h"
 #include "document/tools.h"
-#include "edit/openmodel.h"
 #include "edit/peptide.h"
 #include "files/settingsstore.h"
 #include "ui/helpwnd.h"

@@ -8,9 +8,9 @@
 
 #include "base/host.h"
 #include "document/model.h"
+#include "document/openfile.h"
 #include "document/ribbons.h"
 #include "document/viewsettings.h"
-#include "edit/openmodel.h"
 #include "files/settingsstore.h"
 #include "support/modeldata.h"
 #include "support/testdata.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "document/model.h"
+#include "document/openfile.h"
 #include "document/viewsettings.h"
-#include "edit/openmodel.h"
 #include "edit/peptide.h"
 #include "files/settingsstore.h"
 #include "render/spline.h"

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "document/openfile.h"
 #include "edit/edit.h"
-#include "edit/openmodel.h"
 #include "model/elemdata.h"
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"

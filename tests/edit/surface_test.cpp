@@ -12,7 +12,7 @@
 #include <numbers>
 #include <vector>
 
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 #include "model/elemdata.h"
 #include "model/molecule.h"
 #include "support/modeldata.h"

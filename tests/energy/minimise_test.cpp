@@ -41,7 +41,7 @@ struct TReady {
   TMinimiserSettings Settings;
   TEnergySystem System;
   TEnergyEvaluator Evaluator;
-  TBondSearch Search{System, Evaluator, Settings};
+  TFragmentSearch Search{System, Evaluator, Settings};
   bool Error = false;
   TReady(const TAtoms& a, const TMinimiserSettings& s = {}, bool importCharges = false,
          TForceFieldFile& forceField = FixtureForceField())
@@ -437,7 +437,7 @@ TEST_P(MinimiserActivationCovers, EveryChangeOfAMove) {
     } else {
       r.Search.BondAxes(k, axes);
       const TMinAtom& c = r.System.Atoms[r.Search.IsMoving(b.Atom1) ? b.Atom2 : b.Atom1];
-      r.Search.LineSearch(TBondSearch::mkRotate, axes[1], {c.X, c.Y, c.Z}, 0.02f);
+      r.Search.LineSearch(TFragmentSearch::mkRotate, axes[1], {c.X, c.Y, c.Z}, 0.02f);
     }
     const double activeAfter = r.Search.CurrentEnergy;
     r.Search.ActivateAll();

@@ -55,8 +55,14 @@ struct TConverted {
   int atoms = 0;
 };
 
+// A few residue atoms' types, as the energy layer would give them, and none for others.
+int TestTyping(std::string_view name, char, bool) {
+  return name == " N  " ? 9 : name == " OG " ? 10 : name == " CA " || name == " CB " ? 1 : 0;
+}
+
 TConverted ScanAndConvert(const std::string& pdb) {
   TConverted c;
+  c.import.TypeOf = TestTyping;
   EXPECT_TRUE(c.import.Scan(pdb));
   c.import.SelectEverything();
   c.import.Convert(c.mol, c.atoms);
@@ -291,43 +297,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "  "},
         TNameCase{"short_line", "ATOM      1  C", " C", "  "}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct TTypeCase {
-  const char* name;
-  char code;
-  const char* record;
-};
-
-class PdbAtomTypes : public testing::TestWithParam<TTypeCase> {};
-
-TEST_P(PdbAtomTypes, ProteinRules) {
-  EXPECT_EQ(AtomTypeRecord(GetParam().name, GetParam().code, false), GetParam().record)
-      << "'" << GetParam().name << "' " << GetParam().code;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, PdbAtomTypes,
-    testing::Values(
-        TTypeCase{" N  ", 'A', "T 9;"}, TTypeCase{" CA ", 'G', "T 1;"}, TTypeCase{" CB ", 'A', "T 1;"},
-        TTypeCase{" C  ", 'A', "T 2;"}, TTypeCase{" O  ", 'A', "T 11;"}, TTypeCase{" CG ", 'N', "T 2;"},
-        TTypeCase{" CG ", 'F', "T 3;"}, TTypeCase{" CG ", 'L', "T 1;"}, TTypeCase{" CD ", 'E', "T 2;"},
-        TTypeCase{" CD ", 'K', "T 1;"}, TTypeCase{" CD1", 'W', "T 2;"}, TTypeCase{" CD1", 'Y', "T 3;"},
-        TTypeCase{" CD1", 'I', "T 1;"}, TTypeCase{" CD2", 'L', "T 1;"}, TTypeCase{" CD2", 'H', "T 2;"},
-        TTypeCase{" CD2", 'F', "T 3;"}, TTypeCase{" CE1", 'H', "T 2;"}, TTypeCase{" CE1", 'F', "T 3;"},
-        TTypeCase{" CZ ", 'R', "T 2;"}, TTypeCase{" CZ ", 'F', "T 3;"}, TTypeCase{" CE ", 'K', "T 1;"},
-        TTypeCase{" CG1", 'V', "T 1;"}, TTypeCase{" CG2", 'T', "T 1;"}, TTypeCase{" CH2", 'W', "T 3;"},
-        TTypeCase{" OD1", 'D', "T 11;"}, TTypeCase{" OE1", 'E', "T 11;"}, TTypeCase{" OG ", 'S', "T 10;"},
-        TTypeCase{" NE1", 'H', "T 8;"}, TTypeCase{" NH1", 'R', "T 8;"}, TTypeCase{" NE1", 'W', "T 9;"},
-        TTypeCase{" NZ ", 'K', "T 9;"}, TTypeCase{" SD ", 'M', "T 13;"}, TTypeCase{" H  ", 'A', ""},
-        TTypeCase{" CB ", '#', "T 1;"}, TTypeCase{"Zn  ", '#', ""}));
-
-TEST(PdbAtomTypes, NucleicRulesByElementAlone) {
-  EXPECT_EQ(AtomTypeRecord(" C5'", '#', true), "T 1;");
-  EXPECT_EQ(AtomTypeRecord(" OP1", '#', true), "T 11;");
-  EXPECT_EQ(AtomTypeRecord(" N1 ", '#', true), "T 9;");
-  EXPECT_EQ(AtomTypeRecord(" P  ", '#', true), "T 14;");
-  EXPECT_EQ(AtomTypeRecord(" H1'", '#', true), "");
-}
 
 TEST(PdbResidues, CodeTable) {
   EXPECT_EQ(ResidueCode("TRP"), 'W');
@@ -574,7 +543,6 @@ TEST_F(PdbImport, UbiquitinResidueNumbering) {
   EXPECT_EQ(m.Atoms[1].Element, 7);
   EXPECT_EQ(m.Atoms[1].ResidueCode, 'M');
   EXPECT_EQ(m.Atoms[1].ResidueNumber, 1);
-  EXPECT_EQ(m.Atoms[1].AtomType, 9);
   EXPECT_EQ(m.Atoms[2].AtomName, "A   ");  // the alpha carbon
   EXPECT_EQ(m.Atoms[602].ResidueCode, 'G');
   EXPECT_EQ(m.Atoms[602].ResidueNumber, 76);

@@ -21,8 +21,8 @@
 #include <cstdio>
 
 #include "base/textreader.h"
+#include "document/openfile.h"
 #include "document/ribbons.h"
-#include "edit/openmodel.h"
 #include "edit/peptide.h"
 #include "files/molfile.h"
 #include "files/settingsstore.h"

@@ -1,17 +1,30 @@
-// Opening an entry's mmCIF file (plain or gzipped) or its gzipped PDB file gives the model
-// of its PDB file, atom for atom and bond for bond.
+// Opening files as the program does: a PDB entry comes with its residues' atom types, and
+// its mmCIF file (plain or gzipped) or gzipped PDB file gives the model of its PDB file,
+// atom for atom and bond for bond.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 #include "model/molecule.h"
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
 namespace {
+
+TEST(OpenFile, APdbEntryHasItsResiduesTyped) {
+  TMolecule model{ShippedFig()};
+  TScriptedHost host;
+  TOpenOptions how;
+  how.WriteRemarks = false;
+  ASSERT_EQ(OpenModelFile(model, TestDataFile("pdb/1ubq.pdb"), host, how), orOpened);
+  // Methionine 1: N, CA, C, O, CB, CG, SD, CE.
+  const int expected[] = {9, 1, 2, 11, 1, 1, 13, 1};
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(model.Atoms[i].AtomType, expected[i - 1]) << "atom " << i;
+  EXPECT_GT(model.BondCount, model.AtomCount / 2);  // bonds found from the coordinates
+}
 
 std::string Path(const char* name) { return name[0] == '/' ? std::string(name) : TestDataFile(name); }
 

@@ -1,0 +1,45 @@
+#include "document/openfile.h"
+
+#include "base/host.h"
+#include "edit/connectivity.h"
+#include "energy/residuetypes.h"
+#include "files/molfile.h"
+#include "files/pdbimport.h"
+#include "model/molecule.h"
+
+TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host, const TOpenOptions& options,
+                          TOpenOutcome* outcome) {
+  TLoadDetails details;
+  details.Record = options.Record;
+  const bool pdb = IsPdbFileName(file);
+  std::string converted;  // a model file the user had a PDB import write
+  int error = 0;
+  if (pdb) {
+    // The import's model text is read from memory; a file is written only where the
+    // user's options name one.
+    TProtin import;
+    import.PdbFileName = file;
+    import.WriteRemarks = options.WriteRemarks;
+    import.TypeOf = ResidueAtomType;
+    const bool dialog = options.PdbOptions && PdbDialogWanted(options.BrookhavenFiles, host);
+    if (!import.ImportPdb(host, dialog ? options.PdbOptions : TPdbOptionsDialog{}))
+      return import.Cancelled ? orCancelled : orImportFailed;
+    converted = import.OutputName;
+    const int before = model.AtomCount;
+    error = LoadMoleculeText(model, std::move(import.MolText), file, host, options.Place);
+    if (error == 0 && options.FindBonds) {
+      TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
+      FindBonds(model, true, quiet, before + 1, 0);
+    }
+  } else {
+    error = options.Place ? LoadMolecule(model, file, host, &details)
+                          : LoadMoleculeAtoms(model, file, host, &details);
+  }
+  if (outcome) {
+    outcome->IOError = error;
+    outcome->ForeignFormat = (pdb && converted.empty()) || details.ImportedMdl;
+    outcome->RecordCount = details.RecordCount;
+    outcome->ConvertedFile = converted;
+  }
+  return error ? orReadError : orOpened;
+}
