@@ -78,28 +78,49 @@ bool SetUp(benchmark::State& state, const char* name, TMinimiser& minimiser) {
   return !minimiser.Error;
 }
 
+// The parts of a minimisation over the named model, to time the search's energy alone.
+struct TSearchParts {
+  TSilentHost Host;
+  TMinimiserSettings Settings;
+  TEnergySystem System;
+  TEnergyEvaluator Evaluator;
+  TFragmentSearch Search{System, Evaluator, Settings};
+  bool Ready = false;
+  TSearchParts(benchmark::State& state, const char* name) {
+    const TMolecule* m = Model(name);
+    int noBond = 0;
+    const TSystemBuild built =
+        m ? System.Build(*m, false, ForceField(), Host, noBond) : TSystemBuild{seNoBonds};
+    if (built.Error != seNone) {
+      state.SkipWithError(m ? "set-up failed" : "model not found");
+      return;
+    }
+    Evaluator.Prepare(System, built.Parameters, PairRulesOf(Settings));
+    Search.Prepare();
+    Search.RefreshPairs();
+    Ready = true;
+  }
+};
+
 void BM_Energy(benchmark::State& state, const char* name) {
-  TSilentHost host;
-  TMinimiser minimiser({}, "", host);
-  if (!SetUp(state, name, minimiser)) return;
-  minimiser.ActivateAll();
-  for (auto _ : state) benchmark::DoNotOptimize(minimiser.Energy());
-  state.counters["atoms"] = minimiser.AtomCount();
-  state.counters["bonds"] = minimiser.BondCount();
-  state.counters["pairs"] = minimiser.PairCount();
+  TSearchParts p(state, name);
+  if (!p.Ready) return;
+  for (auto _ : state) benchmark::DoNotOptimize(p.Search.Energy());
+  state.counters["atoms"] = p.System.AtomCount();
+  state.counters["bonds"] = p.System.BondCount();
+  state.counters["pairs"] = p.Evaluator.PairCount();
 }
 
 // A probe of the middle bond's rotation: the terms across that bond only.
 void BM_Probe(benchmark::State& state, const char* name) {
-  TSilentHost host;
-  TMinimiser minimiser({}, "", host);
-  if (!SetUp(state, name, minimiser)) return;
-  int bond = minimiser.BondCount() / 2;
-  while (bond < minimiser.BondCount() && minimiser.SplitAtBond(bond) < 2) ++bond;
-  minimiser.ActivateBond(bond);
-  for (auto _ : state) benchmark::DoNotOptimize(minimiser.Energy());
-  state.counters["moving"] = minimiser.MovingCount();
-  state.counters["activepairs"] = double(minimiser.ActivePairs().size());
+  TSearchParts p(state, name);
+  if (!p.Ready) return;
+  int bond = p.System.BondCount() / 2;
+  while (bond < p.System.BondCount() && p.Search.SplitAtBond(bond) < 2) ++bond;
+  p.Search.ActivateBond(bond);
+  for (auto _ : state) benchmark::DoNotOptimize(p.Search.Energy());
+  state.counters["moving"] = p.Search.MovingCount();
+  state.counters["activepairs"] = double(p.Search.ActivePairs().size());
 }
 
 void BM_Minimise(benchmark::State& state, const char* name) {
@@ -108,7 +129,7 @@ void BM_Minimise(benchmark::State& state, const char* name) {
   int cycles = 0;
   for (auto _ : state) {
     TSilentHost host;
-    TMinimiser minimiser({}, "", host);
+    TMinimiser minimiser({}, host);
     minimiser.Setup(*m, false, ForceField());
     minimiser.Run();
     cycles = minimiser.Cycle;
@@ -122,9 +143,9 @@ void BM_Setup(benchmark::State& state, const char* name) {
   if (!m) return state.SkipWithError("model not found");
   for (auto _ : state) {
     TSilentHost host;
-    TMinimiser minimiser({}, "", host);
+    TMinimiser minimiser({}, host);
     minimiser.Setup(*m, false, ForceField());
-    benchmark::DoNotOptimize(minimiser.PairCount());
+    benchmark::DoNotOptimize(minimiser.EnergyEvaluator().PairCount());
   }
 }
 
@@ -133,13 +154,22 @@ void BM_EnergyAndGradient(benchmark::State& state, const char* name) {
   TSilentHost host;
   TMinimiserSettings s;
   s.Method = mmLbfgs;
-  TMinimiser minimiser(s, "", host);
+  TMinimiser minimiser(s, host);
   if (!SetUp(state, name, minimiser)) return;
-  const std::vector<double> x = minimiser.Coordinates();
+  const std::vector<double> x = minimiser.System().Coordinates();
   std::vector<double> g;
   for (auto _ : state) benchmark::DoNotOptimize(minimiser.EnergyAndGradient(x, g));
-  state.counters["pairs"] = minimiser.PairCount();
+  state.counters["pairs"] = minimiser.EnergyEvaluator().PairCount();
 }
+
+// Keeps the energy a run starts from.
+struct TStartEnergy : TMinimiserReporter {
+  double Energy = 0;
+  bool Started(TMinimiser& m) override {
+    Energy = m.CycleEnergy;
+    return false;
+  }
+};
 
 // The whole L-BFGS run on a model, set-up included; the counters tell where it ended.
 void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
@@ -150,12 +180,11 @@ void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
   double start = 0;
   for (auto _ : state) {
     TSilentHost host;
-    TMinimiser minimiser(s, "", host);
+    TMinimiser minimiser(s, host);
     minimiser.Setup(*m, false, ForceField());
-    minimiser.OnProgress = [&start](TMinimiser& sender, bool&) {
-      if (sender.Cycle == 0) start = sender.CycleEnergy;
-    };
-    minimiser.Run();
+    TStartEnergy first;
+    minimiser.Run(first);
+    start = first.Energy;
     if (minimiser.End != meConverged) state.SkipWithError("did not converge");
     state.counters["start_energy"] = start;
     state.counters["energy"] = minimiser.TotalEnergy;
@@ -163,8 +192,8 @@ void BM_MinimiseLbfgs(benchmark::State& state, const char* name) {
     state.counters["steps"] = minimiser.LbfgsSteps;
     state.counters["evaluations"] = minimiser.LbfgsEvaluations;
     state.counters["cycles"] = minimiser.Cycle;
-    state.counters["pairs"] = minimiser.PairCount();
-    state.counters["pair_lists"] = minimiser.PairListBuilds();
+    state.counters["pairs"] = minimiser.EnergyEvaluator().PairCount();
+    state.counters["pair_lists"] = minimiser.EnergyEvaluator().PairListBuilds();
   }
 }
 

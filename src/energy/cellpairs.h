@@ -1,8 +1,9 @@
 #pragma once
 // A Verlet pair list built on a grid of cells (a linked-cell list).
 //
-// The atoms are sorted into cubic cells at least half as wide as the list's reach (cut-off
-// plus skin), so the partners of an atom are found within two cells of its own.
+// The atoms are sorted into the cubic cells of the model's cell grid (model/cellgrid.h),
+// at least half as wide as the list's reach (cut-off plus skin), so the partners of an
+// atom are found within two cells of its own.
 // The list holds every pair of eligible atoms closer than the reach that is not excluded;
 // as long as no atom has moved by more than half the skin since the list was built, it
 // still holds every pair closer than the cut-off, so it is rebuilt only then.
@@ -10,6 +11,9 @@
 // Atoms are numbered from 1; coordinates are flat by atom number (atom i at x[3 i ..]).
 
 #include <vector>
+
+#include "model/cellgrid.h"
+#include "model/vec3.h"
 
 class TCellPairList {
  public:
@@ -35,5 +39,6 @@ class TCellPairList {
   std::vector<int> Eligible;                    // the eligible atoms
   std::vector<int> ExclusionStart, Exclusions;  // sorted partners by atom
   std::vector<double> BuiltAt;                  // empty until the first build
-  std::vector<int> CellOf, CellStart, CellAtoms;
+  std::vector<TVec3> Points;                    // of the eligible atoms, at the last build
+  TCellGrid Grid;
 };

@@ -19,6 +19,13 @@ class TCellGrid {
   void Build(std::span<const TVec3> points, std::span<const int> ids, double minCellSize);
 
   double CellSize() const { return Cell; }
+  // The cells along axis 0, 1, 2 (x, y, z), and the ids of cell (x, y, z).
+  int CellsAlong(int axis) const { return Dims[axis]; }
+  std::span<const int> IdsIn(int x, int y, int z) const {
+    if (Items.empty()) return {};
+    const std::int64_t c = (static_cast<std::int64_t>(z) * Dims[1] + y) * Dims[0] + x;
+    return {Items.data() + Starts[c], static_cast<std::size_t>(Starts[c + 1] - Starts[c])};
+  }
 
   // Calls visit(id) for every id in the 27 cells around p, cell by cell.
   template <typename F>
