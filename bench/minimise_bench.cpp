@@ -89,16 +89,9 @@ struct TSearchParts {
   TSearchParts(benchmark::State& state, const char* name) {
     const TMolecule* m = Model(name);
     int noBond = 0;
-    const TSystemBuild built =
-        m ? System.Build(*m, false, ForceField(), Host, noBond) : TSystemBuild{seNoBonds};
-    if (built.Error != seNone) {
-      state.SkipWithError(m ? "set-up failed" : "model not found");
-      return;
-    }
-    Evaluator.Prepare(System, built.Parameters, PairRulesOf(Settings));
-    Search.Prepare();
-    Search.RefreshPairs();
-    Ready = true;
+    Ready = m && PrepareParts(System, Evaluator, Search, Settings, *m, false, ForceField(), Host, noBond) ==
+                     seNone;
+    if (!Ready) state.SkipWithError(m ? "set-up failed" : "model not found");
   }
 };
 

@@ -46,6 +46,17 @@ TMinimiser::TMinimiser(const TMinimiserSettings& settings, THost& host) : Settin
 
 // --- energy -----------------------------------------------------------------------------
 
+TMinimiserSetupError PrepareParts(TEnergySystem& system, TEnergyEvaluator& evaluator, TFragmentSearch& search,
+                                  const TMinimiserSettings& settings, const TAtoms& model, bool importCharges,
+                                  TForceFieldFile& forceField, THost& host, int& bondToOptimise) {
+  const TSystemBuild built = system.Build(model, importCharges, forceField, host, bondToOptimise);
+  if (built.Error != seNone) return built.Error;
+  evaluator.Prepare(system, built.Parameters, PairRulesOf(settings));
+  search.Prepare();
+  search.RefreshPairs();
+  return seNone;
+}
+
 void TMinimiser::Fail(TMinimiserSetupError why) {
   Error = true;
   if (SetupError == seNone) SetupError = why;
@@ -54,11 +65,9 @@ void TMinimiser::Fail(TMinimiserSetupError why) {
 void TMinimiser::Setup(const TAtoms& model, bool importCharges, TForceFieldFile& forceField) {
   Error = false;
   SetupError = seNone;
-  const TSystemBuild built = Terms.Build(model, importCharges, forceField, Host, BondToOptimise);
-  if (built.Error != seNone) return Fail(built.Error);
-  Evaluator.Prepare(Terms, built.Parameters, PairRulesOf(Settings));
-  Search.Prepare();
-  Search.RefreshPairs();
+  const TMinimiserSetupError error = PrepareParts(Terms, Evaluator, Search, Settings, model, importCharges,
+                                                  forceField, Host, BondToOptimise);
+  if (error != seNone) return Fail(error);
   LbfgsChosen =
       Settings.Method == mmLbfgs || (Settings.Method == mmAutomatic && Terms.AtomCount() >= LbfgsFromAtoms);
 }

@@ -111,6 +111,14 @@ class TMinimiserReporters : public TMinimiserReporter {
   std::vector<TMinimiserReporter*> List;
 };
 
+// Builds the system of terms from the model atoms that carry afMark and are not deleted,
+// the evaluator with its pair list over it, and the search ready to move its atoms: the
+// parts a minimiser runs on, for those that work with the parts alone. bondToOptimise as
+// TEnergySystem::Build takes it. seNone when they are ready, else why not.
+TMinimiserSetupError PrepareParts(TEnergySystem& system, TEnergyEvaluator& evaluator, TFragmentSearch& search,
+                                  const TMinimiserSettings& settings, const TAtoms& model, bool importCharges,
+                                  TForceFieldFile& forceField, THost& host, int& bondToOptimise);
+
 class TMinimiser {
  public:
   // The host shows the messages of the set-up and of Finish.

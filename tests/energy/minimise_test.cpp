@@ -47,12 +47,8 @@ struct TReady {
          TForceFieldFile& forceField = FixtureForceField())
       : Settings(s) {
     int noBond = 0;
-    const TSystemBuild built = System.Build(a, importCharges, forceField, Host, noBond);
-    Error = built.Error != seNone;
-    if (Error) return;
-    Evaluator.Prepare(System, built.Parameters, PairRulesOf(Settings));
-    Search.Prepare();
-    Search.RefreshPairs();
+    Error = PrepareParts(System, Evaluator, Search, Settings, a, importCharges, forceField, Host, noBond) !=
+            seNone;
   }
 };
 
