@@ -1,5 +1,6 @@
 #pragma once
-// The five energy terms of the minimiser and the batches they are evaluated on.
+// The records of a system of terms (energysystem.h), the five energy terms and the
+// batches they are evaluated on.
 //
 // Units: lengths in angstrom, angles in degrees, charges in electrons, energies in
 // kcal/mol. Force constants: kcal/mol/angstrom^2 (bonds), kcal/mol/degree^2 (angles).
