@@ -12,7 +12,7 @@ namespace {
 constexpr float TranslationStep = 0.03f;  // angstrom
 constexpr float RotationStep = 0.02f;     // radians
 constexpr double AxisTiny = 1.0e-20;
-constexpr double StartEnergy = 1.0e30;  // the bond optimisation's first "previous" energy
+constexpr double StartEnergy = 1.0e30;  // above any energy: the space hunt's first best
 constexpr int SpaceHuntSteps = 12;
 constexpr double SpaceHuntAngle = std::numbers::pi / 6;  // 30 degrees
 
