@@ -81,9 +81,8 @@ double TMinimiser::Keep(const TEnergyParts& e) {
 double TMinimiser::SearchEnergy() {
   Search.RefreshPairs();
   Search.ActivateAll();
-  const double energy = Search.Energy();
-  Keep(Search.Parts);
-  return energy;
+  Search.Energy();
+  return Keep(Search.Parts);
 }
 
 double TMinimiser::MeasureGradient() {
@@ -94,7 +93,6 @@ double TMinimiser::MeasureGradient() {
 }
 
 double TMinimiser::StartingEnergy() {
-  Search.RefreshPairs();
   const double energy = MeasureGradient();
   if (LbfgsChosen && BondToOptimise == 0) return energy;  // as L-BFGS evaluates
   return SearchEnergy();

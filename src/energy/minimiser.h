@@ -91,23 +91,27 @@ class TMinimiserReporters : public TMinimiserReporter {
  public:
   TMinimiserReporters(std::initializer_list<TMinimiserReporter*> reporters) : List(reporters) {}
   bool Started(TMinimiser& m) override {
-    bool stop = false;
-    for (TMinimiserReporter* r : List)
-      if (r) stop = r->Started(m) || stop;
-    return stop;
+    return TellAll([&m](TMinimiserReporter& r) { return r.Started(m); });
   }
   bool CycleEnded(TMinimiser& m) override {
-    bool stop = false;
-    for (TMinimiserReporter* r : List)
-      if (r) stop = r->CycleEnded(m) || stop;
-    return stop;
+    return TellAll([&m](TMinimiserReporter& r) { return r.CycleEnded(m); });
   }
   void Ended(TMinimiser& m) override {
-    for (TMinimiserReporter* r : List)
-      if (r) r->Ended(m);
+    TellAll([&m](TMinimiserReporter& r) {
+      r.Ended(m);
+      return false;
+    });
   }
 
  private:
+  // Tells every reporter, even after one has asked for a stop; true when any did.
+  template <typename F>
+  bool TellAll(F tell) {
+    bool stop = false;
+    for (TMinimiserReporter* r : List)
+      if (r) stop = tell(*r) || stop;
+    return stop;
+  }
   std::vector<TMinimiserReporter*> List;
 };
 

@@ -41,7 +41,6 @@ void BuildAtomIndex(TIndex& index, int n, int count, TAtomsOf&& atomsOf) {
 
 void TFragmentSearch::Prepare() {
   const auto n = static_cast<std::size_t>(System.AtomCount()) + 1;
-  Probe.assign(n, TProbePoint{});
   CoordinatesChanged();
   Moving.assign(n, 0);
   MovedSingly.assign(n, 0);
@@ -64,12 +63,7 @@ double TFragmentSearch::Energy() {
   return Parts.Total;
 }
 
-void TFragmentSearch::CoordinatesChanged() {
-  for (int i = 1; i <= System.AtomCount(); ++i) {
-    const TMinAtom& a = System.Atoms[static_cast<std::size_t>(i)];
-    Probe[static_cast<std::size_t>(i)] = {float(a.X), float(a.Y), float(a.Z), 0};
-  }
-}
+void TFragmentSearch::CoordinatesChanged() { Probe = System.ProbePoints(); }
 
 void TFragmentSearch::MoveEveryBond(int cycle) {
   std::fill(MovedSingly.begin(), MovedSingly.end(), 0);
