@@ -1,5 +1,5 @@
 // PDB import of an NMR ensemble of about 1 MB (FreeSASA's copy of 1d3z): read, scan and
-// convert into model text in memory, as the program does on open.
+// convert into a model's atoms in memory, as the program does on open.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,8 @@
 
 #include "base/host.h"
 #include "files/pdbimport.h"
+#include "model/atoms.h"
+#include "proteinscene.h"
 
 namespace {
 
@@ -26,8 +28,9 @@ void BM_ImportPdb1d3z(benchmark::State& state) {
     TProtin import;
     import.PdbFileName = Ensemble;
     import.WriteRemarks = false;
-    if (!import.ImportPdb(host)) state.SkipWithError("import failed");
-    benchmark::DoNotOptimize(import.MolText.data());
+    TAtoms model{BenchFig()};
+    if (!import.ImportPdb(model, host)) state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(model.Atoms.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }

@@ -1,5 +1,7 @@
 #include "document/openfile.h"
 
+#include <array>
+
 #include "base/host.h"
 #include "edit/connectivity.h"
 #include "energy/residuetypes.h"
@@ -15,19 +17,20 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
   std::string converted;  // a model file the user had a PDB import write
   int error = 0;
   if (pdb) {
-    // The import's model text is read from memory; a file is written only where the
-    // user's options name one.
+    // The import builds the atoms in memory; a file is written only where the user's
+    // options name one.
     TProtin import;
     import.PdbFileName = file;
     import.WriteRemarks = options.WriteRemarks;
     import.TypeOf = ResidueAtomType;
     const bool dialog = options.PdbOptions && PdbDialogWanted(options.BrookhavenFiles, host);
-    if (!import.ImportPdb(host, dialog ? options.PdbOptions : TPdbOptionsDialog{}))
+    const int before = model.AtomCount;
+    const std::array<float, 6> oldBox = model.BoxOfAtoms();
+    if (!import.ImportPdb(model, host, dialog ? options.PdbOptions : TPdbOptionsDialog{}))
       return import.Cancelled ? orCancelled : orImportFailed;
     converted = import.OutputName;
-    const int before = model.AtomCount;
-    error = LoadMoleculeText(model, std::move(import.MolText), file, host, options.Place);
-    if (error == 0 && options.FindBonds) {
+    if (options.Place) model.PlaceMergedAtoms(before, oldBox);
+    if (options.FindBonds) {
       TSilentHost quiet;  // atoms too close (alternate positions) are left as they are
       FindBonds(model, true, quiet, before + 1, 0);
     }

@@ -70,10 +70,6 @@ int HiddenAtomCount(const TMolecule& model) {
   return n;
 }
 
-int LoadMoleculeText(TMolecule& model, std::string text, const std::string& name, THost& host, bool place) {
-  return LoadAtoms(model, name, host, place, [&] { return LoadModelText(model, std::move(text), host); });
-}
-
 int CountModelRecords(const std::string& file) {
   if (IsPdbFileName(file)) return 1;
   TTextReader r;

@@ -26,9 +26,6 @@ int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host,
 bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden = false);
 // The atoms a save would leave out only for being hidden.
 int HiddenAtomCount(const TMolecule& model);
-// Loads a model text held in memory (a PDB import's) as LoadMolecule loads a file,
-// reporting a read error under name; the new atoms are placed only when place is set.
-int LoadMoleculeText(TMolecule& model, std::string text, const std::string& name, THost& host, bool place);
 
 // How many molecules file holds: several for an SD file, else 1 (also when it cannot be
 // read; opening it then reports why).

@@ -549,11 +549,6 @@ bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t ex
 
 namespace {
 
-void RecomputeBoundingBox(TAtoms& atoms, int from) {
-  ResetBoundingBox(atoms);
-  for (int i = from; i <= atoms.AtomCount; ++i) WidenBoundingBox(atoms, atoms.Atoms[i]);
-}
-
 // The warning after an MDL import, naming the record read from a file of several.
 std::string MdlWarning(const TLoadDetails& d) {
   std::string text = NonVexaFormatWarning;
@@ -603,7 +598,7 @@ int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails* det
     for (std::size_t k = 0; k < partBonds.size(); ++k) atoms.Bonds[b0 + 1 + k] = partBonds[k];
     atoms.AtomCount = s + static_cast<int>(partAtoms.size());
     atoms.BondCount = b0 + static_cast<int>(partBonds.size());
-    RecomputeBoundingBox(atoms, s + 1);
+    atoms.SetLoadedBox(s + 1);
   }
   return error;
 }

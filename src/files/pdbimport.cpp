@@ -9,10 +9,10 @@
 #include "base/host.h"
 #include "base/ioerror.h"
 #include "base/safewrite.h"
-#include "base/textbuilder.h"
 #include "base/textreader.h"
 #include "files/cifimport.h"
 #include "files/molfile.h"
+#include "model/atoms.h"
 
 namespace {
 
@@ -318,9 +318,19 @@ bool AcceptedByMode(const TPdbChain& chain, const TPdbAtom& atom, bool nucleic) 
   return position >= 0 && (chain.ResidueTypeSet >> position & 1u);
 }
 
+// The model-file text of atoms from..AtomCount alone (an import into a model that already
+// holds atoms writes only its own).
+std::string MolTextFrom(const TAtoms& atoms, int from) {
+  TAtoms part(atoms.Fig());
+  part.SetAtomCapacity(atoms.AtomCount - from + 1);
+  std::copy(atoms.Atoms.begin() + from, atoms.Atoms.begin() + atoms.AtomCount + 1, part.Atoms.begin() + 1);
+  part.AtomCount = atoms.AtomCount - from + 1;
+  return FormatMolText(part, 0);
+}
+
 }  // namespace
 
-void TProtin::Convert(std::string& molText, int& atomCount) {
+int TProtin::Convert(TAtoms& atoms) {
   std::vector<TAcceptedAtom> accepted;
   TResidueCounter residues;
   if (Tables.SeqChainCount == 0) {
@@ -354,56 +364,41 @@ void TProtin::Convert(std::string& molText, int& atomCount) {
   SkippedRecords =
       static_cast<int>(std::erase_if(accepted, [](const TAcceptedAtom& a) { return !a.Atom->Readable; }));
 
-  atomCount = static_cast<int>(accepted.size());
-  const int width = AtomNumberWidth(atomCount);
-  TTextBuilder out;
-  out.Reserve(accepted.size() * 72 + 128);
-  out.Blanks(38);
-  for (int k = 0; k < 3; ++k) out.Fixed(1.0, 3, 8);
-  out.Text("\r\n");
-  out.Blanks(21);
-  for (int k = 0; k < 3; ++k) out.Fixed(90.0, 3, 8);
-  out.Text("\r\n");
-  out.Int(atomCount, 4);
-  out.Text("\r\n\r\n");
+  const int s = atoms.AtomCount;
+  const int count = static_cast<int>(accepted.size());
+  atoms.EnsureAtomCapacity(s + count);
+  const TElementLookup lookup(atoms.Fig());
+  // Serials are kept where they fit the model file's atom-number field; base-36 serials
+  // and those beyond the field become the atom's place among the imported ones.
   long long limit = 1;
-  for (int k = 0; k < width; ++k) limit *= 10;
-  int sequence = 0;
-  for (const TAcceptedAtom& accept : accepted) {
-    const TPdbAtom& a = *accept.Atom;
-    ++sequence;
-    // The serial where it is a number that fits its field; else the atom's place in the
-    // file (serials in base 36 or beyond the field would break the columns).
-    const int serial = a.Serial < 0 || a.Serial >= limit ? sequence : a.Serial;
+  for (int k = AtomNumberWidth(count); k > 0; --k) limit *= 10;
+  for (int k = 0; k < count; ++k) {
+    const TPdbAtom& a = *accepted[static_cast<std::size_t>(k)].Atom;
+    const int i = s + k + 1;
+    TAtomRec& atom = atoms.Atoms[i];
+    atom = TAtomRec{};
+    atom.DrawIndex = i;
+    atom.SeqNumber = a.Serial < 0 || a.Serial >= limit ? k + 1 : a.Serial;
     const TPdbAtomName name = SplitAtomName(a);
+    std::string_view symbol = name.ElementPart;
+    if (symbol[0] == ' ') symbol.remove_prefix(1);
+    lookup.Resolve(symbol, atom.Element, atom.AtomType);
+    // The model keeps the last two characters of the name, as its files do.
+    atom.AtomName = name.NameRest + "  ";
+    atom.X = static_cast<float>(a.X);  // coordinates are kept in single precision
+    atom.Y = static_cast<float>(a.Y);
+    atom.Z = static_cast<float>(a.Z);
+    // A residue without a one-letter code (ligands, water, nucleotides) is no residue of
+    // the model's; its atoms still get the type the rules give them.
     const char code = ResidueCode(a.ResidueName);
-    out.Int(serial, width);
-    out.Text(name.ElementPart);
-    out.Text(name.NameRest);
-    out.Text("  ");
-    out.Fixed(a.X, 5, 10);
-    out.Fixed(a.Y, 5, 10, true);
-    out.Fixed(a.Z, 5, 10, true);
-    out.Text(" ;P ");
-    if (code != '#') {
-      out.Char(code);
-      out.Char(' ');
-      out.Int(accept.ResidueNumber, 4);
-      out.Char(';');
-    } else {
-      out.Text(a.ResidueName);
-      out.Char(' ');
-      out.Int(accept.ResidueNumber, 4);
-      out.Text("; ");
-    }
-    if (const int type = TypeOf ? TypeOf(name.ElementPart + name.NameRest, code, Tables.IsNucleic) : 0) {
-      out.Text("T ");
-      out.Int(type, 0);
-      out.Char(';');
-    }
-    out.Text("\r\n");
+    atom.ResidueCode = code != '#' ? code : ' ';
+    atom.ResidueNumber = code != '#' ? accepted[static_cast<std::size_t>(k)].ResidueNumber : 0;
+    if (const int type = TypeOf ? TypeOf(name.ElementPart + name.NameRest, code, Tables.IsNucleic) : 0)
+      atom.AtomType = static_cast<std::int8_t>(type);
   }
-  molText = std::move(out.Str());
+  atoms.AtomCount = s + count;
+  atoms.SetLoadedBox(s + 1);
+  return count;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -415,11 +410,11 @@ bool PdbDialogWanted(int brookhavenFiles, THost& host) {
          host.Ask(ImportCaption, "Load entire contents of PDB file?", false) == TAnswer::No;
 }
 
-bool TProtin::ImportPdb(THost& host, const TPdbOptionsDialog& dialog) {
+bool TProtin::ImportPdb(TAtoms& atoms, THost& host, const TPdbOptionsDialog& dialog) {
   Failed = Cancelled = false;
-  MolText.clear();
-  if (Import(host, dialog)) return true;
-  MolText.clear();
+  const int s = atoms.AtomCount;
+  if (Import(atoms, host, dialog)) return true;
+  atoms.AtomCount = s;
   return false;
 }
 
@@ -434,7 +429,7 @@ bool TProtin::Choose(THost& host, const TPdbOptionsDialog& dialog) {
   return true;
 }
 
-bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
+bool TProtin::Import(TAtoms& atoms, THost& host, const TPdbOptionsDialog& dialog) {
   auto fail = [&](const std::string& why) {
     Failed = true;
     host.ShowMessage(ImportCaption, fmt::format("{}\r{}", ConvertError, why), TMsgIcon::Error);
@@ -448,9 +443,8 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     SelectEverything();
   else if (!Choose(host, dialog))
     return false;
-  int atoms = 0;
-  Convert(MolText, atoms);
-  if (atoms == 0) {
+  const int s = atoms.AtomCount;
+  if (Convert(atoms) == 0) {
     Failed = true;
     std::string why =
         SkippedRecords > 0 ? fmt::format("None of the atom records of {} could be read.", PdbFileName)
@@ -466,7 +460,7 @@ bool TProtin::Import(THost& host, const TPdbOptionsDialog& dialog) {
     std::error_code same;
     if (std::filesystem::equivalent(OutputName, PdbFileName, same))
       return fail(fmt::format("{} is the PDB file itself: the model needs a file of its own.", OutputName));
-    if (int error = WriteFileSafely(OutputName, MolText))
+    if (int error = WriteFileSafely(OutputName, MolTextFrom(atoms, s + 1)))
       return fail(fmt::format("{} could not be written: {}.", OutputName, IOErrorText(error)));
   }
 

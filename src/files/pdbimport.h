@@ -1,10 +1,9 @@
 #pragma once
 // PDB ("Brookhaven") import: a PDB or mmCIF file is read into an entry in memory
 // (pdbentry.h), a scan collects its chains, secondary structure and hetero groups into the
-// import tables, and a conversion turns the chosen atoms into .mol model text in memory,
-// with one-letter residue codes and force-field atom types, which is written to a model
-// file only where the user names one. The PDB header text goes to a remarks file beside
-// the PDB file.
+// import tables, and a conversion appends the chosen atoms to a model's atom store, with
+// one-letter residue codes and force-field atom types. A model file is written only where
+// the user names one. The PDB header text goes to a remarks file beside the PDB file.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "files/pdbentry.h"
 
+class TAtoms;
 class THost;
 
 // A list with a fixed capacity, as the import tables have; Add refuses what does not fit.
@@ -118,10 +118,8 @@ bool PdbDialogWanted(int brookhavenFiles, THost& host);
 class TProtin {
  public:
   std::string PdbFileName;
-  // The .mol file the model is also written to; empty (the default) writes none.
+  // The .mol file the imported atoms are also written to; empty (the default) writes none.
   std::string OutputName;
-  // The model text of the last import that succeeded, for the caller to read.
-  std::string MolText;
   bool Failed = false;
   bool Cancelled = false;  // the options dialog was cancelled: nothing was written
   // Whether the header text goes to the remarks file; commands that only report leave
@@ -135,11 +133,11 @@ class TProtin {
   TPdbTables Tables;
 
   // Scans, takes everything (or what the user chooses in dialog, when one is given), and
-  // converts. Failures end with "Error converting pdb file" and the reason (or a message
-  // that the file holds no atoms) through host; the remarks file is written only after a
-  // conversion that succeeded. Cancel in the dialog ends the import without a message.
-  // Returns success.
-  bool ImportPdb(THost& host, const TPdbOptionsDialog& dialog = {});
+  // appends the converted atoms to atoms (no bonds: the caller finds them). Failures end with "Error
+  // converting pdb file" and the reason (or a message that the file holds no atoms) through host; the remarks
+  // file is written only after a conversion that succeeded. Cancel in the dialog ends the import without a
+  // message. Returns success; on failure atoms are as they were.
+  bool ImportPdb(TAtoms& atoms, THost& host, const TPdbOptionsDialog& dialog = {});
 
   // The steps, for tests and the options dialog. Scan fills the tables from Entry; false
   // on a SEQRES record without a readable residue count. Scan(text) first reads PDB text
@@ -148,14 +146,15 @@ class TProtin {
   bool Scan(std::string_view pdbText);
   void SelectEverything();
   void SelectAllChains();  // every chain whole, all atoms
-  // The .mol text of the chosen atoms; records with an unreadable coordinate are left out
-  // and counted in SkippedRecords.
-  void Convert(std::string& molText, int& atomCount);
+  // Appends the chosen atoms to atoms, with their bounding box in atoms' MinX..MaxZ, and
+  // returns their count; records with an unreadable coordinate are left out and counted in
+  // SkippedRecords. A residue outside the one-letter table gives its atoms no residue.
+  int Convert(TAtoms& atoms);
   // The header text collected for the remarks file.
   const std::string& Remarks() const { return Entry.Remarks; }
 
  private:
-  bool Import(THost& host, const TPdbOptionsDialog& dialog);
+  bool Import(TAtoms& atoms, THost& host, const TPdbOptionsDialog& dialog);
   bool Choose(THost& host, const TPdbOptionsDialog& dialog);
 };
 

@@ -61,6 +61,17 @@ bool InSet(int t, std::initializer_list<int> set) {
 
 }  // namespace
 
+void TAtoms::SetLoadedBox(int from) {
+  MinX = MinY = MinZ = 1.0e20;
+  MaxX = MaxY = MaxZ = -1.0e20;
+  for (int i = from; i <= AtomCount; ++i) {
+    const TAtomRec& a = Atoms[i];
+    MinX = std::min(MinX, a.X), MaxX = std::max(MaxX, a.X);
+    MinY = std::min(MinY, a.Y), MaxY = std::max(MaxY, a.Y);
+    MinZ = std::min(MinZ, a.Z), MaxZ = std::max(MaxZ, a.Z);
+  }
+}
+
 void TAtoms::SetAtomCapacity(int n) {
   if (n <= 0) {
     std::vector<TAtomRec>().swap(Atoms);

@@ -65,6 +65,8 @@ class TAtoms {
 
   // Bounding box of the atoms added by the most recent file load.
   double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinZ = 0, MaxZ = 0;
+  // Sets that box to the atoms from..AtomCount (empty, from +1e20 to -1e20, when none).
+  void SetLoadedBox(int from);
   // Records 1..AtomCapacity and 1..BondCapacity; slot 0 is unused.
   std::vector<TAtomRec> Atoms;
   std::vector<TBondRec> Bonds;

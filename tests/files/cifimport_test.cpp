@@ -12,7 +12,10 @@
 #include <fmt/core.h>
 
 #include "base/textreader.h"
+#include "files/molfile.h"
 #include "files/pdbimport.h"
+#include "model/atoms.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -47,12 +50,12 @@ bool ScanFile(const std::string& path, TProtin& p) {
   return p.Scan();
 }
 
-// The .mol text of everything in a scanned import.
+// Everything in a scanned import, converted into a model and written as a model file.
 std::string ConvertEverything(TProtin& p, int& atoms) {
-  std::string mol;
+  TAtoms model{ShippedFig()};
   p.SelectEverything();
-  p.Convert(mol, atoms);
-  return mol;
+  atoms = p.Convert(model);
+  return FormatMolText(model, 0);
 }
 
 // An entry's mmCIF file (made from its PDB file with gemmi convert) gives the tables of
@@ -99,7 +102,7 @@ TEST_P(CifTablesMatchPdb, Everywhere) {
   for (std::size_t g = 0; g < a.HetGroups.Count(); ++g)
     EXPECT_EQ(a.HetGroups.Items[g].Id, b.HetGroups.Items[g].Id);
 
-  // And the conversion writes the same .mol text.
+  // And the conversion gives the same atoms.
   int atomsA = 0, atomsB = 0;
   const std::string molA = ConvertEverything(pdb, atomsA), molB = ConvertEverything(cif, atomsB);
   EXPECT_GT(atomsA, 0);
@@ -297,7 +300,8 @@ TEST(CifTranslation, ChainsBeyondTheTablesAreLeftOutWithAMessage) {
   p.PdbFileName = file;
   p.WriteRemarks = false;
   TScriptedHost host;
-  ASSERT_TRUE(p.ImportPdb(host));
+  TAtoms model{ShippedFig()};
+  ASSERT_TRUE(p.ImportPdb(model, host));
   EXPECT_EQ(p.Tables.SeqChainCount, 10);
   EXPECT_EQ(p.Tables.Overflow.Chains, 3);
   ASSERT_EQ(host.Messages.size(), 1u);
@@ -340,7 +344,8 @@ TEST(CifFailures, BrokenFilesEndWithAClearMessage) {
     TProtin p;
     p.PdbFileName = file;
     TScriptedHost host;
-    EXPECT_FALSE(p.ImportPdb(host)) << c.name;
+    TAtoms model{ShippedFig()};
+    EXPECT_FALSE(p.ImportPdb(model, host)) << c.name;
     EXPECT_TRUE(p.Failed) << c.name;
     ASSERT_EQ(host.Messages.size(), 1u) << c.name;
     const std::string& text = host.Messages[0].Text;

@@ -14,6 +14,10 @@
 
 #include "base/privatedir.h"
 #include "base/textreader.h"
+#include "files/molfile.h"
+#include "model/atoms.h"
+#include "model/elemdata.h"
+#include "support/modeldata.h"
 #include "support/scriptedhost.h"
 #include "support/testdata.h"
 
@@ -196,17 +200,19 @@ std::string Column(const std::string& line, std::size_t col, std::size_t width) 
   return line.size() >= col ? line.substr(col - 1, width) : "";
 }
 
-// The atom lines of a converted model: the 4-character name and the residue code.
+// The atoms of a converted model: the PDB name (element symbol and the model's name) and
+// the residue code.
 struct TMolAtom {
   std::string Name;
   char Code;
 };
-std::vector<TMolAtom> MolAtoms(const std::string& mol) {
+std::vector<TMolAtom> MolAtoms(const TAtoms& model) {
   std::vector<TMolAtom> atoms;
-  const std::vector<std::string> lines = Lines(mol);
-  for (std::size_t k = 4; k < lines.size(); ++k) {
-    const std::size_t p = lines[k].find(";P ");
-    if (p != std::string::npos) atoms.push_back({lines[k].substr(4, 4), lines[k][p + 3]});
+  for (int i = 1; i <= model.AtomCount; ++i) {
+    const TAtomRec& a = model.Atoms[i];
+    atoms.push_back({fmt::format("{:>2}{}", model.Fig().ElementTable[a.Element].Symbol.View(),
+                                 a.AtomName.View().substr(0, 2)),
+                     a.ResidueCode});
   }
   return atoms;
 }
@@ -224,10 +230,9 @@ class PdbChoicesOn1a0q : public ::testing::Test {
   std::vector<TMolAtom> Convert(const std::vector<bool>& hets) {
     for (int k = 0; k < 2; ++k) StoreChainChoices(Import.Tables.Chains[k], Choices[k]);
     StoreHetChoices(Import.Tables, hets);
-    std::string mol;
-    int count = 0;
-    Import.Convert(mol, count);
-    std::vector<TMolAtom> atoms = MolAtoms(mol);
+    TAtoms model{ShippedFig()};
+    const int count = Import.Convert(model);
+    std::vector<TMolAtom> atoms = MolAtoms(model);
     EXPECT_EQ(static_cast<int>(atoms.size()), count);
     return atoms;
   }
@@ -336,8 +341,8 @@ struct TTakeAll {
 
 }  // namespace
 
-// The model comes back as text in memory: the import writes no model file of its own,
-// only the remarks beside the PDB file.
+// The model is built in memory: the import writes no model file of its own, only the
+// remarks beside the PDB file.
 TEST(PdbImportDialog, NoModelFileIsWrittenUnlessOneIsChosen) {
   const std::string pdb = WriteTempFile("x.pdb", WaterlessPdb());
   const std::string folder = std::filesystem::path(pdb).parent_path();
@@ -346,10 +351,11 @@ TEST(PdbImportDialog, NoModelFileIsWrittenUnlessOneIsChosen) {
   TTakeAll dialog;
   TProtin p;
   p.PdbFileName = pdb;
-  ASSERT_TRUE(p.ImportPdb(host, std::ref(dialog)));
+  TAtoms model{ShippedFig()};
+  ASSERT_TRUE(p.ImportPdb(model, host, std::ref(dialog)));
   EXPECT_EQ(dialog.Output, "");
   EXPECT_EQ(p.OutputName, "");
-  EXPECT_GT(std::stoi(Lines(p.MolText)[2]), 0);  // the atom count
+  EXPECT_GT(model.AtomCount, 0);
   EXPECT_EQ(FileNamesIn(folder), (std::set<std::string>{"x.pdb", "x.rem"}));
   EXPECT_EQ(FileNamesIn(PrivateFolder()), privateBefore);
   EXPECT_FALSE(std::filesystem::exists("$temp.mol"));
@@ -362,11 +368,12 @@ TEST(PdbImportDialog, CancelWritesNothingAndSaysNothing) {
   dialog.Ok = false;
   TProtin p;
   p.PdbFileName = pdb;
-  EXPECT_FALSE(p.ImportPdb(host, std::ref(dialog)));
+  TAtoms model{ShippedFig()};
+  EXPECT_FALSE(p.ImportPdb(model, host, std::ref(dialog)));
   EXPECT_TRUE(p.Cancelled);
   EXPECT_FALSE(p.Failed);
   EXPECT_TRUE(host.Messages.empty());
-  EXPECT_EQ(p.MolText, "");
+  EXPECT_EQ(model.AtomCount, 0);
   EXPECT_FALSE(std::filesystem::exists(RemarksFileName(pdb)));
 }
 
@@ -377,19 +384,32 @@ TEST(PdbImportDialog, AChosenOutputIsWritten) {
   dialog.ChooseOutput = std::filesystem::path(pdb).replace_filename("chosen.mol").string();
   TProtin p;
   p.PdbFileName = pdb;
-  ASSERT_TRUE(p.ImportPdb(host, std::ref(dialog)));
+  // An import into a model that holds atoms writes only its own.
+  TAtoms model{ShippedFig()};
+  model.AppendAtom();
+  ASSERT_TRUE(p.ImportPdb(model, host, std::ref(dialog)));
   EXPECT_EQ(p.OutputName, dialog.ChooseOutput);
-  EXPECT_FALSE(p.MolText.empty());
-  EXPECT_EQ(ReadWholeFile(dialog.ChooseOutput), p.MolText);
+  ASSERT_GT(model.AtomCount, 1);
+  TAtoms written{ShippedFig()};
+  ASSERT_EQ(LoadModelFile(written, dialog.ChooseOutput, host), 0);
+  ASSERT_EQ(written.AtomCount, model.AtomCount - 1);
+  for (int i = 1; i <= written.AtomCount; ++i) {
+    const TAtomRec &a = written.Atoms[i], &b = model.Atoms[i + 1];
+    EXPECT_EQ(std::tie(a.Element, a.AtomName, a.ResidueCode, a.ResidueNumber, a.AtomType, a.X, a.Y, a.Z),
+              std::tie(b.Element, b.AtomName, b.ResidueCode, b.ResidueNumber, b.AtomType, b.X, b.Y, b.Z))
+        << i;
+  }
 
-  // Never over the PDB file itself.
+  // Never over the PDB file itself; a failed import leaves the model as it was.
   const std::string before = ReadWholeFile(pdb);
   dialog.ChooseOutput = pdb;
   TProtin q;
   q.PdbFileName = pdb;
-  EXPECT_FALSE(q.ImportPdb(host, std::ref(dialog)));
+  const int count = model.AtomCount;
+  EXPECT_FALSE(q.ImportPdb(model, host, std::ref(dialog)));
   EXPECT_TRUE(q.Failed);
   EXPECT_EQ(ReadWholeFile(pdb), before);
+  EXPECT_EQ(model.AtomCount, count);
 }
 
 TEST(PdbImportDialog, NothingChosenIsNoUsableData) {
@@ -397,11 +417,12 @@ TEST(PdbImportDialog, NothingChosenIsNoUsableData) {
   TScriptedHost host;
   TProtin p;
   p.PdbFileName = pdb;
-  EXPECT_FALSE(p.ImportPdb(host, [&](TProtin&) { return true; }));
+  TAtoms model{ShippedFig()};
+  EXPECT_FALSE(p.ImportPdb(model, host, [&](TProtin&) { return true; }));
   EXPECT_TRUE(p.Failed);
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0].Text, "Sorry, this file contains no data which is useable by VEXA.");
-  EXPECT_EQ(p.MolText, "");
+  EXPECT_EQ(model.AtomCount, 0);
 }
 
 // A nucleic acid is said to be so before the dialog, and comes in whole whatever the
@@ -418,14 +439,15 @@ TEST(PdbImportDialog, NucleicAcidComesInWhole) {
   dialog.Host = &host;
   TProtin p;
   p.PdbFileName = WriteTempFile("na.pdb", pdb);
-  ASSERT_TRUE(p.ImportPdb(host, [&](TProtin& import) {
+  TAtoms model{ShippedFig()};
+  ASSERT_TRUE(p.ImportPdb(model, host, [&](TProtin& import) {
     dialog(import);
     import.Tables.Chains[0].Segments = {};  // what the chain page would store: nothing
     return true;
   }));
   EXPECT_EQ(dialog.MessagesBefore, 1u);
   EXPECT_NE(host.Messages[0].Text.find("nucleic acid"), std::string::npos);
-  EXPECT_EQ(Lines(p.MolText)[2], "   3");
+  EXPECT_EQ(model.AtomCount, 3);
 }
 
 TEST(PdbImportDialog, ThePreferenceDecidesWhetherTheDialogShows) {

@@ -37,37 +37,28 @@ std::string Seqres(int line, char chain, int count, const std::vector<std::strin
   return s + "\n";
 }
 
-// The atom lines of converted text, without the four header lines.
-std::vector<std::string> AtomLines(const std::string& mol) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  for (int k = 0; pos < mol.size(); ++k) {
-    std::size_t end = mol.find("\r\n", pos);
-    if (k >= 4) lines.push_back(mol.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
-struct TConverted {
-  TProtin import;
-  std::string mol;
-  int atoms = 0;
-};
-
 // A few residue atoms' types, as the energy layer would give them, and none for others.
 int TestTyping(std::string_view name, char, bool) {
   return name == " N  " ? 9 : name == " OG " ? 10 : name == " CA " || name == " CB " ? 1 : 0;
 }
 
-TConverted ScanAndConvert(const std::string& pdb) {
-  TConverted c;
-  c.import.TypeOf = TestTyping;
-  EXPECT_TRUE(c.import.Scan(pdb));
-  c.import.SelectEverything();
-  c.import.Convert(c.mol, c.atoms);
-  return c;
-}
+// An entry scanned and converted whole into a model of its own.
+struct TConverted {
+  TProtin import;
+  TAtoms model{ShippedFig()};
+  int atoms = 0;
+  explicit TConverted(const std::string& pdb) {
+    import.TypeOf = TestTyping;
+    EXPECT_TRUE(import.Scan(pdb));
+    import.SelectEverything();
+    atoms = import.Convert(model);
+  }
+  std::vector<int> SeqNumbers() const {
+    std::vector<int> numbers;
+    for (int i = 1; i <= model.AtomCount; ++i) numbers.push_back(model.Atoms[i].SeqNumber);
+    return numbers;
+  }
+};
 
 TEST(PdbScan, CollectsChainsStructureAndHeteroGroups) {
   std::string pdb =
@@ -131,41 +122,72 @@ TEST(PdbConvert, WithoutSeqresEveryAtomRecordIsWritten) {
   std::string pdb = Atom(1, " N", "ALA", 'A', "1") + Atom(2, " CA", "ALA", 'A', "1") + "TER\n" +
                     Atom(3, " CA", "GLY", 'B', "7") + Atom(4, " CA", "GLY", 'B', "7") +
                     Atom(5, " CA", "SER", 'B', "7A");
-  TConverted c = ScanAndConvert(pdb);
+  const TConverted c(pdb);
   ASSERT_EQ(c.atoms, 5);
-  auto lines = AtomLines(c.mol);
+  ASSERT_EQ(c.model.AtomCount, 5);
   // A repeated residue identifier keeps the number; an insertion code starts a residue.
-  EXPECT_NE(lines[2].find(";P G    2;"), std::string::npos) << lines[2];
-  EXPECT_NE(lines[3].find(";P G    2;"), std::string::npos) << lines[3];
-  EXPECT_NE(lines[4].find(";P S    3;"), std::string::npos) << lines[4];
+  const std::vector<std::pair<char, int>> residues = {{'A', 1}, {'A', 1}, {'G', 2}, {'G', 2}, {'S', 3}};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(c.model.Atoms[i].ResidueCode, residues[i - 1].first) << i;
+    EXPECT_EQ(c.model.Atoms[i].ResidueNumber, residues[i - 1].second) << i;
+  }
 }
 
-TEST(PdbConvert, AtomLinesInTheModelFormat) {
-  std::string pdb = Seqres(1, 'A', 2, {"ALA", "MSE"}) + Atom(1, " N", "ALA", 'A', "1", 11.5, -2.25, 3) +
+// What each record becomes in the model; a residue outside the one-letter table (MSE,
+// water) is no residue of the model's, and its atoms keep the type the rules give.
+TEST(PdbConvert, AtomsInTheModel) {
+  std::string pdb = Seqres(1, 'A', 3, {"ALA", "MSE", "SER"}) + "HET    HOH  A 101       1\n" +
+                    Atom(1, " N", "ALA", 'A', "1", 11.5, -2.25, 3) +
                     Atom(2, " CA", "ALA", 'A', "1", -123.456, 0, 1000) + Atom(3, " CB", "MSE", 'A', "2") +
-                    "TER\n";
-  TConverted c = ScanAndConvert(pdb);
-  auto lines = AtomLines(c.mol);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "   1 N      11.50000  -2.25000   3.00000 ;P A    1;T 9;");
-  EXPECT_EQ(lines[1], "   2 CA   -123.45600   0.00000 1000.00000 ;P A    1;T 1;");
-  EXPECT_EQ(lines[2], "   3 CB      1.00000   2.00000   3.00000 ;P MSE    2; T 1;");
-  EXPECT_EQ(c.mol.substr(0, 63), "                                         1.000   1.000   1.000\r");
+                    Atom(4, " OG", "SER", 'A', "3") + "TER\n" +
+                    Atom(5, " O", "HOH", 'A', "101", 0, 0, 0, "O", "HETATM") +
+                    Atom(6, "FE", "HEM", 'A', "102", 0, 0, 0, "FE", "HETATM");
+  const TConverted c(pdb);
+  struct TExpected {
+    int element;
+    const char* name;
+    char residueCode;
+    int residueNumber, type;
+  };
+  const std::vector<TExpected> expected = {{7, "    ", 'A', 1, 9}, {6, "A   ", 'A', 1, 1},
+                                           {6, "B   ", ' ', 0, 1}, {8, "G   ", 'S', 3, 10},
+                                           {8, "    ", ' ', 0, 0}, {26, "    ", ' ', 0, 0}};
+  ASSERT_EQ(c.model.AtomCount, 6);
+  for (int i = 1; i <= 6; ++i) {
+    const TAtomRec& a = c.model.Atoms[i];
+    const TExpected& e = expected[i - 1];
+    EXPECT_EQ(a.SeqNumber, i);
+    EXPECT_EQ(a.Element, e.element) << i;
+    EXPECT_EQ(a.AtomName, e.name) << i;
+    EXPECT_EQ(a.ResidueCode, e.residueCode) << i;
+    EXPECT_EQ(a.ResidueNumber, e.residueNumber) << i;
+    EXPECT_EQ(a.AtomType, e.type) << i;
+    EXPECT_EQ(a.Charge, 0.0) << i;
+  }
+  EXPECT_EQ(c.model.Atoms[1].X, 11.5);
+  EXPECT_EQ(c.model.Atoms[1].Y, -2.25);
+  EXPECT_EQ(c.model.Atoms[2].X, static_cast<float>(-123.456));  // single precision, as model files keep
+  EXPECT_EQ(c.model.BondCount, 0);
+  // The box of the new atoms, which placing a new or merged model needs.
+  EXPECT_EQ(c.model.MinX, static_cast<float>(-123.456));
+  EXPECT_EQ(c.model.MaxX, 11.5);
+  EXPECT_EQ(c.model.MaxZ, 1000.0);
 }
 
-TEST(PdbConvert, WrittenFileReadsBackAsAModel) {
-  std::string pdb = Seqres(1, 'A', 1, {"SER"}) + Atom(1, " OG", "SER", 'A', "1", 1, 2, 3) + "TER\n";
-  TConverted c = ScanAndConvert(pdb);
-  TScriptedHost host;
-  TAtoms model{ShippedFig()};
-  ASSERT_EQ(LoadModelText(model, c.mol, host), ioOK);
-  EXPECT_TRUE(host.Messages.empty());
-  ASSERT_EQ(model.AtomCount, 1);
-  EXPECT_EQ(model.Atoms[1].Element, 8);
-  EXPECT_EQ(model.Atoms[1].AtomName, "G   ");
-  EXPECT_EQ(model.Atoms[1].ResidueCode, 'S');
-  EXPECT_EQ(model.Atoms[1].ResidueNumber, 1);
-  EXPECT_EQ(model.Atoms[1].AtomType, 10);
+// A conversion appends to the atoms already in the store, numbering its own from 1.
+TEST(PdbConvert, AppendsToAStoreThatHoldsAtoms) {
+  const std::string pdb = Atom(7, " CA", "GLY", 'A', "1", 5, 5, 5);
+  TProtin p;
+  ASSERT_TRUE(p.Scan(pdb));
+  p.SelectEverything();
+  TAtoms store{ShippedFig()};
+  store.SetPosition(store.AppendAtom(), {-1, -1, -1});
+  EXPECT_EQ(p.Convert(store), 1);
+  ASSERT_EQ(store.AtomCount, 2);
+  EXPECT_EQ(store.Atoms[2].SeqNumber, 7);
+  EXPECT_EQ(store.Atoms[2].DrawIndex, 2);
+  EXPECT_EQ(store.Atoms[1].X, -1.0);
+  EXPECT_EQ(store.MinX, 5.0);  // the box is the new atoms' alone
 }
 
 TEST(PdbConvert, WaterOnlyWhenAHetRecordNamesIt) {
@@ -173,8 +195,8 @@ TEST(PdbConvert, WaterOnlyWhenAHetRecordNamesIt) {
                       Atom(2, " O", "HOH", 'A', "101", 0, 0, 0, "O", "HETATM") +
                       Atom(3, " C1", "LIG", 'A', "201", 0, 0, 0, "C", "HETATM");
   // A ligand without a HET record still comes along; water does not.
-  EXPECT_EQ(ScanAndConvert(atoms).atoms, 2);
-  EXPECT_EQ(ScanAndConvert("HET    HOH  A 101       1\n" + atoms).atoms, 3);
+  EXPECT_EQ(TConverted(atoms).atoms, 2);
+  EXPECT_EQ(TConverted("HET    HOH  A 101       1\n" + atoms).atoms, 3);
 }
 
 TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
@@ -191,20 +213,18 @@ TEST(PdbConvert, ChainFilterBySegmentAndBackbone) {
   chain.Segments.Add({2, 3});
   chain.ChainMode = cmBackbone;
   chain.ResidueTypeSet = 1u << ResidueCodePosition("PHE");
-  std::string mol;
-  int atoms = 0;
-  p.Convert(mol, atoms);
+  TAtoms model{ShippedFig()};
   // Residue 1 is outside the segment; in residue 2 the carbonyl O and CB are not backbone;
   // PHE is taken whole.
-  auto lines = AtomLines(mol);
-  ASSERT_EQ(atoms, 5);
+  ASSERT_EQ(p.Convert(model), 5);
   std::vector<int> serials;
-  for (auto& l : lines) serials.push_back(std::stoi(l.substr(0, 4)));
+  for (int i = 1; i <= model.AtomCount; ++i) serials.push_back(model.Atoms[i].SeqNumber);
   EXPECT_EQ(serials, (std::vector<int>{3, 4, 7, 8, 9}));
 
   chain.Segments = {};  // no segment: the chain contributes nothing
-  p.Convert(mol, atoms);
-  EXPECT_EQ(atoms, 0);
+  TAtoms none{ShippedFig()};
+  EXPECT_EQ(p.Convert(none), 0);
+  EXPECT_EQ(none.AtomCount, 0);
 }
 
 TEST(PdbConvert, OnlyTheFirstModelOfAnEnsemble) {
@@ -213,12 +233,12 @@ TEST(PdbConvert, OnlyTheFirstModelOfAnEnsemble) {
   // The second MODEL record ends the first model also where ENDMDL is missing.
   for (const char* end : {"ENDMDL\n", ""}) {
     std::string pdb = "MODEL        1\n" + model + end + "MODEL        2\n" + model + "ENDMDL\nEND\n";
-    TConverted c = ScanAndConvert(pdb);
+    const TConverted c(pdb);
     EXPECT_EQ(c.atoms, 3) << end;
     EXPECT_EQ(c.import.Tables.Chains[1].ChainAtomCount, 0) << end;
     std::string unterminated = "MODEL        1\n" + Atom(1, " CA", "GLY", 'A', "1") + end +
                                "MODEL        2\n" + Atom(1, " CA", "GLY", 'A', "1");
-    EXPECT_EQ(ScanAndConvert(unterminated).atoms, 1) << end;
+    EXPECT_EQ(TConverted(unterminated).atoms, 1) << end;
   }
 }
 
@@ -227,7 +247,7 @@ TEST(PdbScan, AnySeqresChainIdentifierStartsAChain) {
   for (char id : {'\0', '\x01', '\xff', 'A'}) {
     std::string pdb = Seqres(1, id, 13, {"ALA", "GLY", "ALA", "GLY"}) + Seqres(2, id, 13, {"SER"}) +
                       Atom(1, " CA", "ALA", 'A', "1") + "TER\n";
-    TConverted c = ScanAndConvert(pdb);
+    const TConverted c(pdb);
     EXPECT_EQ(c.import.Tables.SeqChainCount, 1) << int(id);
     EXPECT_EQ(c.import.Tables.Chains[0].SeqResidues.Count(), 5u) << int(id);
     EXPECT_EQ(c.atoms, 1) << int(id);
@@ -237,11 +257,7 @@ TEST(PdbScan, AnySeqresChainIdentifierStartsAChain) {
 TEST(PdbConvert, SerialsThatDoNotFitAreReplacedByThePlaceInTheFile) {
   std::string pdb =
       Atom(99999, " CA", "GLY", 'A', "1") + "ATOM  A0000  CA  GLY A   2       1.000   2.000   3.000\n";
-  TConverted c = ScanAndConvert(pdb);
-  auto lines = AtomLines(c.mol);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].substr(0, 4), "   1");
-  EXPECT_EQ(lines[1].substr(0, 4), "   2");
+  EXPECT_EQ(TConverted(pdb).SeqNumbers(), (std::vector<int>{1, 2}));
 }
 
 // A record with an unreadable coordinate is left out and counted; the others come in.
@@ -250,12 +266,10 @@ TEST(PdbConvert, UnreadableCoordinatesSkipTheirRecordOnly) {
   for (std::string y : {"   x.000", "  53E147", "        "}) {
     std::string pdb = Atom(1, " N", "GLY", 'A', "1") + "ATOM      2  CA  GLY A   1       1.000" + y +
                       "   3.000\n" + Atom(3, " C", "GLY", 'A', "1");
-    TConverted c = ScanAndConvert(pdb);
+    const TConverted c(pdb);
     EXPECT_EQ(c.atoms, 2) << y;
     EXPECT_EQ(c.import.SkippedRecords, 1) << y;
-    auto lines = AtomLines(c.mol);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].substr(0, 4), "   3");
+    EXPECT_EQ(c.SeqNumbers(), (std::vector<int>{1, 3})) << y;
   }
 }
 
@@ -395,8 +409,7 @@ class PdbImport : public testing::Test {
     TProtin p;
     p.PdbFileName = path;
     p.WriteRemarks = remarks;
-    if (!p.ImportPdb(host)) return -1;
-    EXPECT_EQ(LoadModelText(model, p.MolText, host), ioOK);
+    if (!p.ImportPdb(model, host)) return -1;
     return model.AtomCount;
   }
   TScriptedHost host;
@@ -405,7 +418,8 @@ class PdbImport : public testing::Test {
 TEST_F(PdbImport, MissingFileEndsWithTheMessage) {
   TProtin p;
   p.PdbFileName = "/nonexistent-vexa/x.pdb";
-  EXPECT_FALSE(p.ImportPdb(host));
+  TAtoms model{ShippedFig()};
+  EXPECT_FALSE(p.ImportPdb(model, host));
   EXPECT_TRUE(p.Failed);
   ASSERT_EQ(host.Messages.size(), 1u);
   EXPECT_EQ(host.Messages[0].Text.rfind("Error converting pdb file\r", 0), 0u);
@@ -429,7 +443,9 @@ TEST_F(PdbImport, FilesWithoutAtomRecordsAreRefused) {
     TProtin p;
     p.PdbFileName = pdb;
     TScriptedHost h;
-    EXPECT_FALSE(p.ImportPdb(h));
+    TAtoms model{ShippedFig()};
+    EXPECT_FALSE(p.ImportPdb(model, h));
+    EXPECT_EQ(model.AtomCount, 0);
     EXPECT_TRUE(p.Failed);
     ASSERT_EQ(h.Messages.size(), 1u);
     EXPECT_NE(h.Messages[0].Text.find("No atom records"), std::string::npos) << h.Messages[0].Text;
@@ -490,10 +506,9 @@ TEST_F(PdbImport, TheModelStaysInMemoryAndTheRemarksGoBesideThePdb) {
       WriteTempFile("small.pdb", "REMARK   1 HELLO\n" + Atom(1, " CA", "GLY", 'A', "1") + "TER\n");
   TProtin p;
   p.PdbFileName = pdb;
-  ASSERT_TRUE(p.ImportPdb(host));
-  EXPECT_EQ(p.OutputName, "");
   TMolecule m{ShippedFig()};
-  ASSERT_EQ(LoadModelText(m, p.MolText, host), ioOK);
+  ASSERT_TRUE(p.ImportPdb(m, host));
+  EXPECT_EQ(p.OutputName, "");
   EXPECT_EQ(m.AtomCount, 1);
   EXPECT_EQ(ReadWholeFile(RemarksFileName(pdb)), " HELLO\n");  // columns 11-70
   EXPECT_EQ(FileNamesIn(std::filesystem::path(pdb).parent_path()),

@@ -1,7 +1,7 @@
 // libFuzzer target for mmCIF files: any bytes are read as mmCIF and, when that succeeds,
 // the entry made of them goes through the import as the PDB target's does. gemmi's
-// parser may refuse the bytes with a message, never crash; the converted .mol text must
-// read back with exactly the atoms it announces.
+// parser may refuse the bytes with a message, never crash; the converted atoms must be
+// written as a model file and read back whole.
 
 #include <cstdint>
 #include <cstdio>
@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!import.Scan()) return 0;
   import.SelectEverything();
-  std::string mol;
-  int atoms = 0;
-  import.Convert(mol, atoms);
+  TAtoms model{Fig};
+  const int atoms = import.Convert(model);
   TSilentHost host;
   TAtoms back{Fig};
-  if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {
-    std::fprintf(stderr, "converted text does not read back: %d atoms announced, %d read\n", atoms,
-                 back.AtomCount);
+  if (model.AtomCount != atoms || LoadModelText(back, FormatMolText(model, 0), host) != 0 ||
+      back.AtomCount != atoms) {
+    std::fprintf(stderr, "converted atoms do not read back: %d converted, %d in the model, %d read\n", atoms,
+                 model.AtomCount, back.AtomCount);
     std::abort();
   }
   return 0;

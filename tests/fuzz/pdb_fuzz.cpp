@@ -1,6 +1,6 @@
 // libFuzzer target for the PDB import: any bytes are scanned and converted as if every
-// chain and group were chosen; the tables must hold their limits and the .mol text that
-// comes out must read back with exactly the atoms it announces.
+// chain and group were chosen; the tables must hold their limits and the atoms that come
+// out must be written as a model file and read back whole.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         c.ChainSheets.Count() > MaxSheets || c.SSBonds.Count() > MaxSSBonds)
       std::abort();
   import.SelectEverything();
-  std::string mol;
-  int atoms = 0;
-  import.Convert(mol, atoms);
+  TAtoms model{Fig};
+  const int atoms = import.Convert(model);
   TSilentHost host;
   TAtoms back{Fig};
-  if (LoadModelText(back, mol, host) != 0 || back.AtomCount != atoms) {
-    std::fprintf(stderr, "converted text does not read back: %d atoms announced, %d read\n", atoms,
-                 back.AtomCount);
+  if (model.AtomCount != atoms || LoadModelText(back, FormatMolText(model, 0), host) != 0 ||
+      back.AtomCount != atoms) {
+    std::fprintf(stderr, "converted atoms do not read back: %d converted, %d in the model, %d read\n", atoms,
+                 model.AtomCount, back.AtomCount);
     std::abort();
   }
   return 0;
