@@ -1,5 +1,5 @@
-// TMinimiser: the set-up of its parts, the full minimisation by the search and the bond
-// optimisation, with their reports. L-BFGS is in minimiselbfgs.cpp.
+// TMinimiser: the set-up of its parts, the full minimisation by the search or L-BFGS and
+// the bond optimisation, with their reports.
 
 #include "energy/minimiser.h"
 
@@ -85,6 +85,10 @@ double TMinimiser::SearchEnergy() {
   return Keep(Search.Parts);
 }
 
+double TMinimiser::EnergyAndGradient(const std::vector<double>& x, std::vector<double>& g) {
+  return Keep(Evaluator.EnergyAndGradient(x, g, SwitchesOf(Settings)));
+}
+
 double TMinimiser::MeasureGradient() {
   std::vector<double> g;
   const double energy = EnergyAndGradient(Terms.Coordinates(), g);
@@ -159,6 +163,51 @@ void TMinimiser::Minimise() {
     Search.CoordinatesChanged();
   }
   SearchEnergy();  // the energies of the final geometry
+}
+
+// After each cycle the reporter may change the term switches (L-BFGS then starts afresh,
+// and the cycle does not count as converged) or ask for a stop. The run converges when
+// the root-mean-square gradient is at most LbfgsGradientGoal, when no step lowers the
+// energy any more, or when a cycle gains less than the convergence criterion times
+// LbfgsCriterionFactor.
+void TMinimiser::MinimiseLbfgs(bool afterSearch) {
+  TLbfgsCycles lbfgs(Terms, Evaluator, Settings);
+  // Takes up where L-BFGS stands.
+  auto take = [&] {
+    Keep(lbfgs.Parts());
+    CycleEnergy = lbfgs.Energy();
+    RmsGradient = lbfgs.RmsGradient();
+    LbfgsSteps = lbfgs.Steps;
+    LbfgsEvaluations = lbfgs.Evaluations();
+  };
+  if (!afterSearch) Cycle = 0;
+  const bool finite = lbfgs.Start();
+  take();
+  if (!finite) {
+    End = meNonFinite;
+    return;
+  }
+  if (!afterSearch && !StartCycles()) return;
+  RunCycles([&] {
+    const double previous = CycleEnergy;
+    const bool moving = lbfgs.Cycle();
+    take();
+    const TTermSwitches before = SwitchesOf(Settings);
+    EndCycle();
+    const bool gained = std::fabs(previous - CycleEnergy) * Settings.ScaleFactor >
+                        Settings.ConvergenceCriterion * LbfgsCriterionFactor;
+    if (!(SwitchesOf(Settings) == before)) {
+      if (!lbfgs.Restart()) {
+        End = meNonFinite;
+        return true;
+      }
+      take();
+    } else if (RmsGradient <= LbfgsGradientGoal || !moving || !gained) {
+      EndConverged();
+      return true;
+    }
+    return false;
+  });
 }
 
 // A stop, the reporter's or another thread's, is never cleared here.

@@ -1,16 +1,18 @@
 #pragma once
 // TMinimiser lowers the molecular-mechanics energy of the marked atoms of a model.
 //
-// It works on its own copy of the atoms, in three parts: the system of terms built once
-// at Setup (energysystem.h: bond stretch, angle bend, torsion, van der Waals and
+// It works on its own copy of the atoms, in parts: the system of terms built once at
+// Setup (energysystem.h: bond stretch, angle bend, torsion, van der Waals and
 // charge-charge terms with the parameters of "ENERGY.FIG"), the evaluator that gives
 // their energy and gradient at any coordinates (evaluator.h), and two methods that move
-// the atoms. The search (search.h) is not gradient-based: it moves one degree of freedom
-// at a time, cycling over all bonds until the energy change of a cycle falls below the
-// convergence criterion. Where it stops so with an RMS gradient above
-// LbfgsGradientGoal, L-BFGS cycles take the run on to the minimum. Large models are
-// minimised by L-BFGS alone (see TMinimiserMethod): a quasi-Newton method over all
-// Cartesian coordinates with the analytic gradients of the same terms.
+// the system's atoms through that evaluator, cycle by cycle, under one cycle loop here
+// that reports every cycle and applies the stop rules. The search (search.h) is not
+// gradient-based: it moves one degree of freedom at a time, cycling over all bonds until
+// the energy change of a cycle falls below the convergence criterion. Where it stops so
+// with an RMS gradient above LbfgsGradientGoal, L-BFGS cycles take the run on to the
+// minimum. Large models are minimised by L-BFGS alone (see TMinimiserMethod): a
+// quasi-Newton method over all Cartesian coordinates with the analytic gradients of the
+// same terms (lbfgscycles.h).
 //
 // Both methods minimise one energy function. A model of at most AllPairsUpTo van der
 // Waals pairs counts every pair. A larger one counts pairs up to an 8 angstrom cut-off
@@ -36,6 +38,7 @@
 
 #include "energy/energysystem.h"
 #include "energy/evaluator.h"
+#include "energy/lbfgscycles.h"
 #include "energy/minimisesettings.h"
 #include "energy/search.h"
 
@@ -45,11 +48,6 @@ class THost;
 
 // L-BFGS: automatic takes it from this many atoms on.
 constexpr int LbfgsFromAtoms = 300;
-// L-BFGS ends when the root-mean-square gradient is at most this (kcal/mol/angstrom).
-constexpr double LbfgsGradientGoal = 0.1;
-// L-BFGS steps per reported cycle; a cycle also ends after LbfgsCycleMilliseconds.
-constexpr int LbfgsStepsPerCycle = 10;
-constexpr int LbfgsCycleMilliseconds = 50;
 // L-BFGS also ends when a cycle gains less than the convergence criterion times this.
 constexpr double LbfgsCriterionFactor = 0.01;
 
