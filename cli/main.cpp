@@ -46,9 +46,10 @@ const char* const Usage =
     "                 PDBx/mmCIF .cif or .mmcif, any of the last three gzipped);\n"
     "                 an SD file's molecules are listed, and N chooses the one described\n"
     "  convert IN OUT [--record N] [--bonds | --no-bonds]\n"
-    "                 read a .mol, MDL (molecule N of an SD file), PDB or mmCIF file\n"
-    "                 and write it as a .mol file; a PDB or mmCIF file gets bonds from\n"
-    "                 its coordinates unless --no-bonds\n"
+    "                 read a .mol, MDL (molecule N of an SD file), XYZ, PDB or mmCIF\n"
+    "                 file and write it in the format OUT's extension names: .mol, .sdf\n"
+    "                 or .sd, .xyz, each also gzipped (.gz); a PDB, mmCIF or XYZ file\n"
+    "                 gets bonds from its coordinates unless --no-bonds\n"
     "  connect IN OUT [--record N]\n"
     "                 bond every pair of atoms at a bonding distance (Connectivity) and\n"
     "                 write the model as a .mol file; the first ten pairs of atoms too\n"
@@ -191,6 +192,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   if (!ParseFileArguments(command, args, a, error, what == TFileCommand::Convert)) return UsageError(error);
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
+  if (!ModelOutputIsKnown(a.Files[1], error)) return UsageError(error);
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
@@ -212,7 +214,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   }
   if (what == TFileCommand::Charges && !TypeAndCharge(model, forceField, host)) return ExitFileError;
   const std::string& out = a.Files[1];
-  if (!SaveMolecule(model, out, host)) {
+  if (!SaveModelAs(model, out, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
     return ExitFileError;
   }

@@ -74,7 +74,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   }
   o.Input = files[0];
   o.Output = files[1];
-  return OutputsAreNew({o.Input}, {o.Output, o.Log}, error);
+  return OutputsAreNew({o.Input}, {o.Output, o.Log}, error) && ModelOutputIsKnown(o.Output, error);
 }
 
 const char* EndText(TMinimiserEnd end) {
@@ -225,7 +225,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   PrintUnknowns(m, fig);
 
   WriteMinimisedAtoms(model, m);
-  if (!SaveMolecule(model, o.Output, host)) {
+  if (!SaveModelAs(model, o.Output, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
     return ExitFileError;
   }

@@ -7,6 +7,8 @@
 
 #include <fmt/core.h>
 
+#include "files/modelformat.h"
+
 namespace {
 
 // What a name stands for: the existing file it leads to (device and inode, so that a
@@ -41,4 +43,10 @@ bool OutputsAreNew(const std::vector<std::string>& inputs, const std::vector<std
     }
   }
   return true;
+}
+
+bool ModelOutputIsKnown(const std::string& name, std::string& error) {
+  if (ModelFormatOf(name) != TModelFormat::Unknown) return true;
+  error = UnknownFormatText(name);
+  return false;
 }

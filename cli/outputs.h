@@ -10,3 +10,7 @@
 // names (an output not asked for) are skipped.
 bool OutputsAreNew(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                    std::string& error);
+
+// False, with the reason in error, when a model is to be written under a name whose
+// extension names no format Vexa writes (modelformat.h): refused before anything is read.
+bool ModelOutputIsKnown(const std::string& name, std::string& error);

@@ -4,11 +4,12 @@
 
 #include "base/homedir.h"
 #include "consolehost.h"
-#include "edit/openmodel.h"
+#include "document/openfile.h"
 #include "edit/peptide.h"
 #include "energy/typing.h"
 #include "model/molecule.h"
 #include "options.h"
+#include "outputs.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int BuildPeptideCommand(const std::vector<std::string>& args, const TFigData& fi
   std::vector<std::string> operands;
   if (!reader.Read(args, operands, error)) return Usage(error);
   if (operands.size() != 1 || output.empty()) return Usage("build-peptide takes SEQUENCE and -o OUT");
+  if (!ModelOutputIsKnown(output, error)) return Usage(error);
   TPeptideSegment segment{phi, psi, {}};
   char bad = 0;
   if (!SequenceCodes(operands[0], segment.Codes, bad))
@@ -63,7 +65,7 @@ int BuildPeptideCommand(const std::vector<std::string>& args, const TFigData& fi
   TMolecule model(fig);
   if (!BuildPeptide(model, {segment}, HomeFile(""), host)) return ExitFileError;
   AssignAtomTypes(model);
-  if (!SaveMolecule(model, output, host)) {
+  if (!SaveModelAs(model, output, host)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
     return ExitFileError;
   }

@@ -74,7 +74,7 @@ void ReportLeftOut(const TRigidSearch& search, const char* fate) {
 }
 
 bool Save(const TMolecule& model, const std::string& output, TConsoleHost& host) {
-  if (SaveMolecule(model, output, host)) return true;
+  if (SaveModelAs(model, output, host)) return true;
   fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
   return false;
 }
@@ -115,6 +115,7 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, 
   if (files.size() != 2 || pairs.empty()) return Usage("superpose takes IN, OUT and --pairs A:B,...");
   job.Input = files[0], job.Output = files[1];
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
+  if (!ModelOutputIsKnown(job.Output, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
   if (!Load(job, model, forceField, host)) return ExitFileError;
@@ -155,6 +156,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
   if (files.size() != 2) return Usage("dock takes IN and OUT");
   job.Input = files[0], job.Output = files[1];
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
+  if (!ModelOutputIsKnown(job.Output, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
   const TForceField* table = nullptr;

@@ -1,10 +1,13 @@
 #include "document/openfile.h"
 
+#include <algorithm>
 #include <array>
 
 #include "base/host.h"
 #include "edit/connectivity.h"
 #include "energy/residuetypes.h"
+#include "energy/typing.h"
+#include "files/modelformat.h"
 #include "files/molfile.h"
 #include "files/pdbimport.h"
 #include "model/molecule.h"
@@ -35,14 +38,38 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
       FindBonds(model, true, quiet, before + 1, 0);
     }
   } else {
+    const int before = model.AtomCount;
     error = options.Place ? LoadMolecule(model, file, host, &details)
                           : LoadMoleculeAtoms(model, file, host, &details);
+    if (error == 0 && details.ImportedXyz && options.FindBonds) {
+      TSilentHost quiet;
+      FindBonds(model, true, quiet, before + 1, 0);
+    }
   }
   if (outcome) {
     outcome->IOError = error;
-    outcome->ForeignFormat = (pdb && converted.empty()) || details.ImportedMdl;
+    outcome->ForeignFormat = (pdb && converted.empty()) || details.ImportedMdl || details.ImportedXyz;
     outcome->RecordCount = details.RecordCount;
     outcome->ConvertedFile = converted;
   }
   return error ? orReadError : orOpened;
+}
+
+bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden) {
+  const bool untyped = std::any_of(model.Atoms.begin() + 1, model.Atoms.begin() + model.AtomCount + 1,
+                                   [](const TAtomRec& a) { return a.AtomType == 0; });
+  if (ModelFormatOf(file) != TModelFormat::Sd || !untyped) return SaveMolecule(model, file, host, withHidden);
+  TMolecule typed(model.Fig());
+  typed.SetAtomCapacity(model.AtomCount);
+  typed.SetBondCapacity(model.BondCount);
+  std::copy(model.Atoms.begin(), model.Atoms.begin() + model.AtomCount + 1, typed.Atoms.begin());
+  std::copy(model.Bonds.begin(), model.Bonds.begin() + model.BondCount + 1, typed.Bonds.begin());
+  typed.AtomCount = model.AtomCount;
+  typed.BondCount = model.BondCount;
+  AssignAtomTypes(typed);
+  // Types the model has are kept: a protein's come from its residues, which know better
+  // than the bonds of a structure without hydrogens.
+  for (int i = 1; i <= model.AtomCount; ++i)
+    if (model.Atoms[i].AtomType != 0) typed.Atoms[i].AtomType = model.Atoms[i].AtomType;
+  return SaveMolecule(typed, file, host, withHidden);
 }

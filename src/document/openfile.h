@@ -1,7 +1,8 @@
 #pragma once
-// Opening a model file as the program does: a model file or an MDL file read (one
-// molecule of an SD file), a PDB or mmCIF entry imported with its residues' atom types and
-// bonds found from its coordinates.
+// Opening and saving a model file as the program does: a model file or an MDL file read
+// (one molecule of an SD file), a PDB or mmCIF entry imported with its residues' atom
+// types and bonds found from its coordinates, an XYZ file with bonds found; saved in the
+// format the name asks for.
 
 #include <string>
 
@@ -42,3 +43,9 @@ struct TOpenOutcome {
 // file's RecordCount reads nothing.
 TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host,
                           const TOpenOptions& options = {}, TOpenOutcome* outcome = nullptr);
+
+// Saves model in the format file's name asks for (files/modelformat.h), leaving out hidden
+// atoms unless withHidden is set. An SD file states bond orders, which follow from the
+// atom types: untyped atoms (read from an MDL file, say) are typed in a copy. On failure says why and returns
+// false.
+bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden = false);

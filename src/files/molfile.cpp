@@ -16,6 +16,8 @@
 #include "base/safewrite.h"
 #include "base/textbuilder.h"
 #include "base/textreader.h"
+#include "files/modelformat.h"
+#include "files/xyzfile.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 
@@ -541,7 +543,13 @@ std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask) {
 }
 
 bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host) {
-  return !ReportFileError(host, WriteFileSafely(name, FormatMolText(atoms, excludeMask)), name, faWrite);
+  const TModelFormat format = ModelFormatOf(name);
+  if (format == TModelFormat::Unknown) {
+    host.ShowMessage("VEXA Message", UnknownFormatText(name), TMsgIcon::Error);
+    return false;
+  }
+  return !ReportFileError(host, WriteFileSafely(name, ModelFileContent(atoms, name, format, excludeMask)),
+                          name, faWrite);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -645,6 +653,10 @@ int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDeta
   TTextReader r;
   // A file that cannot be opened at all is reported as it is, not imported as MDL.
   if (int error = r.Open(name)) return error;
+  if (ModelFormatOf(name) == TModelFormat::Xyz) {
+    if (details) details->ImportedXyz = true;
+    return ReadXyz(atoms, r);
+  }
   return LoadFromReader(atoms, r, host, details);
 }
 

@@ -18,17 +18,20 @@ struct TLoadDetails {
                              // file's records, nothing is read)
   bool ImportedMdl = false;  // out: the file was an MDL molfile, not Vexa's own format
   int RecordCount = 1;       // out: the molecules an MDL file holds
+  bool ImportedXyz = false;  // out: the file was XYZ (".xyz"), which holds no bonds
 };
 
 // The loaders append to atoms and return the I/O error left pending (0 on success). A
-// file that is not in Vexa's own format is imported as an MDL molfile, with a warning
+// name ending in ".xyz" is read as XYZ (xyzfile.h); any other file that is not in Vexa's
+// own format is imported as an MDL molfile, with a warning
 // through host that names the record read when the file holds several.
 int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDetails* details = nullptr);
 int LoadModelText(TAtoms& atoms, std::string text, THost& host);
 int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host);
-// Writes the atoms and bonds sharing no bit with excludeMask; the old file is replaced
-// only once the new one is complete. On failure says why, naming the file, and returns
-// false.
+// Writes the atoms and bonds sharing no bit with excludeMask in the format the name asks
+// for (modelformat.h); the old file is replaced only once the new one is complete. On
+// failure (an unknown format included: then nothing is written) says why, naming the
+// file, and returns false.
 bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host);
 // The text SaveModelFile writes.
 std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask);

@@ -30,8 +30,9 @@
 static void RegisterIcons() { Q_INIT_RESOURCE(icons); }
 
 const char* const ModelOpenFilter =
-    "All supported files (*.mol *.sdf *.sd *.frg *.ami *.pdb *.pdb.gz *.cif *.cif.gz *.mmcif *.mmcif.gz);;"
-    "Molecules (*.mol);;MDL molfiles and SD files (*.mol *.sdf *.sd);;Fragments (*.frg);;"
+    "All supported files (*.mol *.sdf *.sd *.xyz *.frg *.ami *.pdb *.pdb.gz *.cif *.cif.gz *.mmcif "
+    "*.mmcif.gz);;"
+    "Molecules (*.mol);;MDL molfiles and SD files (*.mol *.sdf *.sd);;XYZ files (*.xyz);;Fragments (*.frg);;"
     "Amino acids (*.ami);;Brookhaven files (*.pdb *.pdb.gz);;"
     "PDBx/mmCIF files (*.cif *.cif.gz *.mmcif *.mmcif.gz);;All files (*)";
 

@@ -31,7 +31,9 @@
 
 namespace {
 
-const char* const SaveFilter = "Molecules (*.mol);;Fragments (*.frg);;Amino acids (*.ami);;All files (*)";
+const char* const SaveFilter =
+    "Molecules (*.mol);;SD files for other programs (*.sdf *.sd);;XYZ files (*.xyz);;Fragments (*.frg);;"
+    "Amino acids (*.ami);;All files (*)";
 
 QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, bool save) {
   QFileDialog dialog(parent, caption, QString(), filter);
@@ -105,7 +107,7 @@ bool TVEXAScreen::SaveTo(const QString& name) {
     if (answer == TAnswer::Cancel) return false;
     withHidden = answer == TAnswer::Yes;
   }
-  return SaveMolecule(Model, name.toStdString(), *Host, withHidden);
+  return SaveModelAs(Model, name.toStdString(), *Host, withHidden);
 }
 
 bool TVEXAScreen::Save() {

@@ -36,6 +36,17 @@ out=$(mktemp -d)
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.mol"
 cmp -s "$examples/caffeine.mol" "$out/c.mol" || { echo "FAIL: convert changed a .mol file"; fail=1; }
 expect 1 "cannot write /nonexistent-vexa/c.mol" -- convert "$examples/caffeine.mol" /nonexistent-vexa/c.mol
+# Other programs' formats by the output's extension; an extension that names none writes nothing.
+expect 2 "Vexa cannot write $out/c.foo: unknown format" -- convert "$examples/caffeine.mol" "$out/c.foo"
+[[ -e "$out/c.foo" ]] && { echo "FAIL: an unknown format was written"; fail=1; }
+expect 2 "unknown format" -- build-peptide GA -o "$out/p.foo"
+expect 2 "unknown format" -- minimise "$examples/caffeine.mol" "$out/m.foo"
+expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.sdf"
+[[ $(tail -n 1 "$out/c.sdf") == '$$$$' ]] || { echo "FAIL: c.sdf is not an SD record"; fail=1; }
+expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.xyz.gz"
+[[ $(gzip -dc "$out/c.xyz.gz" | head -n 1) == 24 ]] || { echo "FAIL: c.xyz.gz is not gzipped XYZ"; fail=1; }
+gzip -dc "$out/c.xyz.gz" >"$out/c.xyz"
+expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$out/c.xyz" "$out/back.mol"
 printf 'ATOM      1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00           C\n' >"$out/one.pdb"
 expect 0 "Atoms:   1" -- info "$out/one.pdb"
 expect 0 "Wrote 1 atoms" -- convert "$out/one.pdb" "$out/one.mol"

@@ -1,0 +1,73 @@
+#include "files/modelformat.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <fmt/core.h>
+
+#include "files/molfile.h"
+#include "files/sdfile.h"
+#include "files/xyzfile.h"
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+  return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+// The name without folder, in lower case, with any ".gz" taken off.
+std::string PlainName(std::string_view fileName) {
+  std::string name = Lower(std::filesystem::path(fileName).filename().string());
+  if (EndsWith(name, ".gz")) name.resize(name.size() - 3);
+  return name;
+}
+
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+TModelFormat ModelFormatOf(std::string_view fileName) {
+  const std::string name = PlainName(fileName);
+  const std::string extension = std::filesystem::path(name).extension().string();
+  if (extension.empty() || extension == ".mol" || extension == ".frg" || extension == ".ami")
+    return TModelFormat::Vexa;
+  if (extension == ".sdf" || extension == ".sd") return TModelFormat::Sd;
+  if (extension == ".xyz") return TModelFormat::Xyz;
+  return TModelFormat::Unknown;
+}
+
+std::string UnknownFormatText(const std::string& fileName) {
+  return fmt::format("Vexa cannot write {}: unknown format (use .mol, .sdf or .xyz)", fileName);
+}
+
+std::string ModelFileContent(const TAtoms& atoms, const std::string& fileName, TModelFormat format,
+                             std::uint8_t excludeMask) {
+  std::string title = std::filesystem::path(fileName).filename().string();
+  if (EndsWith(Lower(title), ".gz")) title.resize(title.size() - 3);
+  title = std::filesystem::path(title).stem().string();
+  std::string text = format == TModelFormat::Sd    ? FormatSdText(atoms, excludeMask, title)
+                     : format == TModelFormat::Xyz ? FormatXyzText(atoms, excludeMask, title)
+                                                   : FormatMolText(atoms, excludeMask);
+  return EndsWith(Lower(fileName), ".gz") ? Gzip(text) : text;
+}

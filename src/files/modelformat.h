@@ -1,0 +1,24 @@
+#pragma once
+// The formats a model is saved in, chosen by the file name's extension: Vexa's own .mol
+// (also .frg and .ami, and a name without extension), MDL SD (.sdf, .sd) and XYZ (.xyz).
+// A further ".gz" compresses any of them. Other extensions are refused before anything is
+// written, so that no file carries a format its name does not say.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TAtoms;
+
+enum class TModelFormat { Unknown, Vexa, Sd, Xyz };
+
+TModelFormat ModelFormatOf(std::string_view fileName);
+
+// "Vexa cannot write FILE: unknown format (use ...)".
+std::string UnknownFormatText(const std::string& fileName);
+
+// The file's content: the atoms and bonds sharing no bit with excludeMask in the format
+// its name asks for (not Unknown), compressed when it ends in ".gz". Formats with a title
+// take the name without folder and extensions.
+std::string ModelFileContent(const TAtoms& atoms, const std::string& fileName, TModelFormat format,
+                             std::uint8_t excludeMask);
