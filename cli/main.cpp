@@ -29,6 +29,7 @@
 #include "peptide.h"
 #include "render.h"
 #include "rigid.h"
+#include "smiles.h"
 #include "surface.h"
 
 namespace {
@@ -83,8 +84,11 @@ const char* const Usage =
     "  build-peptide SEQUENCE -o OUT [--structure alpha|3-10|antiparallel|parallel|pi|PHI,PSI]\n"
     "                 build the peptide of a one-letter SEQUENCE (e.g. ACDEFGHIKLMNPQRSTVWY)\n"
     "                 from the residue templates with the structure's backbone angles\n"
-    "                 (alpha helix by default; PHI,PSI in degrees) and write it as a\n"
-    "                 .mol file\n"
+    "                 (alpha helix by default; PHI,PSI in degrees) and write it\n"
+    "  build-smiles SMILES -o OUT\n"
+    "                 build the molecule of a SMILES string with its hydrogens, 3-D\n"
+    "                 coordinates (RDKit), Vexa's atom types and charges, minimised with\n"
+    "                 Vexa's force field, and write it\n"
     "  surface FILE [--samples N] [--seed S] [--probe R] [--spheres PDB] [--timing]\n"
     "                 [--record N]\n"
     "                 estimate the surface area and the van der Waals volume of the\n"
@@ -249,11 +253,13 @@ int main(int argc, char** argv) {
   if (command == "fill-valencies") return ConvertFile(command, TFileCommand::FillValencies, rest, forceField);
   if (command == "charges") return ConvertFile(command, TFileCommand::Charges, rest, forceField);
   if (command == "render" || command == "minimise" || command == "minimize" || command == "build-peptide" ||
-      command == "surface" || command == "superpose" || command == "dock" || command == "energy") {
+      command == "build-smiles" || command == "surface" || command == "superpose" || command == "dock" ||
+      command == "energy") {
     TFigData fig;
     if (!LoadDataTables(fig)) return ExitFileError;
     if (command == "render") return RenderCommand(rest, fig);
     if (command == "build-peptide") return BuildPeptideCommand(rest, fig);
+    if (command == "build-smiles") return BuildSmilesCommand(rest, fig, forceField);
     if (command == "surface") return SurfaceCommand(rest, fig);
     if (command == "superpose") return SuperposeCommand(rest, fig, forceField);
     if (command == "dock") return DockCommand(rest, fig, forceField);

@@ -89,6 +89,8 @@ const TFrameEntry FrameTable[] = {
      [](TVEXAFront& f) { f.NewPeptide(); }, false},
     {"peptide-from-sequence", "Peptide from sequence", "peptide-builder", bNone, "&File/&New",
      "Peptide from &sequence...", tmNone, [](TVEXAFront& f) { f.NewPeptideFromSequence(); }, false},
+    {"molecule-from-smiles", "Molecule from SMILES", "new-file", bNone, "&File/&New",
+     "Molecule from S&MILES...", tmNone, [](TVEXAFront& f) { f.NewMoleculeFromSmiles(); }, false},
     {"open-file", "Open file", "open-file", bMain, "&File", "&Open...", tmNone,
      [](TVEXAFront& f) { f.AskOpen(); }, false},
     {"save-file", "Save file", "save-file", bMain, nullptr, nullptr, tmNone,

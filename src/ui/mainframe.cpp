@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,11 +17,15 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <fmt/core.h>
+
 #include "base/homedir.h"
 #include "base/host.h"
 #include "document/openfile.h"
+#include "document/smilesmodel.h"
 #include "document/tools.h"
 #include "edit/peptide.h"
+#include "energy/forcefield.h"
 #include "files/settingsstore.h"
 #include "ui/helpwnd.h"
 #include "ui/modelwindow.h"
@@ -179,6 +184,38 @@ TVEXAScreen* TVEXAFront::NewPeptideFromSequence() {
   }
   if (segment.Codes.empty()) return nullptr;
   return OpenPeptideWindow({segment});
+}
+
+TVEXAScreen* TVEXAFront::NewMoleculeFromSmiles() {
+  bool ok = false;
+  const QString smiles =
+      QInputDialog::getText(this, "Molecule from SMILES", "SMILES:", QLineEdit::Normal, LastSmiles, &ok)
+          .trimmed();
+  if (!ok || smiles.isEmpty()) return nullptr;
+  LastSmiles = smiles;
+  TMolecule built(Shared.Fig);
+  TForceFieldFile forceField(HomeFile("ENERGY.FIG"));
+  std::string why;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = BuildSmilesModel(built, smiles.toStdString(), forceField,
+                                       MinimiserSettingsFrom(Shared.Preferences), *Host, why);
+    QApplication::restoreOverrideCursor();
+    if (!done) {
+      Host->ShowMessage("VEXA Message",
+                        fmt::format("Vexa cannot build the SMILES \"{}\": {}.", smiles.toStdString(), why),
+                        TMsgIcon::Warning);
+      return nullptr;
+    }
+  }
+  TVEXAScreen* w = NewModelWindow(smiles);
+  TModel& m = w->Model;
+  built.SetFlags(afMark);
+  built.CopyFlaggedTo(m, afMark);
+  m.ClearFlags(afMark);
+  m.FitToWindow(0);
+  w->Changed(chModel);
+  return w;
 }
 
 TVEXAScreen* TVEXAFront::NewPeptide() {

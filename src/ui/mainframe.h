@@ -86,6 +86,9 @@ class TVEXAFront : public QMainWindow {
   // AskPeptide, the dialog unless a test replaces it) and builds the peptide in a new
   // window "New Peptide"; the window, or null when nothing was built.
   TVEXAScreen* NewPeptideFromSequence();
+  // Asks for a SMILES string and opens its molecule, typed, charged and minimised, in a new
+  // window; none when the user cancels or the SMILES cannot be built (after a message).
+  TVEXAScreen* NewMoleculeFromSmiles();
   std::function<bool(QWidget* parent, TPeptideRequest& request)> AskPeptide = AskPeptideSequence;
   // Tools > Residue > Replace: the residue of the active window's first selected atom, by
   // the residue chosen through AskResidue ("Select residue type" unless a test replaces it).
@@ -133,6 +136,7 @@ class TVEXAFront : public QMainWindow {
 
   TSettingsStore& Settings;
   TPeptideRequest LastPeptide;                // the last answer, offered again
+  QString LastSmiles;                         // likewise
   TPeptideBuilder* PeptideBuilder = nullptr;  // made when first asked for; keeps its chain
   TPdbConvertDialog* PdbDialog = nullptr;     // made when first asked for, then reused
   THost* Host;

@@ -55,6 +55,8 @@ const TMenuEntry MenuTable[] = {
      [](TVEXAScreen& w) { emit w.FrameCommandRequested("new-peptide"); }, nullptr, nullptr},
     {"file.new.peptide-from-sequence", "&File/&New", "Peptide from &sequence...", nullptr,
      [](TVEXAScreen& w) { emit w.FrameCommandRequested("peptide-from-sequence"); }, nullptr, nullptr},
+    {"file.new.molecule-from-smiles", "&File/&New", "Molecule from S&MILES...", nullptr,
+     [](TVEXAScreen& w) { emit w.FrameCommandRequested("molecule-from-smiles"); }, nullptr, nullptr},
     {"file.open", "&File", "&Open...", "Ctrl+O", [](TVEXAScreen& w) { emit w.OpenRequested(); }, nullptr,
      nullptr},
     {nullptr, "&File/&Reopen", nullptr, nullptr, nullptr, nullptr, nullptr},

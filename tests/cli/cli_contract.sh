@@ -47,6 +47,10 @@ expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out
 [[ $(gzip -dc "$out/c.xyz.gz" | head -n 1) == 24 ]] || { echo "FAIL: c.xyz.gz is not gzipped XYZ"; fail=1; }
 gzip -dc "$out/c.xyz.gz" >"$out/c.xyz"
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$out/c.xyz" "$out/back.mol"
+expect 0 "Wrote 13 atoms and 12 bonds" -- build-smiles "C[C@H](N)C(=O)O" -o "$out/ala.sdf"
+expect 1 "cannot build the SMILES 'C1CC': .*unclosed ring" -- build-smiles C1CC -o "$out/bad.sdf"
+[[ -e "$out/bad.sdf" ]] && { echo "FAIL: a SMILES that failed was written"; fail=1; }
+expect 2 "build-smiles takes SMILES and -o OUT" -- build-smiles CCO
 printf 'ATOM      1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00           C\n' >"$out/one.pdb"
 expect 0 "Atoms:   1" -- info "$out/one.pdb"
 expect 0 "Wrote 1 atoms" -- convert "$out/one.pdb" "$out/one.mol"
