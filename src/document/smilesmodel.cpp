@@ -1,5 +1,6 @@
 #include "document/smilesmodel.h"
 
+#include "base/host.h"
 #include "energy/charges.h"
 #include "energy/forcefield.h"
 #include "energy/minimisedatoms.h"
@@ -13,7 +14,8 @@ bool BuildSmilesModel(TMolecule& model, const std::string& smiles, TForceFieldFi
   if (!AppendSmilesMolecule(model, smiles, why)) return false;
   AssignAtomTypes(model);
   model.SetFlags(afMark);  // charge every atom (which clears the marks)
-  if (!CalculateCharges(model, forceField, host)) {
+  TSilentHost quiet;       // a step of the building: its report would only interrupt
+  if (!CalculateCharges(model, forceField, quiet)) {
     why = "the force field " + forceField.FileName + " could not be read";
     return false;
   }

@@ -100,6 +100,89 @@ int ElementType(const TAtoms& a, const TCensus& c, int i) {
   }
 }
 
+// Molecules that arrive without their hydrogens (SD files from databases, ligands) leave
+// the neighbour count short, and the rules above would take a carbon with two neighbours
+// for sp. Where a molecule without hydrogens states its bond orders (any forced order in
+// it: MDL files and SMILES state every one), an atom whose orders do not fill its valence
+// is typed from them instead: a triple bond
+// or two double bonds make it sp, one double bond sp2, none sp3; a whole-number charge
+// (as MDL files give them) makes nitrogen N+ and oxygen or sulphur an anion.
+struct TStatedOrders {
+  std::vector<int> Valence;  // the sum of the orders, automatic bonds counted single
+  std::vector<int> Pi;       // the orders beyond single of the forced double and triple bonds
+  std::vector<int> Triples;
+  std::vector<char> Stated;  // the atom's molecule has a bond of forced order and no hydrogen
+};
+
+TStatedOrders StatedOrders(const TAtoms& a) {
+  const auto n = static_cast<std::size_t>(a.AtomCount) + 1;
+  TStatedOrders s{std::vector<int>(n, 0), std::vector<int>(n, 0), std::vector<int>(n, 0),
+                  std::vector<char>(n, 0)};
+  // Molecules as sets: each atom points towards its molecule's representative.
+  std::vector<int> parent(n);
+  for (std::size_t i = 0; i < n; ++i) parent[i] = static_cast<int>(i);
+  auto root = [&parent](int i) {
+    while (parent[static_cast<std::size_t>(i)] != i)
+      i = parent[static_cast<std::size_t>(i)] =
+          parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
+    return i;
+  };
+  std::vector<char> stated(n, 0);
+  for (int b = 1; b <= a.BondCount; ++b) {
+    const TBondRec& bond = a.Bonds[b];
+    if (!Live(bond)) continue;
+    const int order = bond.Order > 0 ? bond.Order : 1;
+    for (int atom : {bond.Atom1, bond.Atom2}) {
+      const auto i = static_cast<std::size_t>(atom);
+      s.Valence[i] += order;
+      s.Pi[i] += order - 1;
+      s.Triples[i] += order == 3;
+    }
+    const int r1 = root(bond.Atom1), r2 = root(bond.Atom2);
+    parent[static_cast<std::size_t>(r1)] = r2;
+    if (bond.Order > 0) stated[static_cast<std::size_t>(r2)] = 1;
+  }
+  // A molecule with a hydrogen has arrived with them: its neighbour counts hold.
+  std::vector<char> hydrogens(n, 0);
+  for (int i = 1; i <= a.AtomCount; ++i) {
+    const auto r = static_cast<std::size_t>(root(i));
+    stated[r] |= stated[static_cast<std::size_t>(i)];
+    hydrogens[r] |= a.Atoms[i].Element == H;
+  }
+  for (int i = 1; i <= a.AtomCount; ++i) {
+    const auto r = static_cast<std::size_t>(root(i));
+    s.Stated[static_cast<std::size_t>(i)] = stated[r] && !hydrogens[r];
+  }
+  return s;
+}
+
+// The type of atom i from its stated orders, or 0 where its orders fill its valence (or
+// its molecule states none): then the neighbour rules hold.
+int TypeFromOrders(const TAtoms& a, const TStatedOrders& s, int i) {
+  const auto k = static_cast<std::size_t>(i);
+  if (!s.Stated[k]) return 0;
+  const double q = a.Atoms[i].Charge;
+  const int charge = q == static_cast<int>(q) ? static_cast<int>(q) : 0;
+  const int pi = s.Pi[k], valence = s.Valence[k];
+  switch (a.Atoms[i].Element) {
+    case C:
+      if (valence >= 4) return 0;
+      return s.Triples[k] > 0 || pi >= 2 ? 4 : pi == 1 ? 2 : 1;
+    case N:
+      if (valence >= 3 + (charge > 0)) return 0;
+      if (s.Triples[k] > 0) return 23;
+      if (charge > 0) return pi >= 1 ? 21 : 5;
+      return pi >= 1 ? 8 : 6;
+    case O:
+    case S:
+      if (valence >= 2 + (charge < 0 ? -1 : 0)) return 0;
+      if (charge < 0) return a.Atoms[i].Element == O ? CarboxylateOxygen : 13;
+      return a.Atoms[i].Element == O ? (pi >= 1 ? 11 : 10) : (pi >= 1 ? 13 : 12);
+    default:
+      return 0;
+  }
+}
+
 bool DoubleCapable(int t) { return t == 2 || t == 8 || t == 11 || t == 13; }
 
 // The marks of the chain walk back to types: pairs + +, - -, + +, ... from the chain end.
@@ -141,7 +224,11 @@ void AssignAtomTypes(TAtoms& a) {
   const int count = a.AtomCount;
   std::vector<int> type(static_cast<std::size_t>(count) + 1, 0);
   auto t = [&type](int i) -> int& { return type[static_cast<std::size_t>(i)]; };
-  for (int i = 1; i <= count; ++i) t(i) = ElementType(a, c, i);
+  const TStatedOrders stated = StatedOrders(a);
+  for (int i = 1; i <= count; ++i) {
+    const int fromOrders = TypeFromOrders(a, stated, i);
+    t(i) = fromOrders != 0 ? fromOrders : ElementType(a, c, i);
+  }
 
   // Aromatic carbons need two aromatic (or sp2 nitrogen) neighbours; the rest are sp2.
   for (bool changed = true; changed;) {

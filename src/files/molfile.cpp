@@ -458,7 +458,9 @@ void ReadMDLPass(TAtoms& atoms, TTextReader& r) {
     }
     // A bond naming an atom outside this molecule, or one atom twice, is dropped.
     if (a1 < 1 || a1 > na || a2 < 1 || a2 > na || a1 == a2) continue;
-    atoms.Bonds[++bonds] = TBondRec{s + a1, s + a2, 0, order > 2 ? 0 : SaneOrder(order)};
+    // Single, double and triple bonds keep their order; aromatic (4) and query types are
+    // left to the typing.
+    atoms.Bonds[++bonds] = TBondRec{s + a1, s + a2, 0, SaneOrder(order)};
   }
   ReadChargeLines(atoms, r, s, na);
   atoms.AtomCount = s + na;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,5 +131,35 @@ INSTANTIATE_TEST_SUITE_P(Shared, FillValenciesMolecules,
                                          "n_methylacetamide", "propanoate", "pyridine", "pyrrole", "styrene",
                                          "thiazole"),
                          [](const auto& info) { return std::string(info.param); });
+
+// Molecules that arrive without hydrogens, as SD files from databases bring them (made
+// with RDKit, every bond order stated): typed from their bond orders and charges, they get
+// the hydrogens their data item HYDROGENS lists for their heavy atoms.
+TEST(FillValenciesWithoutHydrogens, TypesComeFromTheStatedOrders) {
+  const std::string path = TestDataFile("mol/heavy-atoms.sdf");
+  const std::string text = ReadWholeFile(path);
+  int record = 0;
+  for (std::size_t at = text.find(">  <HYDROGENS>"); at != std::string::npos;
+       at = text.find(">  <HYDROGENS>", at + 1)) {
+    ++record;
+    const std::size_t line = text.find('\n', at) + 1;
+    std::vector<int> expected;
+    std::istringstream counts(text.substr(line, text.find('\n', line) - line));
+    for (int n = 0; counts >> n;) expected.push_back(n);
+
+    TMolecule m{ShippedFig()};
+    TSilentHost host;
+    TLoadDetails details;
+    details.Record = record;
+    ASSERT_EQ(LoadMoleculeAtoms(m, path, host, &details), 0);
+    ASSERT_EQ(m.AtomCount, static_cast<int>(expected.size())) << "record " << record;
+    AssignAtomTypes(m);
+    FillValencies(m, host);
+    const std::vector<int> after = HydrogenCounts(m);
+    EXPECT_EQ(std::vector<int>(after.begin() + 1, after.begin() + 1 + expected.size()), expected)
+        << "record " << record;
+  }
+  EXPECT_EQ(record, 10);
+}
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST_F(MolFile, MDLBondOrdersChargesAndHydrogenRequests) {
   EXPECT_EQ(store.Atoms[1].Flags, 2);  // hydrogen field 3: two to add
   EXPECT_EQ(store.Atoms[2].Flags, 0);
   EXPECT_EQ(store.Atoms[1].SeqNumber, 1);
-  EXPECT_EQ(store.Bonds[1].Order, 0);  // triple: automatic
+  EXPECT_EQ(store.Bonds[1].Order, 3);  // triple, kept: a molecule without hydrogens needs it
   EXPECT_EQ(store.Bonds[2].Order, 2);
 }
 
