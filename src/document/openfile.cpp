@@ -1,6 +1,5 @@
 #include "document/openfile.h"
 
-#include <algorithm>
 #include <array>
 
 #include "base/host.h"
@@ -56,14 +55,14 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
 }
 
 bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden) {
-  const bool untyped = std::any_of(model.Atoms.begin() + 1, model.Atoms.begin() + model.AtomCount + 1,
-                                   [](const TAtomRec& a) { return a.AtomType == 0; });
+  bool untyped = false;
+  for (int i = 1; i <= model.AtomCount; ++i) untyped = untyped || model.Atoms[i].AtomType == 0;
   if (ModelFormatOf(file) != TModelFormat::Sd || !untyped) return SaveMolecule(model, file, host, withHidden);
   TMolecule typed(model.Fig());
   typed.SetAtomCapacity(model.AtomCount);
   typed.SetBondCapacity(model.BondCount);
-  std::copy(model.Atoms.begin(), model.Atoms.begin() + model.AtomCount + 1, typed.Atoms.begin());
-  std::copy(model.Bonds.begin(), model.Bonds.begin() + model.BondCount + 1, typed.Bonds.begin());
+  for (int i = 1; i <= model.AtomCount; ++i) typed.Atoms[i] = model.Atoms[i];
+  for (int b = 1; b <= model.BondCount; ++b) typed.Bonds[b] = model.Bonds[b];
   typed.AtomCount = model.AtomCount;
   typed.BondCount = model.BondCount;
   AssignAtomTypes(typed);

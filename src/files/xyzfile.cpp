@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-
-#include <fmt/core.h>
 
 #include "base/ioerror.h"
+#include "base/textbuilder.h"
 #include "base/textreader.h"
 #include "files/molfile.h"
 #include "model/atoms.h"
@@ -15,18 +13,23 @@
 std::string FormatXyzText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title) {
   int n = 0;
   for (int i = 1; i <= atoms.AtomCount; ++i) n += (atoms.Atoms[i].Flags & excludeMask) == 0;
-  std::string out;
-  out.reserve(static_cast<std::size_t>(n) * 48 + 128);
-  auto o = std::back_inserter(out);
-  fmt::format_to(o, "{}\n{}\n", n, title.substr(0, title.find_first_of("\r\n")));
+  TTextBuilder out;
+  out.Reserve(static_cast<std::size_t>(n) * 42 + title.size() + 16);
+  out.Int(n, 0);
+  out.Char('\n');
+  out.Text(std::string_view(title).substr(0, title.find_first_of("\r\n")));
+  out.Char('\n');
   for (int i = 1; i <= atoms.AtomCount; ++i) {
     const TAtomRec& a = atoms.Atoms[i];
     if (a.Flags & excludeMask) continue;
-    const bool known = a.Element >= 1 && a.Element < MaxElement;
-    fmt::format_to(o, "{:<2} {:12.5f} {:12.5f} {:12.5f}\n",
-                   known ? atoms.Fig().ElementTable[a.Element].Symbol.View() : "X", a.X, a.Y, a.Z);
+    const std::string_view symbol =
+        a.Element >= 1 && a.Element < MaxElement ? atoms.Fig().ElementTable[a.Element].Symbol.View() : "X";
+    out.Text(symbol);
+    out.Blanks(3 - static_cast<int>(symbol.size()));
+    for (double v : {a.X, a.Y, a.Z}) out.Fixed(v, 5, 12, true);
+    out.Char('\n');
   }
-  return out;
+  return std::move(out.Str());
 }
 
 namespace {

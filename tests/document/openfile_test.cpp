@@ -87,4 +87,26 @@ TEST(OpenCif, ABrokenFileLeavesTheModelEmpty) {
   EXPECT_EQ(CountModelRecords(file), 1);
 }
 
+// An SD file states bond orders, which follow from the atom types: untyped atoms (from an
+// MDL file, say) are typed for the file, the model's own types kept; a model without bonds
+// saves too. The model itself is not changed.
+TEST(SaveModelAs, SdFilesTypeACopyOfTheUntypedAtoms) {
+  const std::string folder = MakeTempFolder();
+  TScriptedHost host;
+  // H-C#C-H with no types: the triple bond comes from the typing.
+  TMolecule ethyne{ShippedFig()};
+  const double x[4] = {-1.66, -0.6, 0.6, 1.66};
+  for (int k = 0; k < 4; ++k) AddTestAtom(ethyne, x[k], 0, 0, k == 0 || k == 3 ? 1 : 6);
+  for (int k = 1; k <= 3; ++k) ethyne.AppendBond(k, k + 1, 0);
+  ASSERT_TRUE(SaveModelAs(ethyne, folder + "ethyne.sdf", host));
+  EXPECT_NE(ReadWholeFile(folder + "ethyne.sdf").find("\n  2  3  3  0\n"), std::string::npos);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(ethyne.Atoms[i].AtomType, 0) << i;
+
+  TMolecule ion{ShippedFig()};
+  AddTestAtom(ion, 0, 0, 0, 11);
+  ASSERT_TRUE(SaveModelAs(ion, folder + "ion.sdf", host));
+  EXPECT_NE(ReadWholeFile(folder + "ion.sdf").find("  1  0  0"), std::string::npos);
+  EXPECT_TRUE(host.Messages.empty());
+}
+
 }  // namespace
