@@ -568,14 +568,41 @@ std::string MdlWarning(const TLoadDetails& d) {
 }
 
 // Reads record d.Record of an MDL file; a record beyond the file's reads nothing.
+// The data items after "M  END", up to the record's "$$$$": a header line "> ... <NAME>"
+// and the value's lines up to a blank line.
+std::vector<std::pair<std::string, std::string>> ReadDataItems(TTextReader& r) {
+  std::vector<std::pair<std::string, std::string>> items;
+  while (!r.Eof()) {
+    const std::string_view line = r.ReadLine();
+    if (line.substr(0, 4) == "$$$$") break;
+    const std::size_t open = line.find('<'), close = line.find('>', open + 1);
+    if (line.empty() || line[0] != '>' || open == std::string_view::npos || close == std::string_view::npos)
+      continue;
+    std::string value;
+    while (!r.Eof()) {
+      const std::string_view v = r.ReadLine();
+      if (Trim(v).empty() || v.substr(0, 4) == "$$$$") break;
+      value += (value.empty() ? "" : "\n") + std::string(v);
+    }
+    items.emplace_back(line.substr(open + 1, close - open - 1), value);
+  }
+  return items;
+}
+
 int ReadMdlRecord(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails& d) {
   d.ImportedMdl = true;
   const std::vector<TMdlRecord> records = MdlRecords(r.Text());
   d.RecordCount = static_cast<int>(records.size());
   if (d.Record < 1 || d.Record > d.RecordCount) return ioOK;
-  r.Seek(records[static_cast<std::size_t>(d.Record - 1)].Offset);
+  const TMdlRecord& record = records[static_cast<std::size_t>(d.Record - 1)];
+  r.Seek(record.Offset);
+  const bool first = atoms.AtomCount == 0;  // a molecule added to others keeps their title
   ReadMDLPass(atoms, r);
   const int error = r.IOResult();
+  if (!error && first) {
+    atoms.Title = record.Title;
+    atoms.DataItems = ReadDataItems(r);
+  }
   // A file that is neither format gets the error alone, not the warning before it.
   if (!error) host.ShowMessage("Warning", MdlWarning(d), TMsgIcon::Warning);
   return error;

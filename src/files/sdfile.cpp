@@ -13,6 +13,8 @@
 
 namespace {
 
+const char* const PartialChargesItem = "PARTIAL_CHARGES";
+
 // What one record holds: the atoms written (file numbers from 1), their bonds and orders,
 // charges.
 struct TRecord {
@@ -114,17 +116,25 @@ std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const st
   const TRecord r = RecordOf(atoms, excludeMask);
   std::string out;
   out.reserve(r.Atoms.size() * 70 + r.Bonds.size() * 14 + 256);
-  // The title is one line of at most 80 characters.
-  std::string line = title.substr(0, std::min(title.find_first_of("\r\n"), std::size_t(80)));
+  // The title is one line of at most 80 characters: the record's own where the atoms
+  // came from one.
+  const std::string& name = atoms.Title.empty() ? title : atoms.Title;
+  std::string line = name.substr(0, std::min(name.find_first_of("\r\n"), std::size_t(80)));
   out += line + '\n' + ProgramLine() + "\n\n";
   if (static_cast<int>(r.Atoms.size()) > MaxV2000Count || static_cast<int>(r.Bonds.size()) > MaxV2000Count)
     WriteV3000(out, atoms, r);
   else
     WriteV2000(out, atoms, r);
   out += "M  END\n";
+  for (const auto& [item, value] : atoms.DataItems) {
+    if (item == PartialChargesItem) continue;  // written afresh below
+    out += ">  <" + item + ">\n";
+    if (!value.empty()) out += value + '\n';
+    out += '\n';
+  }
   if (r.Partial) {
     auto o = std::back_inserter(out);
-    fmt::format_to(o, ">  <PARTIAL_CHARGES>\n{}\n", r.Atoms.size());
+    fmt::format_to(o, ">  <{}>\n{}\n", PartialChargesItem, r.Atoms.size());
     for (int i : r.Atoms)
       fmt::format_to(o, "{} {:.4f}\n", r.FileNumber[static_cast<std::size_t>(i)], atoms.Atoms[i].Charge);
     out += '\n';

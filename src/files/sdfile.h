@@ -10,8 +10,9 @@
 
 class TAtoms;
 
-// The record of the atoms and bonds sharing no bit with excludeMask, titled title (its
-// first line), ended by "$$$$".
+// The record of the atoms and bonds sharing no bit with excludeMask, ended by "$$$$". Its
+// title (first line) and data items are those of the SD record the atoms were read from,
+// else title and none.
 std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title);
 
 // V2000 holds at most this many atoms and bonds.

@@ -95,6 +95,8 @@ void TAtoms::SetBondCapacity(int n) {
 void TAtoms::Clear() {
   AtomCount = 0;
   BondCount = 0;
+  Title.clear();
+  DataItems.clear();
   SetAtomCapacity(0);
   SetBondCapacity(0);
 }

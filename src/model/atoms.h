@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/shortstr.h"
@@ -62,6 +63,11 @@ class TAtoms {
   TAtoms& operator=(const TAtoms&) = delete;
 
   const TFigData& Fig() const { return *FigTables; }
+
+  // The title and data items (name, value) of the SD record the atoms were read from,
+  // which an SD file written from them carries again; empty otherwise.
+  std::string Title;
+  std::vector<std::pair<std::string, std::string>> DataItems;
 
   // Bounding box of the atoms added by the most recent file load.
   double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MinZ = 0, MaxZ = 0;

@@ -87,6 +87,27 @@ TEST(SdFile, ARecordOtherProgramsRead) {
   EXPECT_FLOAT_EQ(back.Atoms[4].Z, 0.25f);
 }
 
+// An SD record read keeps its title and data items, and an SD file written from it carries
+// them again; partial charges are written afresh from the atoms, never copied.
+TEST(SdFile, TitleAndDataItemsComeThrough) {
+  const std::string record =
+      "water 7\n  other\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+      "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\nM  END\n"
+      ">  <ID>  (1)\n42\n\n> <NOTE>\nfirst line\nsecond line\n\n>  <PARTIAL_CHARGES>\n1\n1 0.5\n\n$$$$\n";
+  TScriptedHost host;
+  TAtoms atoms{ShippedFig()};
+  ASSERT_EQ(LoadModelText(atoms, record + record, host), ioOK);
+  EXPECT_EQ(atoms.Title, "water 7");
+  ASSERT_EQ(atoms.DataItems.size(), 3u);
+  EXPECT_EQ(atoms.DataItems[0], (std::pair<std::string, std::string>{"ID", "42"}));
+  EXPECT_EQ(atoms.DataItems[1].second, "first line\nsecond line");
+  const std::string text = FormatSdText(atoms, 0, "ignored");
+  EXPECT_EQ(text.substr(0, 8), "water 7\n");
+  EXPECT_NE(text.find("M  END\n>  <ID>\n42\n\n>  <NOTE>\nfirst line\nsecond line\n\n$$$$\n"),
+            std::string::npos)
+      << text;
+}
+
 // Beyond 999 atoms the V2000 counts overflow: the connection table is V3000.
 TEST(SdFile, LargeModelsAreWrittenInV3000) {
   TAtoms chain{ShippedFig()};
