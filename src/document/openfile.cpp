@@ -65,6 +65,8 @@ bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, b
   for (int b = 1; b <= model.BondCount; ++b) typed.Bonds[b] = model.Bonds[b];
   typed.AtomCount = model.AtomCount;
   typed.BondCount = model.BondCount;
+  typed.Title = model.Title;
+  typed.DataItems = model.DataItems;
   AssignAtomTypes(typed);
   // Types the model has are kept: a protein's come from its residues, which know better
   // than the bonds of a structure without hydrogens.

@@ -95,11 +95,16 @@ TEST(SaveModelAs, SdFilesTypeACopyOfTheUntypedAtoms) {
   TScriptedHost host;
   // H-C#C-H with no types: the triple bond comes from the typing.
   TMolecule ethyne{ShippedFig()};
+  ethyne.Title = "ethyne";
+  ethyne.DataItems = {{"ID", "7"}};
   const double x[4] = {-1.66, -0.6, 0.6, 1.66};
   for (int k = 0; k < 4; ++k) AddTestAtom(ethyne, x[k], 0, 0, k == 0 || k == 3 ? 1 : 6);
   for (int k = 1; k <= 3; ++k) ethyne.AppendBond(k, k + 1, 0);
   ASSERT_TRUE(SaveModelAs(ethyne, folder + "ethyne.sdf", host));
-  EXPECT_NE(ReadWholeFile(folder + "ethyne.sdf").find("\n  2  3  3  0\n"), std::string::npos);
+  const std::string written = ReadWholeFile(folder + "ethyne.sdf");
+  EXPECT_NE(written.find("\n  2  3  3  0\n"), std::string::npos);
+  EXPECT_EQ(written.substr(0, 7), "ethyne\n");  // the record's title and data items come along
+  EXPECT_NE(written.find(">  <ID>\n7\n"), std::string::npos);
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(ethyne.Atoms[i].AtomType, 0) << i;
 
   TMolecule ion{ShippedFig()};
