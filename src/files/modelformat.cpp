@@ -8,26 +8,17 @@
 
 #include <fmt/core.h>
 
+#include "files/cifimport.h"
 #include "files/molfile.h"
 #include "files/sdfile.h"
 #include "files/xyzfile.h"
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
-
-// The name without folder, in lower case, with any ".gz" taken off.
-std::string PlainName(std::string_view fileName) {
-  std::string name = Lower(std::filesystem::path(fileName).filename().string());
-  if (EndsWith(name, ".gz")) name.resize(name.size() - 3);
+// The name without its folder and without any ".gz".
+std::string BareName(std::string_view fileName) {
+  std::string name = std::filesystem::path(fileName).filename().string();
+  if (IsGzipFileName(name)) name.resize(name.size() - 3);
   return name;
 }
 
@@ -48,8 +39,9 @@ std::string Gzip(const std::string& text) {
 }  // namespace
 
 TModelFormat ModelFormatOf(std::string_view fileName) {
-  const std::string name = PlainName(fileName);
-  const std::string extension = std::filesystem::path(name).extension().string();
+  std::string extension = std::filesystem::path(BareName(fileName)).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (extension.empty() || extension == ".mol" || extension == ".frg" || extension == ".ami")
     return TModelFormat::Vexa;
   if (extension == ".sdf" || extension == ".sd") return TModelFormat::Sd;
@@ -63,11 +55,9 @@ std::string UnknownFormatText(const std::string& fileName) {
 
 std::string ModelFileContent(const TAtoms& atoms, const std::string& fileName, TModelFormat format,
                              std::uint8_t excludeMask) {
-  std::string title = std::filesystem::path(fileName).filename().string();
-  if (EndsWith(Lower(title), ".gz")) title.resize(title.size() - 3);
-  title = std::filesystem::path(title).stem().string();
+  const std::string title = std::filesystem::path(BareName(fileName)).stem().string();
   std::string text = format == TModelFormat::Sd    ? FormatSdText(atoms, excludeMask, title)
                      : format == TModelFormat::Xyz ? FormatXyzText(atoms, excludeMask, title)
                                                    : FormatMolText(atoms, excludeMask);
-  return EndsWith(Lower(fileName), ".gz") ? Gzip(text) : text;
+  return IsGzipFileName(fileName) ? Gzip(text) : text;
 }

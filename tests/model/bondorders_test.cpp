@@ -13,7 +13,7 @@
 namespace {
 
 // A molecule written as atoms "element:type" and bonds between atom numbers from 1.
-struct TMolecule {
+struct TCase {
   std::string Name;
   std::vector<std::pair<int, int>> Atoms;  // element, type
   std::vector<std::pair<int, int>> Bonds;
@@ -22,7 +22,7 @@ struct TMolecule {
 };
 
 // Bonds closing atoms 1..size into a ring.
-void AddRing(TMolecule& m, int size) {
+void AddRing(TCase& m, int size) {
   for (int k = 1; k <= size; ++k) m.Bonds.push_back({k, k % size + 1});
 }
 
@@ -32,25 +32,25 @@ std::vector<int> Range(int first, int last) {
   return v;
 }
 
-std::vector<TMolecule> Cases() {
-  std::vector<TMolecule> cases;
-  TMolecule benzene{"benzene", std::vector<std::pair<int, int>>(6, {6, 3}), {}, Range(1, 6), {}};
+std::vector<TCase> Cases() {
+  std::vector<TCase> cases;
+  TCase benzene{"benzene", std::vector<std::pair<int, int>>(6, {6, 3}), {}, Range(1, 6), {}};
   AddRing(benzene, 6);
   for (int k = 1; k <= 6; ++k) benzene.Atoms.push_back({1, 15}), benzene.Bonds.push_back({k, 6 + k});
   cases.push_back(benzene);
 
   // Two rings sharing the bond 1-6.
-  TMolecule naphthalene{"naphthalene", std::vector<std::pair<int, int>>(10, {6, 3}), {}, Range(1, 10), {}};
+  TCase naphthalene{"naphthalene", std::vector<std::pair<int, int>>(10, {6, 3}), {}, Range(1, 10), {}};
   AddRing(naphthalene, 6);
   naphthalene.Bonds.insert(naphthalene.Bonds.end(), {{6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 1}});
   cases.push_back(naphthalene);
 
-  TMolecule pyridine{"pyridine", {{7, 8}, {6, 3}, {6, 3}, {6, 3}, {6, 3}, {6, 3}}, {}, Range(1, 6), {}};
+  TCase pyridine{"pyridine", {{7, 8}, {6, 3}, {6, 3}, {6, 3}, {6, 3}, {6, 3}}, {}, Range(1, 6), {}};
   AddRing(pyridine, 6);
   cases.push_back(pyridine);
 
   // The N-H nitrogen has no room for a double bond.
-  TMolecule pyrrole{"pyrrole", {{7, 9}, {6, 3}, {6, 3}, {6, 3}, {6, 3}, {1, 15}}, {}, Range(2, 5), {}};
+  TCase pyrrole{"pyrrole", {{7, 9}, {6, 3}, {6, 3}, {6, 3}, {6, 3}, {1, 15}}, {}, Range(2, 5), {}};
   AddRing(pyrrole, 5);
   pyrrole.Bonds.push_back({1, 6});
   cases.push_back(pyrrole);
@@ -75,10 +75,10 @@ std::vector<TMolecule> Cases() {
   return cases;
 }
 
-class KekuleOrders : public testing::TestWithParam<TMolecule> {};
+class KekuleOrders : public testing::TestWithParam<TCase> {};
 
 TEST_P(KekuleOrders, EveryAtomThatAsksForADoubleBondGetsOne) {
-  const TMolecule& m = GetParam();
+  const TCase& m = GetParam();
   TAtoms atoms{ShippedFig()};
   for (auto [element, type] : m.Atoms) {
     const int i = AddTestAtom(atoms, 0, 0, 0, element);
