@@ -48,21 +48,20 @@ const char* const Usage =
     "                 an SD file's molecules are listed, and N chooses the one described\n"
     "  convert IN OUT [--record N] [--bonds | --no-bonds]\n"
     "                 read a .mol, MDL (molecule N of an SD file), XYZ, PDB or mmCIF\n"
-    "                 file and write it in the format OUT's extension names: .mol, .sdf\n"
-    "                 or .sd, .xyz, each also gzipped (.gz); a PDB, mmCIF or XYZ file\n"
-    "                 gets bonds from its coordinates unless --no-bonds\n"
+    "                 file and write it (see Writing models below); a PDB, mmCIF or\n"
+    "                 XYZ file gets bonds from its coordinates unless --no-bonds\n"
     "  connect IN OUT [--record N]\n"
     "                 bond every pair of atoms at a bonding distance (Connectivity) and\n"
-    "                 write the model as a .mol file; the first ten pairs of atoms too\n"
+    "                 write the model; the first ten pairs of atoms too\n"
     "                 close are reported, the rest counted\n"
     "  fill-valencies IN OUT [--record N]\n"
     "                 type the atoms as the desktop program does, add or remove\n"
     "                 hydrogens so that every atom has the bonds of its type (an\n"
     "                 untypable atom takes its element's usual type) and write the\n"
-    "                 model as a .mol file\n"
+    "                 model\n"
     "  charges IN OUT [--record N]\n"
     "                 type the atoms, give them partial charges from the bond charge\n"
-    "                 increments of ENERGY.FIG and write the model as a .mol file\n"
+    "                 increments of ENERGY.FIG and write the model\n"
     "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
     "                 [--best-view] [--labels] [--stereo] [--turntable N] [--timing]\n"
     "                 [--ribbons] [--record N] [--bonds | --no-bonds]\n"
@@ -75,7 +74,7 @@ const char* const Usage =
     "  minimise IN OUT [--log FILE] [--units kcal|kJ] [--criterion X]\n"
     "                 [--import-charges] [--max-cycles N] [--method search|lbfgs|auto]\n"
     "                 type the atoms, minimise the energy of every molecule in IN\n"
-    "                 and write the result as a .mol file; the energy of each\n"
+    "                 and write the result; the energy of each\n"
     "                 cycle goes to stderr; --log writes the HTML log, --criterion\n"
     "                 is the convergence criterion in the chosen unit (0.01);\n"
     "                 --method: the one-move-at-a-time search, L-BFGS (gradient-\n"
@@ -111,6 +110,12 @@ const char* const Usage =
     "  energy FILE [--charges] [--record N]\n"
     "                 the intermolecular energy of each molecule of FILE with the rest\n"
     "\n"
+    "Writing models:\n"
+    "  Every command that writes a model writes the format OUT's extension names:\n"
+    "  .mol (Vexa), .sdf or .sd (MDL SD), .pdb, .cif or .mmcif (PDBx/mmCIF), .xyz;\n"
+    "  a further .gz compresses it. --format mdl writes one MDL molfile whatever\n"
+    "  the name. Any other extension is refused before anything is read.\n"
+    "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n";
@@ -138,12 +143,14 @@ struct TFileArguments {
   std::vector<std::string> Files;
   int Record = 1;
   TBondOptions Bonds;
+  TFormatOption Format;
 };
 
 bool ParseFileArguments(const std::string& command, const std::vector<std::string>& args, TFileArguments& a,
-                        std::string& error, bool bondOptions = false) {
+                        std::string& error, bool writes = false, bool bondOptions = false) {
   TOptionReader reader(command);
   reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
+  if (writes) a.Format.AddTo(reader);
   if (bondOptions) a.Bonds.AddTo(reader);
   return reader.Read(args, a.Files, error) && a.Bonds.Check(error);
 }
@@ -151,7 +158,7 @@ bool ParseFileArguments(const std::string& command, const std::vector<std::strin
 // The molecules of an SD file, one line each, with the one described marked.
 void PrintRecords(const std::string& file, int chosen) {
   TTextReader r;
-  if (r.Open(file)) return;
+  if (OpenModelText(r, file)) return;
   const std::vector<TMdlRecord> records = MdlRecords(r.Text());
   fmt::print("Records: {} molecules; record {} is described (choose one with --record N)\n", records.size(),
              chosen);
@@ -193,10 +200,11 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
                 TForceFieldFile& forceField) {
   TFileArguments a;
   std::string error;
-  if (!ParseFileArguments(command, args, a, error, what == TFileCommand::Convert)) return UsageError(error);
+  if (!ParseFileArguments(command, args, a, error, true, what == TFileCommand::Convert))
+    return UsageError(error);
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
-  if (!ModelOutputIsKnown(a.Files[1], error)) return UsageError(error);
+  if (!ModelOutputIsKnown(a.Files[1], a.Format, error)) return UsageError(error);
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
@@ -218,7 +226,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   }
   if (what == TFileCommand::Charges && !TypeAndCharge(model, forceField, host)) return ExitFileError;
   const std::string& out = a.Files[1];
-  if (!SaveModelAs(model, out, host)) {
+  if (!SaveModelAs(model, out, host, false, a.Format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
     return ExitFileError;
   }

@@ -34,6 +34,7 @@ struct TMinimiseOptions {
   double Criterion = -1;  // none given: the factory setting
   int MaxCycles = -1;     // none given: no limit; 0: the energy alone
   TMinimiserMethod Method = mmAutomatic;
+  TFormatOption Format;
 };
 
 int Usage(const std::string& message) {
@@ -64,6 +65,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
     return false;
   });
   reader.Flag({"--import-charges"}, o.ImportCharges);
+  o.Format.AddTo(reader);
   reader.WholeNumber({"--max-cycles"}, 0, 1000000000, o.MaxCycles,
                      "--max-cycles takes a whole number from 0 to 1000000000");
   std::vector<std::string> files;
@@ -74,7 +76,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   }
   o.Input = files[0];
   o.Output = files[1];
-  return OutputsAreNew({o.Input}, {o.Output, o.Log}, error) && ModelOutputIsKnown(o.Output, error);
+  return OutputsAreNew({o.Input}, {o.Output, o.Log}, error) && ModelOutputIsKnown(o.Output, o.Format, error);
 }
 
 const char* EndText(TMinimiserEnd end) {
@@ -225,7 +227,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   PrintUnknowns(m, fig);
 
   WriteMinimisedAtoms(model, m);
-  if (!SaveModelAs(model, o.Output, host)) {
+  if (!SaveModelAs(model, o.Output, host, false, o.Format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
     return ExitFileError;
   }

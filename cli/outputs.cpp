@@ -45,8 +45,8 @@ bool OutputsAreNew(const std::vector<std::string>& inputs, const std::vector<std
   return true;
 }
 
-bool ModelOutputIsKnown(const std::string& name, std::string& error) {
-  if (ModelFormatOf(name) != TModelFormat::Unknown) return true;
+bool ModelOutputIsKnown(const std::string& name, const TFormatOption& format, std::string& error) {
+  if (FormatToWrite(name, format.Format) != TModelFormat::Unknown) return true;
   error = UnknownFormatText(name);
   return false;
 }

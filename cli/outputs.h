@@ -6,11 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "files/modelformat.h"
+#include "options.h"
+
 // False, with the reason in error, when an output is an input or another output. Empty
 // names (an output not asked for) are skipped.
 bool OutputsAreNew(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
                    std::string& error);
 
+// --format mdl: a model is written as a single MDL molfile, whatever its name.
+struct TFormatOption {
+  TModelFormat Format = TModelFormat::Unknown;  // the name's
+  void AddTo(TOptionReader& reader) {
+    reader.Value({"--format"}, [this](const std::string& value, std::string& error) {
+      if (value != "mdl") {
+        error = "--format takes mdl";
+        return false;
+      }
+      Format = TModelFormat::Mdl;
+      return true;
+    });
+  }
+};
+
 // False, with the reason in error, when a model is to be written under a name whose
-// extension names no format Vexa writes (modelformat.h): refused before anything is read.
-bool ModelOutputIsKnown(const std::string& name, std::string& error);
+// extension names no format Vexa writes (modelformat.h) and --format names none either:
+// refused before anything is read.
+bool ModelOutputIsKnown(const std::string& name, const TFormatOption& format, std::string& error);

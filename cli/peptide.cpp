@@ -49,12 +49,14 @@ int BuildPeptideCommand(const std::vector<std::string>& args, const TFigData& fi
   float phi = PredefinedStructures()[0].Phi, psi = PredefinedStructures()[0].Psi;
   TOptionReader reader("build-peptide");
   reader.Text({"-o", "--output"}, output);
+  TFormatOption format;
+  format.AddTo(reader);
   reader.Value({"--structure"},
                [&](const std::string& v, std::string& why) { return ParseStructure(v, phi, psi, why); });
   std::vector<std::string> operands;
   if (!reader.Read(args, operands, error)) return Usage(error);
   if (operands.size() != 1 || output.empty()) return Usage("build-peptide takes SEQUENCE and -o OUT");
-  if (!ModelOutputIsKnown(output, error)) return Usage(error);
+  if (!ModelOutputIsKnown(output, format, error)) return Usage(error);
   TPeptideSegment segment{phi, psi, {}};
   char bad = 0;
   if (!SequenceCodes(operands[0], segment.Codes, bad))
@@ -65,7 +67,7 @@ int BuildPeptideCommand(const std::vector<std::string>& args, const TFigData& fi
   TMolecule model(fig);
   if (!BuildPeptide(model, {segment}, HomeFile(""), host)) return ExitFileError;
   AssignAtomTypes(model);
-  if (!SaveModelAs(model, output, host)) {
+  if (!SaveModelAs(model, output, host, false, format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
     return ExitFileError;
   }

@@ -42,6 +42,7 @@ struct TRigidJob {
   std::string Input, Output;
   int Record = 1;
   bool Charges = false;
+  TFormatOption Format;
 };
 
 bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, TConsoleHost& host) {
@@ -73,9 +74,9 @@ void ReportLeftOut(const TRigidSearch& search, const char* fate) {
                TRigidSearch::MaxFragments, search.LeftOutMolecules, search.LeftOutAtoms, fate);
 }
 
-bool Save(const TMolecule& model, const std::string& output, TConsoleHost& host) {
-  if (SaveModelAs(model, output, host)) return true;
-  fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
+bool Save(const TMolecule& model, const TRigidJob& job, TConsoleHost& host) {
+  if (SaveModelAs(model, job.Output, host, false, job.Format.Format)) return true;
+  fmt::print(stderr, "vexa-cli: cannot write {}\n", job.Output);
   return false;
 }
 
@@ -110,12 +111,13 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, 
     return true;
   });
   reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  job.Format.AddTo(reader);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2 || pairs.empty()) return Usage("superpose takes IN, OUT and --pairs A:B,...");
   job.Input = files[0], job.Output = files[1];
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
-  if (!ModelOutputIsKnown(job.Output, error)) return Usage(error);
+  if (!ModelOutputIsKnown(job.Output, job.Format, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
   if (!Load(job, model, forceField, host)) return ExitFileError;
@@ -134,7 +136,7 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, 
   fmt::print("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n", fit.FragmentCount,
              fit.Pairs.size(), after, before, cycles);
   ReportLeftOut(fit, "stay where they are");
-  return Save(model, job.Output, host) ? ExitOK : ExitFileError;
+  return Save(model, job, host) ? ExitOK : ExitFileError;
 }
 
 int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
@@ -151,12 +153,13 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
   reader.WholeNumber({"--cycles"}, 1, 100000, cycles, "--cycles takes a number of cycles from 1");
   reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
   reader.Flag({"--charges"}, job.Charges);
+  job.Format.AddTo(reader);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2) return Usage("dock takes IN and OUT");
   job.Input = files[0], job.Output = files[1];
   if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
-  if (!ModelOutputIsKnown(job.Output, error)) return Usage(error);
+  if (!ModelOutputIsKnown(job.Output, job.Format, error)) return Usage(error);
   TConsoleHost host;
   TMolecule model(fig);
   const TForceField* table = nullptr;
@@ -188,7 +191,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
   ReportLeftOut(dock, "stay where they are and add nothing to the energy");
   if (dock.PairsCut)
     fmt::print(stderr, "vexa-cli: the pair list was full; the most distant pairs were left out\n");
-  return Save(model, job.Output, host) ? ExitOK : ExitFileError;
+  return Save(model, job, host) ? ExitOK : ExitFileError;
 }
 
 int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {

@@ -26,10 +26,12 @@ int BuildSmilesCommand(const std::vector<std::string>& args, const TFigData& fig
   std::string output, error;
   TOptionReader reader("build-smiles");
   reader.Text({"-o", "--output"}, output);
+  TFormatOption format;
+  format.AddTo(reader);
   std::vector<std::string> operands;
   if (!reader.Read(args, operands, error)) return Usage(error);
   if (operands.size() != 1 || output.empty()) return Usage("build-smiles takes SMILES and -o OUT");
-  if (!ModelOutputIsKnown(output, error)) return Usage(error);
+  if (!ModelOutputIsKnown(output, format, error)) return Usage(error);
 
   TConsoleHost host;
   TMolecule model(fig);
@@ -39,7 +41,7 @@ int BuildSmilesCommand(const std::vector<std::string>& args, const TFigData& fig
     fmt::print(stderr, "vexa-cli: cannot build the SMILES '{}': {}\n", operands[0], why);
     return ExitFailed;
   }
-  if (!SaveModelAs(model, output, host)) {
+  if (!SaveModelAs(model, output, host, false, format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", output);
     return ExitFailed;
   }

@@ -54,10 +54,13 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
   return error ? orReadError : orOpened;
 }
 
-bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden) {
+bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden,
+                 TModelFormat format) {
   bool untyped = false;
   for (int i = 1; i <= model.AtomCount; ++i) untyped = untyped || model.Atoms[i].AtomType == 0;
-  if (ModelFormatOf(file) != TModelFormat::Sd || !untyped) return SaveMolecule(model, file, host, withHidden);
+  format = FormatToWrite(file, format);
+  if ((format != TModelFormat::Sd && format != TModelFormat::Mdl) || !untyped)
+    return SaveMolecule(model, file, host, withHidden, format);
   TMolecule typed(model.Fig());
   typed.SetAtomCapacity(model.AtomCount);
   typed.SetBondCapacity(model.BondCount);
@@ -72,5 +75,5 @@ bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, b
   // than the bonds of a structure without hydrogens.
   for (int i = 1; i <= model.AtomCount; ++i)
     if (model.Atoms[i].AtomType != 0) typed.Atoms[i].AtomType = model.Atoms[i].AtomType;
-  return SaveMolecule(typed, file, host, withHidden);
+  return SaveMolecule(typed, file, host, withHidden, format);
 }

@@ -44,8 +44,9 @@ struct TOpenOutcome {
 TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host,
                           const TOpenOptions& options = {}, TOpenOutcome* outcome = nullptr);
 
-// Saves model in the format file's name asks for (files/modelformat.h), leaving out hidden
-// atoms unless withHidden is set. An SD file states bond orders, which follow from the
-// atom types: untyped atoms (read from an MDL file, say) are typed in a copy. On failure says why and returns
-// false.
-bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden = false);
+// Saves model in format, or else in the one file's name asks for (files/modelformat.h),
+// leaving out hidden atoms unless withHidden is set. An SD or MDL file states bond orders,
+// which follow from the atom types: untyped atoms (read from an MDL file, say) are typed in
+// a copy. On failure says why and returns false.
+bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden = false,
+                 TModelFormat format = TModelFormat::Unknown);

@@ -60,8 +60,9 @@ int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDe
   return LoadAtoms(model, name, host, true, [&] { return LoadModelFile(model, name, host, details); });
 }
 
-bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden) {
-  return SaveModelFile(model, name, withHidden ? ExcludeForSave & ~afHidden : ExcludeForSave, host);
+bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden,
+                  TModelFormat format) {
+  return SaveModelFile(model, name, withHidden ? ExcludeForSave & ~afHidden : ExcludeForSave, host, format);
 }
 
 int HiddenAtomCount(const TMolecule& model) {
@@ -73,7 +74,7 @@ int HiddenAtomCount(const TMolecule& model) {
 int CountModelRecords(const std::string& file) {
   if (IsPdbFileName(file)) return 1;
   TTextReader r;
-  if (r.Open(file)) return 1;
+  if (OpenModelText(r, file)) return 1;
   return static_cast<int>(MdlRecords(r.Text()).size());
 }
 

@@ -23,7 +23,8 @@ int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host,
                       TLoadDetails* details = nullptr);
 // Saves with the exclude mask of saved files (204), which leaves out hidden atoms unless
 // withHidden is set.
-bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden = false);
+bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden = false,
+                  TModelFormat format = TModelFormat::Unknown);
 // The atoms a save would leave out only for being hidden.
 int HiddenAtomCount(const TMolecule& model);
 

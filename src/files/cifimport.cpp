@@ -14,9 +14,9 @@
 
 #include <fmt/format.h>
 
-// gemmi's PDB header writer (for the remarks) is compiled here, in its only user, on the
-// C library's snprintf: Debian's gemmi headers come without the stb_sprintf they
-// otherwise use.
+// gemmi's PDB and mmCIF writers are compiled here (the PDB header writer serves the
+// remarks; pdbwrite.cpp writes whole files), on the C library's snprintf: Debian's gemmi
+// headers come without the stb_sprintf they otherwise use.
 #define GEMMI_WRITE_IMPLEMENTATION
 #define USE_STD_SNPRINTF
 // The writer cuts its fixed-width fields on purpose, which GCC warns of.
@@ -27,6 +27,7 @@
 #include <gemmi/assembly.hpp>  // shorten_chain_names
 #include <gemmi/cif.hpp>
 #include <gemmi/mmcif.hpp>
+#include <gemmi/to_mmcif.hpp>
 #include <gemmi/to_pdb.hpp>
 #pragma GCC diagnostic pop
 
@@ -430,6 +431,9 @@ void AddAtoms(const gemmi::Model& model, TPdbEntry& entry, THetGroupList& groups
         a.Name.resize(4, ' ');
         a.ResidueName = residueName;
         a.ResidueId = residueId;
+        a.ChainName = chain.name;
+        a.SequenceNumber = res.seqid.num ? *res.seqid.num : 0;
+        a.InsertionCode = res.seqid.icode ? res.seqid.icode : ' ';
         const std::string element = atom.element.uname();
         a.Element = std::string(2 - std::min<std::size_t>(element.size(), 2), ' ') + element.substr(0, 2);
         a.X = atom.pos.x;

@@ -10,6 +10,7 @@
 
 #include "files/cifimport.h"
 #include "files/molfile.h"
+#include "files/pdbwrite.h"
 #include "files/sdfile.h"
 #include "files/xyzfile.h"
 
@@ -45,19 +46,39 @@ TModelFormat ModelFormatOf(std::string_view fileName) {
   if (extension.empty() || extension == ".mol" || extension == ".frg" || extension == ".ami")
     return TModelFormat::Vexa;
   if (extension == ".sdf" || extension == ".sd") return TModelFormat::Sd;
+  if (extension == ".pdb" || extension == ".ent") return TModelFormat::Pdb;
+  if (extension == ".cif" || extension == ".mmcif") return TModelFormat::Mmcif;
   if (extension == ".xyz") return TModelFormat::Xyz;
   return TModelFormat::Unknown;
 }
 
 std::string UnknownFormatText(const std::string& fileName) {
-  return fmt::format("Vexa cannot write {}: unknown format (use .mol, .sdf or .xyz)", fileName);
+  return fmt::format("Vexa cannot write {}: unknown format (use .mol, .sdf, .pdb, .cif, .xyz or --format)",
+                     fileName);
 }
 
 std::string ModelFileContent(const TAtoms& atoms, const std::string& fileName, TModelFormat format,
                              std::uint8_t excludeMask) {
   const std::string title = std::filesystem::path(BareName(fileName)).stem().string();
-  std::string text = format == TModelFormat::Sd    ? FormatSdText(atoms, excludeMask, title)
-                     : format == TModelFormat::Xyz ? FormatXyzText(atoms, excludeMask, title)
-                                                   : FormatMolText(atoms, excludeMask);
+  std::string text;
+  switch (format) {
+    case TModelFormat::Sd:
+      text = FormatSdText(atoms, excludeMask, title);
+      break;
+    case TModelFormat::Mdl:
+      text = FormatMolfileText(atoms, excludeMask, title);
+      break;
+    case TModelFormat::Pdb:
+    case TModelFormat::Mmcif:
+      text = FormatStructureText(
+          {&atoms}, excludeMask,
+          format == TModelFormat::Pdb ? TStructureFormat::Pdb : TStructureFormat::Mmcif, title);
+      break;
+    case TModelFormat::Xyz:
+      text = FormatXyzText(atoms, excludeMask, title);
+      break;
+    default:
+      text = FormatMolText(atoms, excludeMask);
+  }
   return IsGzipFileName(fileName) ? Gzip(text) : text;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The formats a model is saved in, chosen by the file name's extension: Vexa's own .mol
-// (also .frg and .ami, and a name without extension), MDL SD (.sdf, .sd) and XYZ (.xyz).
-// A further ".gz" compresses any of them. Other extensions are refused before anything is
-// written, so that no file carries a format its name does not say.
+// (also .frg and .ami, and a name without extension), MDL SD (.sdf, .sd), PDB (.pdb, .ent),
+// PDBx/mmCIF (.cif, .mmcif) and XYZ (.xyz). A further ".gz" compresses any of them. Other
+// extensions are refused before anything is written, so that no file carries a format its
+// name does not say.
 
 #include <cstdint>
 #include <string>
@@ -10,9 +11,14 @@
 
 class TAtoms;
 
-enum class TModelFormat { Unknown, Vexa, Sd, Xyz };
+// Mdl, a single MDL molfile, is never chosen by a name: only asked for (--format mdl).
+enum class TModelFormat { Unknown, Vexa, Sd, Mdl, Pdb, Mmcif, Xyz };
 
 TModelFormat ModelFormatOf(std::string_view fileName);
+// The format a file is written in: asked, unless that is Unknown; then the name's.
+inline TModelFormat FormatToWrite(std::string_view fileName, TModelFormat asked) {
+  return asked != TModelFormat::Unknown ? asked : ModelFormatOf(fileName);
+}
 
 // "Vexa cannot write FILE: unknown format (use ...)".
 std::string UnknownFormatText(const std::string& fileName);

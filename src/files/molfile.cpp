@@ -1,6 +1,7 @@
 #include "files/molfile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "base/safewrite.h"
 #include "base/textbuilder.h"
 #include "base/textreader.h"
+#include "files/cifimport.h"
 #include "files/modelformat.h"
 #include "files/xyzfile.h"
 #include "model/atoms.h"
@@ -144,6 +146,42 @@ TAtomRec& ClearedAtom(TAtoms& atoms, int i) {
   return a;
 }
 
+// The PDB label record's value: chain ("." for none), residue name, residue number with
+// any insertion code right after it, atom name, and "H" for a hetero group's atom,
+// separated by blanks. A value that is not all there leaves the atom without a label.
+void ReadLabel(std::string_view value, TPdbLabel& label) {
+  std::string_view field[5];
+  for (std::string_view& f : field) {
+    value = Trim(value);
+    const std::size_t end = std::min(value.find(' '), value.size());
+    f = value.substr(0, end);
+    value.remove_prefix(end);
+  }
+  std::string_view number = field[2];
+  char insertion = ' ';
+  if (!number.empty() && std::isalpha(static_cast<unsigned char>(number.back()))) {
+    insertion = number.back();
+    number.remove_suffix(1);
+  }
+  int n = 0;
+  if (field[3].empty() || !ParseInt(number, n)) return;
+  label = TPdbLabel{field[3],  field[1],        field[0] == "." ? std::string_view() : field[0],
+                    insertion, field[4] == "H", n};
+}
+
+void WriteLabel(TTextBuilder& out, const TPdbLabel& label) {
+  out.Text(" ;R ");
+  out.Text(label.Chain.Empty() ? std::string_view(".") : label.Chain.View());
+  out.Char(' ');
+  out.Text(label.ResidueName.View());
+  out.Char(' ');
+  out.Int(label.ResidueNumber, 1);
+  if (std::isalpha(static_cast<unsigned char>(label.InsertionCode))) out.Char(label.InsertionCode);
+  out.Char(' ');
+  out.Text(label.Name.View());
+  if (label.Hetero) out.Text(" H");
+}
+
 // The records after the connection fields: ";P", ";T", ";C" and ";B".
 struct TAtomRecords {
   bool HasOrders = false;
@@ -174,6 +212,9 @@ TAtomRecords ReadRecords(std::string_view text, TAtomRec& atom) {
         atom.ResidueNumber = value.size() > 2 && ParseInt(value.substr(2), number) ? number : 0;
         break;
       }
+      case 'R':
+        ReadLabel(value, atom.Label);
+        break;
       case 'T': {
         int type = 0;
         atom.AtomType = ParseInt(value, type) ? SaneType(type) : 0;
@@ -532,6 +573,7 @@ std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask) {
       out.Text(" ;C ");
       out.Fixed(a.Charge, 3, 6);
     }
+    if (!a.Label.Empty()) WriteLabel(out, a.Label);
     out.Text(" ;B");
     for (int k = firstBond[i]; k < firstBond[i + 1]; ++k) {
       const TBondRec& b = atoms.Bonds[bondsOf[k]];
@@ -544,8 +586,9 @@ std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask) {
   return std::move(out.Str());
 }
 
-bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host) {
-  const TModelFormat format = ModelFormatOf(name);
+bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host,
+                   TModelFormat asked) {
+  const TModelFormat format = FormatToWrite(name, asked);
   if (format == TModelFormat::Unknown) {
     host.ShowMessage("VEXA Message", UnknownFormatText(name), TMsgIcon::Error);
     return false;
@@ -678,10 +721,19 @@ int LoadModelText(TAtoms& atoms, std::string text, THost& host) {
   return LoadFromReader(atoms, r, host);
 }
 
+int OpenModelText(TTextReader& r, const std::string& name) {
+  if (int error = r.Open(name)) return error;
+  if (!IsGzipFileName(name)) return ioOK;
+  std::string text, why;
+  if (!Gunzip(r.Text(), name, text, why)) return ioReadPastEnd;  // damaged or too large
+  r = TTextReader(std::move(text));
+  return ioOK;
+}
+
 int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDetails* details) {
   TTextReader r;
   // A file that cannot be opened at all is reported as it is, not imported as MDL.
-  if (int error = r.Open(name)) return error;
+  if (int error = OpenModelText(r, name)) return error;
   if (ModelFormatOf(name) == TModelFormat::Xyz) {
     if (details) details->ImportedXyz = true;
     return ReadXyz(atoms, r);
@@ -691,7 +743,7 @@ int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDeta
 
 int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host) {
   TTextReader r;
-  if (int error = r.Open(name)) return error;
+  if (int error = OpenModelText(r, name)) return error;
   TLoadDetails d;
   return ReadMdlRecord(atoms, r, host, d);
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/modelformat.h"
+
 class TAtoms;
 class THost;
 struct TFigData;
@@ -21,6 +23,10 @@ struct TLoadDetails {
   bool ImportedXyz = false;  // out: the file was XYZ (".xyz"), which holds no bonds
 };
 
+// Opens a model file into r, uncompressed when its name ends in ".gz"; the I/O error (a
+// damaged compressed file reads past its end).
+int OpenModelText(TTextReader& r, const std::string& name);
+
 // The loaders append to atoms and return the I/O error left pending (0 on success). A
 // name ending in ".xyz" is read as XYZ (xyzfile.h); any other file that is not in Vexa's
 // own format is imported as an MDL molfile, with a warning
@@ -28,11 +34,12 @@ struct TLoadDetails {
 int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDetails* details = nullptr);
 int LoadModelText(TAtoms& atoms, std::string text, THost& host);
 int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host);
-// Writes the atoms and bonds sharing no bit with excludeMask in the format the name asks
-// for (modelformat.h); the old file is replaced only once the new one is complete. On
-// failure (an unknown format included: then nothing is written) says why, naming the
-// file, and returns false.
-bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host);
+// Writes the atoms and bonds sharing no bit with excludeMask in the format asked for, or
+// by default the one the name asks for (modelformat.h); the old file is replaced only once the new one is
+// complete. On failure (an unknown format included: then nothing is written) says why, naming the file, and
+// returns false.
+bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host,
+                   TModelFormat format = TModelFormat::Unknown);
 // The text SaveModelFile writes.
 std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask);
 

@@ -184,6 +184,9 @@ TPdbAtom PdbAtomFromRecord(std::string_view record) {
   AssignField(a.ResidueName, record, 18, 3);
   AssignField(a.ResidueId, record, 24, 4);
   AssignField(a.Element, record, 77, 2);
+  a.ChainName = Trim(Columns(record, 22, 1));
+  if (!ParseInt(Columns(record, 23, 4), a.SequenceNumber)) a.SequenceNumber = 0;
+  a.InsertionCode = Column(record, 27);
   a.Readable =
       ReadCoordinate(record, 31, a.X) && ReadCoordinate(record, 39, a.Y) && ReadCoordinate(record, 47, a.Z);
   return a;

@@ -36,6 +36,11 @@ struct TPdbAtom {
   std::string ResidueName;  // three characters, right-aligned (18-20)
   TResidueId ResidueId;     // four characters (24-27)
   std::string Element;      // two characters, right-aligned (77-78)
+  // The residue as the entry names it, kept for the files written from the model: the
+  // chain's name (22), the whole residue number (23-26) and the insertion code (27).
+  std::string ChainName;
+  int SequenceNumber = 0;
+  char InsertionCode = ' ';
   double X = 0, Y = 0, Z = 0;
   bool Readable = true;  // all three coordinates could be read
 };

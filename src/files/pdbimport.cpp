@@ -393,6 +393,8 @@ int TProtin::Convert(TAtoms& atoms) {
     const char code = ResidueCode(a.ResidueName);
     atom.ResidueCode = code != '#' ? code : ' ';
     atom.ResidueNumber = code != '#' ? accepted[static_cast<std::size_t>(k)].ResidueNumber : 0;
+    atom.Label = TPdbLabel{Trim(a.Name), Trim(a.ResidueName), std::string_view(a.ChainName), a.InsertionCode,
+                           a.Hetero,     a.SequenceNumber};
     if (const int type = TypeOf ? TypeOf(name.ElementPart + name.NameRest, code, Tables.IsNucleic) : 0)
       atom.AtomType = static_cast<std::int8_t>(type);
   }

@@ -110,10 +110,8 @@ std::string ProgramLine() {
                      t.tm_hour, t.tm_min);
 }
 
-}  // namespace
-
-std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title) {
-  const TRecord r = RecordOf(atoms, excludeMask);
+// The molfile: header lines, connection table and "M  END".
+std::string MolfileText(const TAtoms& atoms, const TRecord& r, const std::string& title) {
   std::string out;
   out.reserve(r.Atoms.size() * 70 + r.Bonds.size() * 14 + 256);
   // The title is one line of at most 80 characters: the record's own where the atoms
@@ -126,6 +124,18 @@ std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const st
   else
     WriteV2000(out, atoms, r);
   out += "M  END\n";
+  return out;
+}
+
+}  // namespace
+
+std::string FormatMolfileText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title) {
+  return MolfileText(atoms, RecordOf(atoms, excludeMask), title);
+}
+
+std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title) {
+  const TRecord r = RecordOf(atoms, excludeMask);
+  std::string out = MolfileText(atoms, r, title);
   for (const auto& [item, value] : atoms.DataItems) {
     if (item == PartialChargesItem) continue;  // written afresh below
     out += ">  <" + item + ">\n";

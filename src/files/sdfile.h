@@ -15,5 +15,8 @@ class TAtoms;
 // else title and none.
 std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title);
 
+// The same record as a single MDL molfile: up to its "M  END", without data items.
+std::string FormatMolfileText(const TAtoms& atoms, std::uint8_t excludeMask, const std::string& title);
+
 // V2000 holds at most this many atoms and bonds.
 constexpr int MaxV2000Count = 999;

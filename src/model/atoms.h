@@ -34,6 +34,23 @@ constexpr std::uint8_t ExcludeForSave = afDeleted | afDeletedEarlier | afHidden 
 
 inline bool IsDeleted(std::uint8_t flags) { return flags >= afDeletedEarlier; }
 
+// Where an atom stands in a PDB or mmCIF entry it was imported from, so that a PDB or mmCIF
+// file written from the model names it as the entry did. An empty residue name: no label.
+struct TPdbLabel {
+  TShortStr<4> Name;         // the atom's whole name, "CA", "HG21"
+  TShortStr<5> ResidueName;  // "ALA", "HOH"
+  TShortStr<4> Chain;        // the chain's name (the author's)
+  char InsertionCode;        // ' ' or 0 when none
+  bool Hetero;               // a hetero group's atom (HETATM)
+  int ResidueNumber;         // the residue's number in the entry
+
+  bool Empty() const { return ResidueName.Empty(); }
+  friend bool operator==(const TPdbLabel& a, const TPdbLabel& b) {
+    return a.Name == b.Name && a.ResidueName == b.ResidueName && a.Chain == b.Chain &&
+           a.InsertionCode == b.InsertionCode && a.Hetero == b.Hetero && a.ResidueNumber == b.ResidueNumber;
+  }
+};
+
 struct TAtomRec {
   double X, Y, Z;         // angstrom
   double Charge;          // electrons; 0 when unknown
@@ -45,6 +62,7 @@ struct TAtomRec {
   TShortStr<4> AtomName;  // for example a protein atom name; new atoms get four blanks
   char ResidueCode;       // 'A'..'Z', or ' ' outside any residue
   int ResidueNumber;      // 0 outside any residue
+  TPdbLabel Label;
 };
 
 struct TBondRec {

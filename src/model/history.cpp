@@ -19,7 +19,8 @@ bool SamePosition(const TAtomRec& a, const TAtomRec& b) {
 bool SameContent(const TAtomRec& a, const TAtomRec& b) {
   return Same(a.Charge, b.Charge) && a.SeqNumber == b.SeqNumber && a.Element == b.Element &&
          (a.Flags & ~ViewFlags) == (b.Flags & ~ViewFlags) && a.AtomType == b.AtomType &&
-         a.AtomName == b.AtomName && a.ResidueCode == b.ResidueCode && a.ResidueNumber == b.ResidueNumber;
+         a.AtomName == b.AtomName && a.ResidueCode == b.ResidueCode && a.ResidueNumber == b.ResidueNumber &&
+         a.Label == b.Label;
 }
 
 bool SameBond(const TBondRec& a, const TBondRec& b) {

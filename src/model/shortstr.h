@@ -19,7 +19,7 @@ struct TShortStr {
   // Keeps the first Capacity characters of s.
   void Assign(std::string_view s) {
     Length = static_cast<std::uint8_t>(std::min(s.size(), Capacity));
-    std::memcpy(Text, s.data(), Length);
+    if (Length) std::memcpy(Text, s.data(), Length);
   }
   TShortStr& operator=(std::string_view s) {
     Assign(s);

@@ -35,10 +35,10 @@
 static void RegisterIcons() { Q_INIT_RESOURCE(icons); }
 
 const char* const ModelOpenFilter =
-    "All supported files (*.mol *.sdf *.sd *.xyz *.frg *.ami *.pdb *.pdb.gz *.cif *.cif.gz *.mmcif "
-    "*.mmcif.gz);;"
-    "Molecules (*.mol);;MDL molfiles and SD files (*.mol *.sdf *.sd);;XYZ files (*.xyz);;Fragments (*.frg);;"
-    "Amino acids (*.ami);;Brookhaven files (*.pdb *.pdb.gz);;"
+    "All supported files (*.mol *.sdf *.sd *.xyz *.frg *.ami *.pdb *.cif *.mmcif *.mol.gz *.sdf.gz *.sd.gz "
+    "*.xyz.gz *.pdb.gz *.cif.gz *.mmcif.gz);;"
+    "Molecules (*.mol *.mol.gz);;MDL molfiles and SD files (*.mol *.sdf *.sd *.sdf.gz *.sd.gz);;"
+    "XYZ files (*.xyz *.xyz.gz);;Fragments (*.frg);;Amino acids (*.ami);;Brookhaven files (*.pdb *.pdb.gz);;"
     "PDBx/mmCIF files (*.cif *.cif.gz *.mmcif *.mmcif.gz);;All files (*)";
 
 TVEXAFront::TVEXAFront(TSettingsStore& settings, const TFigData& fig, THost* host, QWidget* parent)

@@ -32,8 +32,9 @@
 namespace {
 
 const char* const SaveFilter =
-    "Molecules (*.mol);;SD files for other programs (*.sdf *.sd);;XYZ files (*.xyz);;Fragments (*.frg);;"
-    "Amino acids (*.ami);;All files (*)";
+    "Molecules (*.mol);;SD files for other programs (*.sdf *.sd);;PDB files (*.pdb);;"
+    "PDBx/mmCIF files (*.cif *.mmcif);;XYZ files (*.xyz);;Fragments (*.frg);;Amino acids (*.ami);;All files "
+    "(*)";
 
 QString AskFileName(QWidget* parent, const QString& caption, const QString& filter, bool save) {
   QFileDialog dialog(parent, caption, QString(), filter);

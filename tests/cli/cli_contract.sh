@@ -47,6 +47,17 @@ expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out
 [[ $(gzip -dc "$out/c.xyz.gz" | head -n 1) == 24 ]] || { echo "FAIL: c.xyz.gz is not gzipped XYZ"; fail=1; }
 gzip -dc "$out/c.xyz.gz" >"$out/c.xyz"
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$out/c.xyz" "$out/back.mol"
+# A single MDL molfile under any name; gzipped SD files read back.
+expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.any" --format mdl
+[[ $(tail -n 1 "$out/c.any") == 'M  END' ]] || { echo "FAIL: c.any is not a molfile"; fail=1; }
+expect 2 "--format takes mdl" -- convert "$examples/caffeine.mol" "$out/c.sdf" --format sybyl
+gzip -c "$out/c.sdf" >"$out/c.sdf.gz"
+expect 0 "Formula: C8H10N4O2" -- info "$out/c.sdf.gz"
+expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.pdb"
+[[ $(grep -c '^HETATM' "$out/c.pdb") == 24 && $(grep -c '^CONECT' "$out/c.pdb") == 24 ]] ||
+  { echo "FAIL: c.pdb is not one hetero group with its bonds"; fail=1; }
+expect 0 "Wrote 24 atoms" -- convert "$examples/caffeine.mol" "$out/c.cif"
+grep -q '^_atom_site.Cartn_x' "$out/c.cif" || { echo "FAIL: c.cif has no atom table"; fail=1; }
 expect 0 "Wrote 13 atoms and 12 bonds" -- build-smiles "C[C@H](N)C(=O)O" -o "$out/ala.sdf"
 expect 1 "cannot build the SMILES 'C1CC': .*unclosed ring" -- build-smiles C1CC -o "$out/bad.sdf"
 [[ -e "$out/bad.sdf" ]] && { echo "FAIL: a SMILES that failed was written"; fail=1; }

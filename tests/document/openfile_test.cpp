@@ -4,9 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
+#include <fmt/core.h>
+
+#include "base/textreader.h"
 #include "document/openfile.h"
+#include "edit/peptide.h"
+#include "files/cifimport.h"
+#include "files/pdbentry.h"
 #include "model/molecule.h"
 #include "support/modeldata.h"
 #include "support/scriptedhost.h"
@@ -112,6 +120,90 @@ TEST(SaveModelAs, SdFilesTypeACopyOfTheUntypedAtoms) {
   ASSERT_TRUE(SaveModelAs(ion, folder + "ion.sdf", host));
   EXPECT_NE(ReadWholeFile(folder + "ion.sdf").find("  1  0  0"), std::string::npos);
   EXPECT_TRUE(host.Messages.empty());
+}
+
+// A protein entry written to PDB and mmCIF keeps each atom's name, residue, number,
+// chain, element and place, and reads back as the same atoms.
+TEST(SaveModelAs, AProteinEntryKeepsItsAtomsLabels) {
+  const std::string folder = MakeTempFolder();
+  TScriptedHost host;
+  TOpenOptions how;
+  how.Place = false;
+  how.WriteRemarks = false;
+  TMolecule model{ShippedFig()};
+  ASSERT_EQ(OpenModelFile(model, TestDataFile("pdb/1a0q.pdb"), host, how), orOpened);
+  TPdbEntry source;
+  ASSERT_TRUE(ReadPdbEntry(ReadWholeFile(TestDataFile("pdb/1a0q.pdb")), source));
+  for (const char* name : {"out.pdb", "out.cif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(SaveModelAs(model, folder + name, host));
+    TPdbEntry entry;
+    std::string why;
+    const std::string text = ReadWholeFile(folder + name);
+    ASSERT_TRUE(name[4] == 'p' ? ReadPdbEntry(text, entry) : MmcifToEntry(text, name, entry, why)) << why;
+    ASSERT_EQ(static_cast<int>(entry.Atoms.size()), model.AtomCount);
+    std::size_t from = 0;  // the source atom of each model atom, in file order (waters are left out)
+    for (int i = 1; i <= model.AtomCount; ++i) {
+      const TPdbAtom& a = entry.Atoms[static_cast<std::size_t>(i - 1)];
+      while (from < source.Atoms.size() && source.Atoms[from].Serial != model.Atoms[i].SeqNumber) ++from;
+      ASSERT_LT(from, source.Atoms.size()) << i;
+      const TPdbAtom& s = source.Atoms[from];
+      EXPECT_EQ(a.Name, s.Name) << i;
+      EXPECT_EQ(a.ResidueName, s.ResidueName) << i;
+      EXPECT_EQ(a.ChainName, s.ChainName) << i;
+      EXPECT_EQ(a.SequenceNumber, s.SequenceNumber) << i;
+      EXPECT_EQ(a.InsertionCode, s.InsertionCode) << i;
+      EXPECT_EQ(a.Hetero, s.Hetero) << i;
+      EXPECT_EQ(a.Element, s.Element) << i;
+      EXPECT_NEAR(a.X, s.X, 5e-4) << i;
+      EXPECT_NEAR(a.Z, s.Z, 5e-4) << i;
+    }
+  }
+}
+
+// A built peptide is one chain of its residues with their backbone names; a molecule
+// without residues is a hetero group of its own with its bonds as CONECT records.
+TEST(SaveModelAs, BuiltResiduesAndPlainMoleculesInPdbFiles) {
+  const std::string folder = MakeTempFolder();
+  TScriptedHost host;
+  TMolecule model{ShippedFig()};
+  TPeptideSegment segment{-57, -47, {}};
+  char bad = 0;
+  ASSERT_TRUE(SequenceCodes("ACD", segment.Codes, bad));
+  ASSERT_TRUE(BuildPeptide(model, {segment}, HomeDataFile(""), host));
+  const int peptideAtoms = model.AtomCount;
+  const int water = AddTestAtom(model, 20, 0, 0, 8);
+  model.AppendBond(water, AddTestAtom(model, 20.96, 0, 0, 1), 0);
+  model.AppendBond(water, AddTestAtom(model, 19.76, 0.93, 0, 1), 0);
+  ASSERT_TRUE(SaveModelAs(model, folder + "p.pdb", host));
+  const std::string text = ReadWholeFile(folder + "p.pdb");
+  TPdbEntry entry;
+  ASSERT_TRUE(ReadPdbEntry(text, entry));
+  ASSERT_EQ(static_cast<int>(entry.Atoms.size()), model.AtomCount);
+  std::map<int, std::vector<std::string>> names;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(peptideAtoms); ++k) {
+    const TPdbAtom& a = entry.Atoms[k];
+    EXPECT_EQ(a.ChainName, "A");
+    EXPECT_FALSE(a.Hetero);
+    EXPECT_EQ(a.ResidueName, std::string(a.SequenceNumber == 1   ? "ALA"
+                                         : a.SequenceNumber == 2 ? "CYS"
+                                                                 : "ASP"));
+    names[a.SequenceNumber].push_back(std::string(Trim(a.Name)));
+  }
+  ASSERT_EQ(names.size(), 3u);
+  for (auto& [residue, list] : names)
+    for (const char* backbone : {"N", "CA", "C", "O"})
+      EXPECT_EQ(std::count(list.begin(), list.end(), backbone), 1) << residue << " " << backbone;
+  const TPdbAtom& o = entry.Atoms[static_cast<std::size_t>(peptideAtoms)];
+  EXPECT_TRUE(o.Hetero);
+  EXPECT_EQ(o.ResidueName, "UNL");
+  EXPECT_EQ(o.ChainName, "B");
+  EXPECT_EQ(o.Name, " O1 ");
+  EXPECT_EQ(entry.Atoms.back().Name, " H2 ");
+  const int serial = peptideAtoms + 1;
+  EXPECT_NE(text.find(fmt::format("CONECT{:5}{:5}{:5}", serial, serial + 1, serial + 2)), std::string::npos);
+  EXPECT_NE(text.find(fmt::format("CONECT{:5}{:5} ", serial + 1, serial)), std::string::npos);
+  EXPECT_EQ(text.find(fmt::format("CONECT{:5}", 1)), std::string::npos);  // none for the peptide
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ TEST(ModelFormat, ChosenByTheExtension) {
                                                         {"a.sdf", TModelFormat::Sd},
                                                         {"a.SD", TModelFormat::Sd},
                                                         {"a.sdf.gz", TModelFormat::Sd},
+                                                        {"a.pdb", TModelFormat::Pdb},
+                                                        {"a.ENT", TModelFormat::Pdb},
+                                                        {"a.cif.gz", TModelFormat::Mmcif},
+                                                        {"a.mmcif", TModelFormat::Mmcif},
                                                         {"a.xyz", TModelFormat::Xyz},
                                                         {"a.Xyz.GZ", TModelFormat::Xyz},
                                                         {"a.foo", TModelFormat::Unknown},
@@ -89,6 +93,15 @@ TEST(SdFile, ARecordOtherProgramsRead) {
 
 // An SD record read keeps its title and data items, and an SD file written from it carries
 // them again; partial charges are written afresh from the atoms, never copied.
+// A single molfile is the SD record up to its "M  END", without data items or "$$$$".
+TEST(SdFile, ASingleMolfile) {
+  TAcetate m;
+  const std::string molfile = FormatMolfileText(m.atoms, 0, "acetate");
+  ASSERT_GE(molfile.size(), 7u);
+  EXPECT_EQ(molfile.substr(molfile.size() - 7), "M  END\n");
+  EXPECT_EQ(FormatSdText(m.atoms, 0, "acetate").substr(0, molfile.size()), molfile);
+}
+
 TEST(SdFile, TitleAndDataItemsComeThrough) {
   const std::string record =
       "water 7\n  other\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
@@ -176,6 +189,24 @@ TEST(ModelFormat, SavingChoosesTheFormatByName) {
   EXPECT_EQ(plain, FormatXyzText(m.atoms, 0, "a"));
   ASSERT_TRUE(SaveModelFile(m.atoms, folder + "a.sdf", 0, host));
   EXPECT_EQ(ReadWholeFile(folder + "a.sdf").substr(0, 2), "a\n");
+}
+
+// The model file keeps where each atom stood in a PDB entry: chain (blank too), residue,
+// number and insertion code, name, hetero group; atoms without a label stay without.
+TEST(ModelFile, PdbLabelsComeBack) {
+  TAtoms atoms{ShippedFig()};
+  using namespace std::string_view_literals;
+  const TPdbLabel labels[] = {{"CA"sv, "ALA"sv, "A"sv, ' ', false, 12},
+                              {"HG21"sv, "THR"sv, ""sv, 'B', false, -3},
+                              {"O1"sv, "UNK"sv, "E"sv, ' ', true, 1}};
+  for (const TPdbLabel& label : labels) atoms.Atoms[AddTestAtom(atoms, 1, 2, 3)].Label = label;
+  AddTestAtom(atoms, 0, 0, 0);
+  TAtoms back{ShippedFig()};
+  TScriptedHost host;
+  ASSERT_EQ(LoadModelText(back, FormatMolText(atoms, 0), host), 0);
+  ASSERT_EQ(back.AtomCount, 4);
+  for (int i = 1; i <= 3; ++i) EXPECT_TRUE(back.Atoms[i].Label == labels[i - 1]) << i;
+  EXPECT_TRUE(back.Atoms[4].Label.Empty());
 }
 
 }  // namespace
