@@ -3,12 +3,14 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "base/homedir.h"
+#include "base/host.h"
 #include "base/ioerror.h"
 #include "base/msgconst.h"
 #include "base/privatedir.h"
@@ -18,6 +20,7 @@
 #include "edit/connectivity.h"
 #include "energy/forcefield.h"
 #include "energy/typing.h"
+#include "files/modelformat.h"
 #include "files/molfile.h"
 #include "loadmodel.h"
 #include "minimise.h"
@@ -46,20 +49,20 @@ const char* const Usage =
     "                 describe the model in FILE (.mol, MDL molfile or SD file, .pdb,\n"
     "                 PDBx/mmCIF .cif or .mmcif, any of the last three gzipped);\n"
     "                 an SD file's molecules are listed, and N chooses the one described\n"
-    "  convert IN OUT [--record N] [--bonds | --no-bonds]\n"
+    "  convert IN OUT [--record N|all] [--format mdl] [--bonds | --no-bonds]\n"
     "                 read a .mol, MDL (molecule N of an SD file), XYZ, PDB or mmCIF\n"
     "                 file and write it (see Writing models below); a PDB, mmCIF or\n"
     "                 XYZ file gets bonds from its coordinates unless --no-bonds\n"
-    "  connect IN OUT [--record N]\n"
+    "  connect IN OUT [--record N|all] [--format mdl]\n"
     "                 bond every pair of atoms at a bonding distance (Connectivity) and\n"
     "                 write the model; the first ten pairs of atoms too\n"
     "                 close are reported, the rest counted\n"
-    "  fill-valencies IN OUT [--record N]\n"
+    "  fill-valencies IN OUT [--record N|all] [--format mdl]\n"
     "                 type the atoms as the desktop program does, add or remove\n"
     "                 hydrogens so that every atom has the bonds of its type (an\n"
     "                 untypable atom takes its element's usual type) and write the\n"
     "                 model\n"
-    "  charges IN OUT [--record N]\n"
+    "  charges IN OUT [--record N|all] [--format mdl]\n"
     "                 type the atoms, give them partial charges from the bond charge\n"
     "                 increments of ENERGY.FIG and write the model\n"
     "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
@@ -115,6 +118,10 @@ const char* const Usage =
     "  .mol (Vexa), .sdf or .sd (MDL SD), .pdb, .cif or .mmcif (PDBx/mmCIF), .xyz;\n"
     "  a further .gz compresses it. --format mdl writes one MDL molfile whatever\n"
     "  the name. Any other extension is refused before anything is read.\n"
+    "  --record all (convert, connect, fill-valencies, charges) does the command on\n"
+    "  every molecule of an SD file in turn and writes them in order to one SD,\n"
+    "  PDB (a MODEL each), mmCIF or XYZ file; a molecule that fails is reported by\n"
+    "  its number and left out, and the exit code is 1.\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -141,7 +148,7 @@ bool LoadDataTables(TFigData& fig) {
 // PDB file gets bonds as it is read.
 struct TFileArguments {
   std::vector<std::string> Files;
-  int Record = 1;
+  int Record = 1;  // 0: every record in turn (--record all)
   TBondOptions Bonds;
   TFormatOption Format;
 };
@@ -149,7 +156,15 @@ struct TFileArguments {
 bool ParseFileArguments(const std::string& command, const std::vector<std::string>& args, TFileArguments& a,
                         std::string& error, bool writes = false, bool bondOptions = false) {
   TOptionReader reader(command);
-  reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
+  if (writes)
+    reader.Value({"--record"}, [&a](const std::string& v, std::string& why) {
+      if (v == "all") a.Record = 0;
+      if (v == "all" || ParseWholeNumber(v, 1, 1000000, a.Record)) return true;
+      why = std::string(RecordOptionText) + ", or all";
+      return false;
+    });
+  else
+    reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
   if (writes) a.Format.AddTo(reader);
   if (bondOptions) a.Bonds.AddTo(reader);
   return reader.Read(args, a.Files, error) && a.Bonds.Check(error);
@@ -196,6 +211,55 @@ int Info(const std::vector<std::string>& args) {
 // write OUT.
 enum class TFileCommand { Convert, Connect, FillValencies, Charges };
 
+// Changes the model as the command says; false when it could not (host has said why).
+bool ApplyFileCommand(TFileCommand what, TMolecule& model, TForceFieldFile& forceField, THost& host) {
+  // Nobody answers the questions about atoms too close: the first few are shown, the rest
+  // counted in one line.
+  constexpr int TooCloseShown = 10;
+  if (what == TFileCommand::Connect) FindBonds(model, true, host, 1, TooCloseShown);
+  if (what == TFileCommand::FillValencies) {
+    AssignAtomTypes(model);  // as the desktop program types a model before it is edited
+    FillValencies(model, host);
+  }
+  return what != TFileCommand::Charges || TypeAndCharge(model, forceField, host);
+}
+
+// --record all: each record of the input in turn, the results written together in the
+// input's order. A record that fails is reported by number and left out.
+int ConvertEveryRecord(TFileCommand what, const TFileArguments& a, TOpenOptions how, const TFigData& fig,
+                       TForceFieldFile& forceField, TConsoleHost& host) {
+  std::vector<std::unique_ptr<TMolecule>> done;
+  TSilentHost quiet;  // the import's warning, told once for the file
+  int failed = 0, atoms = 0, bonds = 0;
+  for (int k = 1, count = 1; k <= count; ++k) {
+    auto model = std::make_unique<TMolecule>(fig);
+    how.Record = k;
+    TOpenOutcome outcome;
+    const bool loaded =
+        LoadCommandModel(a.Files[0], *model, k == 1 ? static_cast<THost&>(host) : quiet, how, &outcome);
+    if (k == 1) count = outcome.RecordCount;
+    if (!loaded || !ApplyFileCommand(what, *model, forceField, host)) {
+      fmt::print(stderr, "vexa-cli: record {} of {} failed and is left out\n", k, a.Files[0]);
+      ++failed;
+      continue;
+    }
+    atoms += model->AtomCount;
+    bonds += model->BondCount;
+    done.push_back(std::move(model));
+  }
+  const std::string& out = a.Files[1];
+  std::vector<const TMolecule*> models;
+  for (const auto& m : done) models.push_back(m.get());
+  if (!done.empty() && !SaveModelsAs(models, out, host, false, a.Format.Format)) {
+    fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
+    return ExitFileError;
+  }
+  if (!done.empty())
+    fmt::print("Wrote {} molecules, {} atoms and {} bonds to {}\n", done.size(), atoms, bonds, out);
+  if (failed) fmt::print(stderr, "vexa-cli: {} record(s) failed\n", failed);
+  return failed ? ExitFileError : ExitOK;
+}
+
 int ConvertFile(const std::string& command, TFileCommand what, const std::vector<std::string>& args,
                 TForceFieldFile& forceField) {
   TFileArguments a;
@@ -205,26 +269,21 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
   if (!ModelOutputIsKnown(a.Files[1], a.Format, error)) return UsageError(error);
+  if (a.Record == 0 && !HoldsSeveralModels(FormatToWrite(a.Files[1], a.Format.Format)))
+    return UsageError("--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file");
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;
-  TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
   how.Record = a.Record;
   // A PDB or mmCIF file's bonds are found as it is read, as the desktop program does
   // (convert: unless --no-bonds); connect finds them itself.
   how.FindBonds = what == TFileCommand::Convert ? a.Bonds.FindBonds() : what != TFileCommand::Connect;
+  if (a.Record == 0) return ConvertEveryRecord(what, a, how, fig, forceField, host);
+  TMolecule model(fig);
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
-  // Nobody answers the questions about atoms too close: the first few are shown, the rest
-  // counted in one line.
-  constexpr int TooCloseShown = 10;
-  if (what == TFileCommand::Connect) FindBonds(model, true, host, 1, TooCloseShown);
-  if (what == TFileCommand::FillValencies) {
-    AssignAtomTypes(model);  // as the desktop program types a model before it is edited
-    FillValencies(model, host);
-  }
-  if (what == TFileCommand::Charges && !TypeAndCharge(model, forceField, host)) return ExitFileError;
+  if (!ApplyFileCommand(what, model, forceField, host)) return ExitFileError;
   const std::string& out = a.Files[1];
   if (!SaveModelAs(model, out, host, false, a.Format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", out);

@@ -1,6 +1,8 @@
 #include "document/openfile.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "base/host.h"
 #include "edit/connectivity.h"
@@ -54,26 +56,47 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
   return error ? orReadError : orOpened;
 }
 
-bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden,
-                 TModelFormat format) {
+namespace {
+
+// For an SD or MDL file, whose bond orders follow from the atom types, a copy of the model
+// with its untyped atoms typed (its own types kept: a protein's come from its residues,
+// which know better than the bonds of a structure without hydrogens); null when the model
+// itself serves.
+std::unique_ptr<TMolecule> TypedForBondOrders(const TMolecule& model, TModelFormat format) {
   bool untyped = false;
   for (int i = 1; i <= model.AtomCount; ++i) untyped = untyped || model.Atoms[i].AtomType == 0;
-  format = FormatToWrite(file, format);
-  if ((format != TModelFormat::Sd && format != TModelFormat::Mdl) || !untyped)
-    return SaveMolecule(model, file, host, withHidden, format);
-  TMolecule typed(model.Fig());
-  typed.SetAtomCapacity(model.AtomCount);
-  typed.SetBondCapacity(model.BondCount);
-  for (int i = 1; i <= model.AtomCount; ++i) typed.Atoms[i] = model.Atoms[i];
-  for (int b = 1; b <= model.BondCount; ++b) typed.Bonds[b] = model.Bonds[b];
-  typed.AtomCount = model.AtomCount;
-  typed.BondCount = model.BondCount;
-  typed.Title = model.Title;
-  typed.DataItems = model.DataItems;
-  AssignAtomTypes(typed);
-  // Types the model has are kept: a protein's come from its residues, which know better
-  // than the bonds of a structure without hydrogens.
+  if ((format != TModelFormat::Sd && format != TModelFormat::Mdl) || !untyped) return nullptr;
+  auto typed = std::make_unique<TMolecule>(model.Fig());
+  typed->SetAtomCapacity(model.AtomCount);
+  typed->SetBondCapacity(model.BondCount);
+  for (int i = 1; i <= model.AtomCount; ++i) typed->Atoms[i] = model.Atoms[i];
+  for (int b = 1; b <= model.BondCount; ++b) typed->Bonds[b] = model.Bonds[b];
+  typed->AtomCount = model.AtomCount;
+  typed->BondCount = model.BondCount;
+  typed->Title = model.Title;
+  typed->DataItems = model.DataItems;
+  AssignAtomTypes(*typed);
   for (int i = 1; i <= model.AtomCount; ++i)
-    if (model.Atoms[i].AtomType != 0) typed.Atoms[i].AtomType = model.Atoms[i].AtomType;
-  return SaveMolecule(typed, file, host, withHidden, format);
+    if (model.Atoms[i].AtomType != 0) typed->Atoms[i].AtomType = model.Atoms[i].AtomType;
+  return typed;
+}
+
+}  // namespace
+
+bool SaveModelsAs(const std::vector<const TMolecule*>& models, const std::string& file, THost& host,
+                  bool withHidden, TModelFormat format) {
+  format = FormatToWrite(file, format);
+  std::vector<std::unique_ptr<TMolecule>> copies;
+  std::vector<const TAtoms*> written;
+  for (const TMolecule* model : models) {
+    copies.push_back(TypedForBondOrders(*model, format));
+    written.push_back(copies.back() ? copies.back().get() : model);
+  }
+  return SaveModelsFile(written, file, withHidden ? ExcludeForSave & ~afHidden : ExcludeForSave, host,
+                        format);
+}
+
+bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden,
+                 TModelFormat format) {
+  return SaveModelsAs({&model}, file, host, withHidden, format);
 }

@@ -5,6 +5,7 @@
 // format the name asks for.
 
 #include <string>
+#include <vector>
 
 #include "edit/openmodel.h"
 
@@ -50,3 +51,7 @@ TOpenResult OpenModelFile(TMolecule& model, const std::string& file, THost& host
 // a copy. On failure says why and returns false.
 bool SaveModelAs(const TMolecule& model, const std::string& file, THost& host, bool withHidden = false,
                  TModelFormat format = TModelFormat::Unknown);
+// The same for several models in one file: one record each in an SD file, one model each
+// in a PDB or mmCIF file, one after another in an XYZ file.
+bool SaveModelsAs(const std::vector<const TMolecule*>& models, const std::string& file, THost& host,
+                  bool withHidden = false, TModelFormat format = TModelFormat::Unknown);

@@ -57,28 +57,31 @@ std::string UnknownFormatText(const std::string& fileName) {
                      fileName);
 }
 
-std::string ModelFileContent(const TAtoms& atoms, const std::string& fileName, TModelFormat format,
-                             std::uint8_t excludeMask) {
+bool HoldsSeveralModels(TModelFormat format) {
+  return format == TModelFormat::Sd || format == TModelFormat::Pdb || format == TModelFormat::Mmcif ||
+         format == TModelFormat::Xyz;
+}
+
+std::string ModelFileContent(const std::vector<const TAtoms*>& models, const std::string& fileName,
+                             TModelFormat format, std::uint8_t excludeMask) {
   const std::string title = std::filesystem::path(BareName(fileName)).stem().string();
   std::string text;
-  switch (format) {
-    case TModelFormat::Sd:
-      text = FormatSdText(atoms, excludeMask, title);
-      break;
-    case TModelFormat::Mdl:
-      text = FormatMolfileText(atoms, excludeMask, title);
-      break;
-    case TModelFormat::Pdb:
-    case TModelFormat::Mmcif:
-      text = FormatStructureText(
-          {&atoms}, excludeMask,
-          format == TModelFormat::Pdb ? TStructureFormat::Pdb : TStructureFormat::Mmcif, title);
-      break;
-    case TModelFormat::Xyz:
-      text = FormatXyzText(atoms, excludeMask, title);
-      break;
-    default:
-      text = FormatMolText(atoms, excludeMask);
+  if (format == TModelFormat::Pdb || format == TModelFormat::Mmcif) {
+    text = FormatStructureText(models, excludeMask,
+                               format == TModelFormat::Pdb ? TStructureFormat::Pdb : TStructureFormat::Mmcif,
+                               title);
+  } else {
+    for (const TAtoms* atoms : models) {
+      if (format == TModelFormat::Sd)
+        text += FormatSdText(*atoms, excludeMask, title);
+      else if (format == TModelFormat::Xyz)
+        text += FormatXyzText(*atoms, excludeMask, title);
+      else if (format == TModelFormat::Mdl)
+        text = FormatMolfileText(*atoms, excludeMask, title);
+      else
+        text = FormatMolText(*atoms, excludeMask);
+      if (!HoldsSeveralModels(format)) break;
+    }
   }
   return IsGzipFileName(fileName) ? Gzip(text) : text;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TAtoms;
 
@@ -23,8 +24,12 @@ inline TModelFormat FormatToWrite(std::string_view fileName, TModelFormat asked)
 // "Vexa cannot write FILE: unknown format (use ...)".
 std::string UnknownFormatText(const std::string& fileName);
 
-// The file's content: the atoms and bonds sharing no bit with excludeMask in the format
-// its name asks for (not Unknown), compressed when it ends in ".gz". Formats with a title
-// take the name without folder and extensions.
-std::string ModelFileContent(const TAtoms& atoms, const std::string& fileName, TModelFormat format,
-                             std::uint8_t excludeMask);
+// The file's content: the atoms and bonds sharing no bit with excludeMask in format (not
+// Unknown), compressed when the name ends in ".gz". Formats with a title take the name
+// without folder and extensions. Several stores make one record each (SD), one model each
+// (PDB, mmCIF) or follow one another (XYZ); Vexa's format and a single molfile take the
+// first alone.
+std::string ModelFileContent(const std::vector<const TAtoms*>& models, const std::string& fileName,
+                             TModelFormat format, std::uint8_t excludeMask);
+// Whether the format holds several molecules one after another.
+bool HoldsSeveralModels(TModelFormat format);

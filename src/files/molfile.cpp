@@ -587,13 +587,18 @@ std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask) {
 }
 
 bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host,
-                   TModelFormat asked) {
+                   TModelFormat format) {
+  return SaveModelsFile({&atoms}, name, excludeMask, host, format);
+}
+
+bool SaveModelsFile(const std::vector<const TAtoms*>& models, const std::string& name,
+                    std::uint8_t excludeMask, THost& host, TModelFormat asked) {
   const TModelFormat format = FormatToWrite(name, asked);
   if (format == TModelFormat::Unknown) {
     host.ShowMessage("VEXA Message", UnknownFormatText(name), TMsgIcon::Error);
     return false;
   }
-  return !ReportFileError(host, WriteFileSafely(name, ModelFileContent(atoms, name, format, excludeMask)),
+  return !ReportFileError(host, WriteFileSafely(name, ModelFileContent(models, name, format, excludeMask)),
                           name, faWrite);
 }
 

@@ -40,6 +40,9 @@ int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host);
 // returns false.
 bool SaveModelFile(const TAtoms& atoms, const std::string& name, std::uint8_t excludeMask, THost& host,
                    TModelFormat format = TModelFormat::Unknown);
+// The same for several stores in one file (see ModelFileContent).
+bool SaveModelsFile(const std::vector<const TAtoms*>& models, const std::string& name,
+                    std::uint8_t excludeMask, THost& host, TModelFormat format = TModelFormat::Unknown);
 // The text SaveModelFile writes.
 std::string FormatMolText(const TAtoms& atoms, std::uint8_t excludeMask);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "model/atoms.h"
+#include "model/elemdata.h"
 
 namespace {
 
@@ -125,6 +126,8 @@ std::vector<int> KekuleBondOrders(const TAtoms& atoms, std::uint8_t excludeMask)
 std::vector<int> FormalCharges(const TAtoms& atoms, const std::vector<int>& orders) {
   const std::vector<int> valence = ValenceSums(atoms, orders);
   std::vector<int> charges(static_cast<std::size_t>(atoms.AtomCount) + 1, 0);
+  bool hydrogens = false;
+  for (int i = 1; i <= atoms.AtomCount; ++i) hydrogens = hydrogens || atoms.Atoms[i].Element == 1;
   for (int i = 1; i <= atoms.AtomCount; ++i) {
     const TAtomRec& a = atoms.Atoms[i];
     const int v = valence[static_cast<std::size_t>(i)];
@@ -135,10 +138,12 @@ std::vector<int> FormalCharges(const TAtoms& atoms, const std::vector<int>& orde
       charge = 0;  // an ion without its charge, or an atom alone: nothing to go by
     else if (a.Element == Nitrogen)
       charge = v == 4 ? 1 : 0;
-    else if (a.Element == Oxygen)
-      charge = v == 1 ? -1 : v == 3 ? 1 : 0;
-    else if (a.Element == Sulphur)
-      charge = v == 1 ? -1 : 0;
+    else if (a.Element == Oxygen || a.Element == Sulphur) {
+      const int type = std::abs(int(a.AtomType));
+      const bool hydrogenLeftOut =
+          !hydrogens && type >= 1 && type <= MaxAtomType && atoms.Fig().AtomTypeTable[type].Valency > v;
+      charge = v == 1 && !hydrogenLeftOut ? -1 : v == 3 && a.Element == Oxygen ? 1 : 0;
+    }
   }
   return charges;
 }

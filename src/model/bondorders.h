@@ -19,5 +19,7 @@ std::vector<int> KekuleBondOrders(const TAtoms& atoms, std::uint8_t excludeMask)
 // The formal charges of atoms 1..AtomCount (entry 0 unused) with these orders (bonds
 // left out have order 0): a whole-number charge an atom carries (as MDL files give them),
 // otherwise the one its valence shows (nitrogen with four bonds +1, oxygen or sulphur
-// with one bond -1, oxygen with three +1).
+// with one bond -1, oxygen with three +1). In a structure without hydrogen atoms, an atom
+// whose type asks for more bonds than it has (a hydroxyl oxygen) lacks a hydrogen, not an
+// electron.
 std::vector<int> FormalCharges(const TAtoms& atoms, const std::vector<int>& orders);

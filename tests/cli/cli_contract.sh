@@ -53,6 +53,18 @@ expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out
 expect 2 "--format takes mdl" -- convert "$examples/caffeine.mol" "$out/c.sdf" --format sybyl
 gzip -c "$out/c.sdf" >"$out/c.sdf.gz"
 expect 0 "Formula: C8H10N4O2" -- info "$out/c.sdf.gz"
+# Every record of an SD file in turn, in order; a record that fails is told by number and
+# left out, and the exit code says so.
+expect 0 "Wrote 10 molecules" -- convert "$testdata/mol/heavy-atoms.sdf" "$out/all.sdf" --record all
+[[ $(grep -c '^\$\$\$\$' "$out/all.sdf") == 10 && $(head -n 1 "$out/all.sdf") == $(head -n 1 "$testdata/mol/heavy-atoms.sdf") ]] ||
+  { echo "FAIL: all.sdf does not hold the ten records in order"; fail=1; }
+expect 0 "Wrote 10 molecules" -- fill-valencies "$testdata/mol/heavy-atoms.sdf" "$out/all.pdb" --record all
+[[ $(grep -c '^MODEL' "$out/all.pdb") == 10 ]] || { echo "FAIL: all.pdb has not one MODEL per record"; fail=1; }
+printf 'broken\n\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n    0.0 x\nM  END\n$$$$\n' >"$out/broken.sdf"
+cat "$out/broken.sdf" "$testdata/mol/heavy-atoms.sdf" >"$out/mixed.sdf"
+expect 1 "record 1 of $out/mixed.sdf failed" -- convert "$out/mixed.sdf" "$out/mixed-out.sdf" --record all
+[[ $(grep -c '^\$\$\$\$' "$out/mixed-out.sdf") == 10 ]] || { echo "FAIL: the good records of mixed.sdf were not written"; fail=1; }
+expect 2 "--record all writes an .sdf" -- convert "$testdata/mol/heavy-atoms.sdf" "$out/all.mol" --record all
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.pdb"
 [[ $(grep -c '^HETATM' "$out/c.pdb") == 24 && $(grep -c '^CONECT' "$out/c.pdb") == 24 ]] ||
   { echo "FAIL: c.pdb is not one hetero group with its bonds"; fail=1; }

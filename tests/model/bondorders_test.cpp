@@ -64,6 +64,8 @@ std::vector<TCase> Cases() {
                    {{1, 2}, {2, 3}, {2, 4}},
                    {2, 3},
                    {{2, 1}, {4, -1}}});
+  // Without hydrogen atoms a hydroxyl oxygen lacks its hydrogen, not an electron.
+  cases.push_back({"methanol_heavy_atoms", {{6, 1}, {8, 10}}, {{1, 2}}, {}, {}});
   // The double-bond pattern of the types alone: nothing left to place.
   cases.push_back(
       {"formaldehyde", {{6, 2}, {8, 11}, {1, 15}, {1, 15}}, {{1, 2}, {1, 3}, {1, 4}}, {1, 2}, {}});
