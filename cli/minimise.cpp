@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "base/host.h"
 #include "base/ioerror.h"
 #include "consolehost.h"
 #include "document/openfile.h"
@@ -35,6 +36,7 @@ struct TMinimiseOptions {
   int MaxCycles = -1;     // none given: no limit; 0: the energy alone
   TMinimiserMethod Method = mmAutomatic;
   TFormatOption Format;
+  bool EveryRecord = false;  // --record all
 };
 
 int Usage(const std::string& message) {
@@ -65,6 +67,11 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
     return false;
   });
   reader.Flag({"--import-charges"}, o.ImportCharges);
+  reader.Value({"--record"}, [&o](const std::string& v, std::string& why) {
+    o.EveryRecord = v == "all";
+    if (!o.EveryRecord) why = "--record takes all (minimise reads the first molecule of a file otherwise)";
+    return o.EveryRecord;
+  });
   o.Format.AddTo(reader);
   reader.WholeNumber({"--max-cycles"}, 0, 1000000000, o.MaxCycles,
                      "--max-cycles takes a whole number from 0 to 1000000000");
@@ -76,7 +83,12 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   }
   o.Input = files[0];
   o.Output = files[1];
-  return OutputsAreNew({o.Input}, {o.Output, o.Log}, error) && ModelOutputIsKnown(o.Output, o.Format, error);
+  if (!OutputsAreNew({o.Input}, {o.Output, o.Log}, error) || !ModelOutputIsKnown(o.Output, o.Format, error))
+    return false;
+  if (o.EveryRecord && !o.Log.empty()) error = "--log follows one molecule: leave out --record all";
+  if (o.EveryRecord && !HoldsSeveralModels(FormatToWrite(o.Output, o.Format.Format)))
+    error = "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+  return error.empty();
 }
 
 const char* EndText(TMinimiserEnd end) {
@@ -147,18 +159,17 @@ struct TCyclePrinter : TMinimiserReporter {
   }
 };
 
-}  // namespace
+// What became of one molecule: whether it is written, and the exit code it asks for.
+struct TMinimised {
+  bool Written;
+  int Exit;
+};
 
-int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
-  TMinimiseOptions o;
-  std::string error;
-  if (!ParseOptions(args, o, error)) return Usage(error);
-
-  TConsoleHost host;
-  TMolecule model(fig);
-  TOpenOptions how;
-  how.Place = false;
-  if (!LoadCommandModel(o.Input, model, host, how)) return ExitFileError;
+// Types and minimises every molecule of model as o says, printing the results; the log
+// goes to logFile when one is named. Not written: the model could not be minimised (said
+// on stderr).
+TMinimised MinimiseModel(TMolecule& model, const TMinimiseOptions& o, const std::string& logFile,
+                         const TFigData& fig, TForceFieldFile& forceField, TConsoleHost& host) {
   AssignAtomTypes(model);
   model.SetFlags(afMark);  // every molecule
 
@@ -176,18 +187,18 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
     case seNoBonds:
     case seBondNotIncluded:
       fmt::print(stderr, "vexa-cli: nothing to minimise in {}: no bonds\n", o.Input);
-      return ExitFileError;
+      return {false, ExitFileError};
     case seEnergyFileOpen:
     case seEnergyFileRead:
       fmt::print(stderr, "vexa-cli: cannot read the force field {}\n", forceField.FileName);
-      return ExitFileError;
+      return {false, ExitFileError};
   }
   std::unique_ptr<TMinimiserLogReport> logReport;
-  if (!o.Log.empty()) {
-    logReport = std::make_unique<TMinimiserLogReport>(o.Log);
+  if (!logFile.empty()) {
+    logReport = std::make_unique<TMinimiserLogReport>(logFile);
     if (!logReport->WriteSetup(m)) {
-      fmt::print(stderr, "vexa-cli: cannot write the log {}\n", o.Log);
-      return ExitFileError;
+      fmt::print(stderr, "vexa-cli: cannot write the log {}\n", logFile);
+      return {false, ExitFileError};
     }
   }
 
@@ -203,7 +214,7 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
     fmt::print(stderr,
                "vexa-cli: cannot minimise {}: the energy is not a finite number (overlapping atoms?)\n",
                o.Input);
-    return ExitFileError;
+    return {false, ExitFileError};
   }
 
   fmt::print("Atoms:            {}\n", m.System().AtomCount());
@@ -225,18 +236,74 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   fmt::print("  Charge        {}\n", Figure(m.ChargeEnergy * scale));
   fmt::print("  Total         {}\n", Figure(m.TotalEnergy * scale));
   PrintUnknowns(m, fig);
-
   WriteMinimisedAtoms(model, m);
+
+  if (m.End == meStuck) return {true, ExitFileError};  // the host has said why; OUT holds where it stopped
+  if (logReport && logReport->Failed()) {
+    fmt::print(stderr, "vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n",
+               logFile);
+    return {true, ExitFileError};
+  }
+  return {true, ExitOK};
+}
+
+// --record all: every record of the input in turn, written together in the input's order.
+// A record that cannot be minimised is reported by number and left out.
+int MinimiseEveryRecord(const TMinimiseOptions& o, const TFigData& fig, TForceFieldFile& forceField,
+                        TConsoleHost& host) {
+  std::vector<std::unique_ptr<TMolecule>> done;
+  TSilentHost quiet;  // the import's warning, told once for the file
+  int failed = 0, exit = ExitOK;
+  for (int k = 1, count = 1; k <= count; ++k) {
+    auto model = std::make_unique<TMolecule>(fig);
+    TOpenOptions how;
+    how.Place = false;
+    how.Record = k;
+    TOpenOutcome outcome;
+    const bool loaded =
+        LoadCommandModel(o.Input, *model, k == 1 ? static_cast<THost&>(host) : quiet, how, &outcome);
+    if (k == 1) count = outcome.RecordCount;
+    fmt::print("Record {}\n", k);
+    const TMinimised result =
+        loaded ? MinimiseModel(*model, o, "", fig, forceField, host) : TMinimised{false, 1};
+    if (!result.Written) {
+      fmt::print(stderr, "vexa-cli: record {} of {} failed and is left out\n", k, o.Input);
+      ++failed;
+      continue;
+    }
+    exit = std::max(exit, result.Exit);
+    done.push_back(std::move(model));
+  }
+  std::vector<const TMolecule*> models;
+  for (const auto& m : done) models.push_back(m.get());
+  if (!done.empty() && !SaveModelsAs(models, o.Output, host, false, o.Format.Format)) {
+    fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
+    return ExitFileError;
+  }
+  if (!done.empty()) fmt::print("Wrote {} molecules to {}\n", done.size(), o.Output);
+  if (failed) fmt::print(stderr, "vexa-cli: {} record(s) failed\n", failed);
+  return failed ? ExitFileError : exit;
+}
+
+}  // namespace
+
+int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
+  TMinimiseOptions o;
+  std::string error;
+  if (!ParseOptions(args, o, error)) return Usage(error);
+
+  TConsoleHost host;
+  if (o.EveryRecord) return MinimiseEveryRecord(o, fig, forceField, host);
+  TMolecule model(fig);
+  TOpenOptions how;
+  how.Place = false;
+  if (!LoadCommandModel(o.Input, model, host, how)) return ExitFileError;
+  const TMinimised result = MinimiseModel(model, o, o.Log, fig, forceField, host);
+  if (!result.Written) return result.Exit;
   if (!SaveModelAs(model, o.Output, host, false, o.Format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
     return ExitFileError;
   }
   fmt::print("Wrote {} atoms and {} bonds to {}\n", model.AtomCount, model.BondCount, o.Output);
-  if (m.End == meStuck) return ExitFileError;  // the host has said why; OUT holds where it stopped
-  if (logReport && logReport->Failed()) {
-    fmt::print(stderr, "vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n",
-               o.Log);
-    return ExitFileError;
-  }
-  return ExitOK;
+  return result.Exit;
 }

@@ -64,6 +64,10 @@ printf 'broken\n\n\n  2  0  0  0  0  0  0  0  0  0999 V2000\n    0.0 x\nM  END\n
 cat "$out/broken.sdf" "$testdata/mol/heavy-atoms.sdf" >"$out/mixed.sdf"
 expect 1 "record 1 of $out/mixed.sdf failed" -- convert "$out/mixed.sdf" "$out/mixed-out.sdf" --record all
 [[ $(grep -c '^\$\$\$\$' "$out/mixed-out.sdf") == 10 ]] || { echo "FAIL: the good records of mixed.sdf were not written"; fail=1; }
+expect 0 "Wrote 10 molecules" -- fill-valencies "$testdata/mol/heavy-atoms.sdf" "$out/all-h.sdf" --record all
+expect 0 "Wrote 10 molecules" -- minimise "$out/all-h.sdf" "$out/all-min.sdf" --record all
+[[ $(grep -c '^\$\$\$\$' "$out/all-min.sdf") == 10 ]] || { echo "FAIL: minimise --record all lost records"; fail=1; }
+expect 2 "--log follows one molecule" -- minimise "$out/all.sdf" "$out/x.sdf" --record all --log "$out/x.html"
 expect 2 "--record all writes an .sdf" -- convert "$testdata/mol/heavy-atoms.sdf" "$out/all.mol" --record all
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.pdb"
 [[ $(grep -c '^HETATM' "$out/c.pdb") == 24 && $(grep -c '^CONECT' "$out/c.pdb") == 24 ]] ||
