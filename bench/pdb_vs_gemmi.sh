@@ -33,3 +33,11 @@ echo "big-noseq.pdb ($(wc -c <"$work/big-noseq.pdb") bytes), median of $n runs, 
 echo "  vexa-cli convert --no-bonds -> .mol   ${vexa} ms"
 echo "  gemmi convert               -> .cif   ${gemmi_cif} ms"
 awk -v v="$vexa" -v g="$gemmi_cif" 'BEGIN { printf "  ratio vexa / gemmi (.cif): %.2f\n", v / g }'
+
+# Writing for other programs: the same atoms to PDB and mmCIF (both through gemmi's writers).
+vexa_pdb=$(median_ms "$cli" convert "$work/big-noseq.pdb" "$work/out.pdb" --no-bonds)
+vexa_cif=$(median_ms "$cli" convert "$work/big-noseq.pdb" "$work/out.cif" --no-bonds)
+gemmi_pdb=$(median_ms gemmi convert "$work/big-noseq.pdb" "$work/out.pdb")
+echo "  vexa-cli convert --no-bonds -> .pdb   ${vexa_pdb} ms"
+echo "  vexa-cli convert --no-bonds -> .cif   ${vexa_cif} ms"
+echo "  gemmi convert               -> .pdb   ${gemmi_pdb} ms"

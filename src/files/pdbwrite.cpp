@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -55,13 +56,10 @@ std::string SymbolOf(const TAtoms& atoms, int i) {
 
 // The first chain name from A..Z, a..z, 0..9 that no atom's label uses yet (the last one
 // when all are used); taken from then on.
-std::string FreshChain(std::vector<std::string>& used) {
+std::string FreshChain(std::set<std::string>& used) {
   const std::string names = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   for (char c : names)
-    if (std::find(used.begin(), used.end(), std::string(1, c)) == used.end()) {
-      used.emplace_back(1, c);
-      return used.back();
-    }
+    if (used.insert(std::string(1, c)).second) return std::string(1, c);
   return "9";
 }
 
@@ -76,7 +74,8 @@ class TResidueBuilder {
     for (int i = 1; i <= atoms.AtomCount; ++i) {
       Written[Index(i)] = (atoms.Atoms[i].Flags & excludeMask) == 0;
       const TPdbLabel& label = atoms.Atoms[i].Label;
-      if (Written[Index(i)] && !label.Empty()) Chains.push_back(label.Chain.Str());
+      if (Written[Index(i)] && !label.Empty() && (i == 1 || !(atoms.Atoms[i - 1].Label.Chain == label.Chain)))
+        Chains.insert(label.Chain.Str());
     }
     for (int b = 1; b <= atoms.BondCount; ++b) {
       const TBondRec& bond = atoms.Bonds[b];
@@ -98,10 +97,18 @@ class TResidueBuilder {
   static std::size_t Index(int i) { return static_cast<std::size_t>(i); }
 
   void Place(int i, const TResidueKey& key, bool hetero, std::string name) {
-    auto [at, isNew] = ByKey.try_emplace(key, Result.Items.size());
-    if (isNew) Result.Items.push_back({key, hetero, {}});
-    Result.Items[at->second].Atoms.push_back(i);
-    Residue[Index(i)] = static_cast<int>(at->second);
+    // Atoms of a residue mostly follow one another: the last residue is tried first.
+    std::size_t r = Result.Items.size();
+    if (r > 0 && Result.Items[Last].Key == key) {
+      r = Last;
+    } else {
+      auto [at, isNew] = ByKey.try_emplace(key, Result.Items.size());
+      if (isNew) Result.Items.push_back({key, hetero, {}});
+      r = at->second;
+    }
+    Last = r;
+    Result.Items[r].Atoms.push_back(i);
+    Residue[Index(i)] = static_cast<int>(r);
     Result.AtomName[Index(i)] = std::move(name);
   }
 
@@ -192,9 +199,10 @@ class TResidueBuilder {
   std::vector<bool> Written;
   std::vector<int> Residue;  // by model number: index into Result.Items, -1 not yet placed
   std::vector<std::vector<int>> Neighbours;
-  std::vector<std::string> Chains;  // chain names in use
+  std::set<std::string> Chains;  // chain names in use
   std::string BuiltChain;
   std::map<TResidueKey, std::size_t> ByKey;
+  std::size_t Last = 0;  // the residue placed last
   TResidues Result;
 };
 
