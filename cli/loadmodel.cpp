@@ -1,7 +1,10 @@
 #include "loadmodel.h"
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
+#include "base/host.h"
 #include "base/ioerror.h"
 #include "energy/charges.h"
 #include "energy/typing.h"
@@ -34,4 +37,40 @@ bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host) {
   AssignAtomTypes(model);
   model.SetFlags(afMark);
   return CalculateCharges(model, forceField, host);
+}
+
+int ForEveryRecord(const std::string& file, const std::string& out, TModelFormat format, const TFigData& fig,
+                   TOpenOptions options, THost& host,
+                   const std::function<bool(TMolecule& model, int& keptExit)>& process) {
+  std::vector<std::unique_ptr<TMolecule>> kept;
+  TSilentHost quiet;
+  int failed = 0, exit = 0, atoms = 0, bonds = 0;
+  for (int k = 1, count = 1; k <= count; ++k) {
+    auto model = std::make_unique<TMolecule>(fig);
+    options.Record = k;
+    TOpenOutcome outcome;
+    const bool loaded = LoadCommandModel(file, *model, k == 1 ? host : quiet, options, &outcome);
+    if (k == 1) count = outcome.RecordCount;
+    int keptExit = 0;
+    if (!loaded || !process(*model, keptExit)) {
+      fmt::print(stderr, "vexa-cli: record {} of {} failed and is left out\n", k, file);
+      ++failed;
+      continue;
+    }
+    exit = std::max(exit, keptExit);
+    atoms += model->AtomCount;
+    bonds += model->BondCount;
+    kept.push_back(std::move(model));
+  }
+  std::vector<const TMolecule*> models;
+  for (const auto& m : kept) models.push_back(m.get());
+  if (!kept.empty()) {
+    if (!SaveModelsAs(models, out, host, false, format)) {
+      fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
+      return 1;
+    }
+    fmt::print("Wrote {} molecules, {} atoms and {} bonds to {}\n", kept.size(), atoms, bonds, out);
+  }
+  if (failed) fmt::print(stderr, "vexa-cli: {} record(s) failed\n", failed);
+  return failed ? std::max(exit, 1) : exit;
 }

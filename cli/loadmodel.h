@@ -1,11 +1,15 @@
 #pragma once
 // Loading the model a command works on, with the messages a command prints on failure.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/openfile.h"
 
 class TForceFieldFile;
+struct TFigData;
 class THost;
 class TMolecule;
 
@@ -22,3 +26,14 @@ bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host);
 // options.Record is not in it.
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,
                       TOpenOutcome* outcome = nullptr);
+
+// --record all: each record of file in turn, loaded as options say (the import's warning
+// told once) and handed to process with its number, which says whether it succeeded. A
+// record that cannot be read or processed is reported by number on stderr and left out.
+// The models that succeeded are then written to out, in order, in one file (SaveModelsAs:
+// an SD record, PDB model or XYZ frame each), and the count is reported. Exit code 0, or 1
+// when a record failed or out could not be written; worse is process's own code when it
+// wants one for a record it kept (set through keptExit).
+int ForEveryRecord(const std::string& file, const std::string& out, TModelFormat format, const TFigData& fig,
+                   TOpenOptions options, THost& host,
+                   const std::function<bool(TMolecule& model, int& keptExit)>& process);

@@ -3,14 +3,12 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/core.h>
 
 #include "base/homedir.h"
-#include "base/host.h"
 #include "base/ioerror.h"
 #include "base/msgconst.h"
 #include "base/privatedir.h"
@@ -224,42 +222,6 @@ bool ApplyFileCommand(TFileCommand what, TMolecule& model, TForceFieldFile& forc
   return what != TFileCommand::Charges || TypeAndCharge(model, forceField, host);
 }
 
-// --record all: each record of the input in turn, the results written together in the
-// input's order. A record that fails is reported by number and left out.
-int ConvertEveryRecord(TFileCommand what, const TFileArguments& a, TOpenOptions how, const TFigData& fig,
-                       TForceFieldFile& forceField, TConsoleHost& host) {
-  std::vector<std::unique_ptr<TMolecule>> done;
-  TSilentHost quiet;  // the import's warning, told once for the file
-  int failed = 0, atoms = 0, bonds = 0;
-  for (int k = 1, count = 1; k <= count; ++k) {
-    auto model = std::make_unique<TMolecule>(fig);
-    how.Record = k;
-    TOpenOutcome outcome;
-    const bool loaded =
-        LoadCommandModel(a.Files[0], *model, k == 1 ? static_cast<THost&>(host) : quiet, how, &outcome);
-    if (k == 1) count = outcome.RecordCount;
-    if (!loaded || !ApplyFileCommand(what, *model, forceField, host)) {
-      fmt::print(stderr, "vexa-cli: record {} of {} failed and is left out\n", k, a.Files[0]);
-      ++failed;
-      continue;
-    }
-    atoms += model->AtomCount;
-    bonds += model->BondCount;
-    done.push_back(std::move(model));
-  }
-  const std::string& out = a.Files[1];
-  std::vector<const TMolecule*> models;
-  for (const auto& m : done) models.push_back(m.get());
-  if (!done.empty() && !SaveModelsAs(models, out, host, false, a.Format.Format)) {
-    fmt::print(stderr, "vexa-cli: cannot write {}\n", out);
-    return ExitFileError;
-  }
-  if (!done.empty())
-    fmt::print("Wrote {} molecules, {} atoms and {} bonds to {}\n", done.size(), atoms, bonds, out);
-  if (failed) fmt::print(stderr, "vexa-cli: {} record(s) failed\n", failed);
-  return failed ? ExitFileError : ExitOK;
-}
-
 int ConvertFile(const std::string& command, TFileCommand what, const std::vector<std::string>& args,
                 TForceFieldFile& forceField) {
   TFileArguments a;
@@ -280,7 +242,10 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   // A PDB or mmCIF file's bonds are found as it is read, as the desktop program does
   // (convert: unless --no-bonds); connect finds them itself.
   how.FindBonds = what == TFileCommand::Convert ? a.Bonds.FindBonds() : what != TFileCommand::Connect;
-  if (a.Record == 0) return ConvertEveryRecord(what, a, how, fig, forceField, host);
+  if (a.Record == 0)
+    return ForEveryRecord(
+        a.Files[0], a.Files[1], a.Format.Format, fig, how, host,
+        [&](TMolecule& model, int&) { return ApplyFileCommand(what, model, forceField, host); });
   TMolecule model(fig);
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
   if (!ApplyFileCommand(what, model, forceField, host)) return ExitFileError;

@@ -8,7 +8,6 @@
 
 #include <fmt/core.h>
 
-#include "base/host.h"
 #include "base/ioerror.h"
 #include "consolehost.h"
 #include "document/openfile.h"
@@ -247,44 +246,6 @@ TMinimised MinimiseModel(TMolecule& model, const TMinimiseOptions& o, const std:
   return {true, ExitOK};
 }
 
-// --record all: every record of the input in turn, written together in the input's order.
-// A record that cannot be minimised is reported by number and left out.
-int MinimiseEveryRecord(const TMinimiseOptions& o, const TFigData& fig, TForceFieldFile& forceField,
-                        TConsoleHost& host) {
-  std::vector<std::unique_ptr<TMolecule>> done;
-  TSilentHost quiet;  // the import's warning, told once for the file
-  int failed = 0, exit = ExitOK;
-  for (int k = 1, count = 1; k <= count; ++k) {
-    auto model = std::make_unique<TMolecule>(fig);
-    TOpenOptions how;
-    how.Place = false;
-    how.Record = k;
-    TOpenOutcome outcome;
-    const bool loaded =
-        LoadCommandModel(o.Input, *model, k == 1 ? static_cast<THost&>(host) : quiet, how, &outcome);
-    if (k == 1) count = outcome.RecordCount;
-    fmt::print("Record {}\n", k);
-    const TMinimised result =
-        loaded ? MinimiseModel(*model, o, "", fig, forceField, host) : TMinimised{false, 1};
-    if (!result.Written) {
-      fmt::print(stderr, "vexa-cli: record {} of {} failed and is left out\n", k, o.Input);
-      ++failed;
-      continue;
-    }
-    exit = std::max(exit, result.Exit);
-    done.push_back(std::move(model));
-  }
-  std::vector<const TMolecule*> models;
-  for (const auto& m : done) models.push_back(m.get());
-  if (!done.empty() && !SaveModelsAs(models, o.Output, host, false, o.Format.Format)) {
-    fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);
-    return ExitFileError;
-  }
-  if (!done.empty()) fmt::print("Wrote {} molecules to {}\n", done.size(), o.Output);
-  if (failed) fmt::print(stderr, "vexa-cli: {} record(s) failed\n", failed);
-  return failed ? ExitFileError : exit;
-}
-
 }  // namespace
 
 int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
@@ -293,7 +254,16 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   if (!ParseOptions(args, o, error)) return Usage(error);
 
   TConsoleHost host;
-  if (o.EveryRecord) return MinimiseEveryRecord(o, fig, forceField, host);
+  if (o.EveryRecord) {
+    TOpenOptions how;
+    how.Place = false;
+    return ForEveryRecord(o.Input, o.Output, o.Format.Format, fig, how, host,
+                          [&](TMolecule& model, int& exit) {
+                            const TMinimised result = MinimiseModel(model, o, "", fig, forceField, host);
+                            exit = result.Exit;
+                            return result.Written;
+                          });
+  }
   TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
