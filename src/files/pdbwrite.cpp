@@ -74,8 +74,7 @@ class TResidueBuilder {
     for (int i = 1; i <= atoms.AtomCount; ++i) {
       Written[Index(i)] = (atoms.Atoms[i].Flags & excludeMask) == 0;
       const TPdbLabel& label = atoms.Atoms[i].Label;
-      if (Written[Index(i)] && !label.Empty() && (i == 1 || !(atoms.Atoms[i - 1].Label.Chain == label.Chain)))
-        Chains.insert(label.Chain.Str());
+      if (Written[Index(i)] && !label.Empty()) Chains.insert(label.Chain.Str());
     }
     for (int b = 1; b <= atoms.BondCount; ++b) {
       const TBondRec& bond = atoms.Bonds[b];
@@ -147,22 +146,34 @@ class TResidueBuilder {
     }
   }
 
-  // Each remaining molecule (atoms joined by bonds) is a hetero residue of its own.
+  // Each remaining molecule (atoms joined by bonds) is a hetero residue of its own. Its
+  // atoms' names (element and count) must fit four columns: a molecule with more atoms of
+  // one element than that allows goes on in the next residue.
   void PlaceOtherMolecules() {
     std::string chain;
     int number = 0;
+    std::map<std::string, int> counts;
+    auto place = [&](int i) {
+      const std::string symbol = SymbolOf(Atoms, i);
+      if (++counts[symbol] > (symbol.size() == 1 ? 999 : 99)) {
+        ++number;
+        counts = {{symbol, 1}};
+      }
+      Place(i, {chain, "UNL", number, ' '}, true, std::string());
+    };
     for (int i = 1; i <= Atoms.AtomCount; ++i) {
       if (!Written[Index(i)] || Residue[Index(i)] >= 0) continue;
       if (chain.empty()) chain = FreshChain(Chains);
-      const TResidueKey key{chain, "UNL", ++number, ' '};
+      ++number;
+      counts.clear();
       std::vector<int> todo{i};
-      Place(i, key, true, std::string());
+      place(i);
       while (!todo.empty()) {
         const int k = todo.back();
         todo.pop_back();
         for (int j : Neighbours[Index(k)])
           if (Residue[Index(j)] < 0) {
-            Place(j, key, true, std::string());
+            place(j);
             todo.push_back(j);
           }
       }
@@ -174,22 +185,18 @@ class TResidueBuilder {
   void NameTheUnnamed() {
     for (TResidueAtoms& r : Result.Items) {
       std::sort(r.Atoms.begin(), r.Atoms.end());
-      std::vector<std::string> names;
+      std::set<std::string> names;
       std::vector<int> unnamed;
       for (int i : r.Atoms) {
-        std::string& name = Result.AtomName[Index(i)];
-        if (name.empty() || std::find(names.begin(), names.end(), name) != names.end())
-          unnamed.push_back(i);
-        else
-          names.push_back(name);
+        const std::string& name = Result.AtomName[Index(i)];
+        if (name.empty() || !names.insert(name).second) unnamed.push_back(i);
       }
       std::map<std::string, int> counts;
       for (int i : unnamed) {
         const std::string symbol = SymbolOf(Atoms, i);
         std::string name;
         do name = symbol + std::to_string(++counts[symbol]);
-        while (std::find(names.begin(), names.end(), name) != names.end());
-        names.push_back(name);
+        while (!names.insert(name).second);
         Result.AtomName[Index(i)] = name;
       }
     }

@@ -206,4 +206,24 @@ TEST(SaveModelAs, BuiltResiduesAndPlainMoleculesInPdbFiles) {
   EXPECT_EQ(text.find(fmt::format("CONECT{:5}", 1)), std::string::npos);  // none for the peptide
 }
 
+// Names of a hetero group are element and count in four columns: a molecule with more
+// atoms of one element goes on in a second residue.
+TEST(SaveModelAs, LongMoleculesKeepTheirNamesInFourColumns) {
+  const std::string folder = MakeTempFolder();
+  TScriptedHost host;
+  TMolecule chain{ShippedFig()};
+  for (int k = 0; k < 1001; ++k) {
+    AddTestAtom(chain, 1.5 * k, 0, 0, 6);
+    if (k > 0) chain.AppendBond(k, k + 1, 0);
+  }
+  ASSERT_TRUE(SaveModelAs(chain, folder + "chain.pdb", host));
+  TPdbEntry entry;
+  ASSERT_TRUE(ReadPdbEntry(ReadWholeFile(folder + "chain.pdb"), entry));
+  ASSERT_EQ(entry.Atoms.size(), 1001u);
+  EXPECT_EQ(entry.Atoms[998].Name, "C999");
+  EXPECT_EQ(entry.Atoms[998].SequenceNumber, 1);
+  EXPECT_EQ(entry.Atoms[999].Name, " C1 ");
+  EXPECT_EQ(entry.Atoms[1000].SequenceNumber, 2);
+}
+
 }  // namespace
