@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <cmath>
+#include <functional>
 
 #include "consolehost.h"
 #include "document/openfile.h"
@@ -40,21 +41,74 @@ const TForceField* VdwTable(TForceFieldFile& forceField) {
 // Reads IN (and checks the atom numbers of pairs against it), the options done.
 struct TRigidJob {
   std::string Input, Output;
-  int Record = 1;
+  int Record = 1;  // 0: every record in turn (--record all)
   bool Charges = false;
   TFormatOption Format;
 };
 
-bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, TConsoleHost& host) {
+TOpenOptions OpenOptions(const TRigidJob& job) {
   TOpenOptions how;
   how.Place = false;  // the written model keeps the input's frame; only the molecules' moves change it
   how.Record = job.Record;
-  if (!LoadCommandModel(job.Input, model, host, how)) return false;
+  return how;
+}
+
+// Types and charges the model when --charges asks for it.
+void Prepare(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField) {
   if (job.Charges) {
     TSilentHost quiet;  // the charges' summary would only be noise here
     TypeAndCharge(model, forceField, quiet);
   }
+}
+
+bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, TConsoleHost& host) {
+  if (!LoadCommandModel(job.Input, model, host, OpenOptions(job))) return false;
+  Prepare(job, model, forceField);
   return true;
+}
+
+// --record N, or all: every record in turn.
+void AddRecordOption(TOptionReader& reader, TRigidJob& job) {
+  reader.Value({"--record"}, [&job](const std::string& v, std::string& why) {
+    if (v == "all") job.Record = 0;
+    if (v == "all" || ParseWholeNumber(v, 1, 1000000, job.Record)) return true;
+    why = std::string(RecordOptionText) + ", or all";
+    return false;
+  });
+}
+
+// The checks of the output before anything is read.
+bool OutputIsRight(const TRigidJob& job, std::string& error) {
+  if (!OutputsAreNew({job.Input}, {job.Output}, error) || !ModelOutputIsKnown(job.Output, job.Format, error))
+    return false;
+  if (job.Record == 0 && !HoldsSeveralModels(FormatToWrite(job.Output, job.Format.Format)))
+    error = "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+  return error.empty();
+}
+
+// Runs step on the model of IN (or, with --record all, on each) and writes the result.
+// step returns the exit code: 0, 1 (it has said why) or 2 (a usage error, in why).
+int RunRigidJob(const TRigidJob& job, const TFigData& fig, TForceFieldFile& forceField,
+                const std::function<int(TMolecule& model, std::string& why)>& step) {
+  TConsoleHost host;
+  if (job.Record == 0)
+    return ForEveryRecord(job.Input, job.Output, job.Format.Format, fig, OpenOptions(job), host,
+                          [&](TMolecule& model, int&) {
+                            Prepare(job, model, forceField);
+                            std::string why;
+                            const int code = step(model, why);
+                            if (!why.empty()) fmt::print(stderr, "vexa-cli: {}\n", why);
+                            return code == ExitOK;
+                          });
+  TMolecule model(fig);
+  if (!Load(job, model, forceField, host)) return ExitFileError;
+  std::string why;
+  const int code = step(model, why);
+  if (code == ExitUsage) return Usage(why);
+  if (code != ExitOK) return code;
+  if (SaveModelAs(model, job.Output, host, false, job.Format.Format)) return ExitOK;
+  fmt::print(stderr, "vexa-cli: cannot write {}\n", job.Output);
+  return ExitFileError;
 }
 
 // Without charges only van der Waals acts between the molecules, so that, for one, two
@@ -72,12 +126,6 @@ void ReportLeftOut(const TRigidSearch& search, const char* fate) {
   if (search.LeftOutMolecules > 0)
     fmt::print(stderr, "vexa-cli: only the first {} molecules take part; the other {} ({} atoms) {}\n",
                TRigidSearch::MaxFragments, search.LeftOutMolecules, search.LeftOutAtoms, fate);
-}
-
-bool Save(const TMolecule& model, const TRigidJob& job, TConsoleHost& host) {
-  if (SaveModelAs(model, job.Output, host, false, job.Format.Format)) return true;
-  fmt::print(stderr, "vexa-cli: cannot write {}\n", job.Output);
-  return false;
 }
 
 bool AtomsExist(const TMolecule& model, std::initializer_list<int> atoms, std::string& error) {
@@ -110,33 +158,31 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, 
     }
     return true;
   });
-  reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  AddRecordOption(reader, job);
   job.Format.AddTo(reader);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2 || pairs.empty()) return Usage("superpose takes IN, OUT and --pairs A:B,...");
   job.Input = files[0], job.Output = files[1];
-  if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
-  if (!ModelOutputIsKnown(job.Output, job.Format, error)) return Usage(error);
-  TConsoleHost host;
-  TMolecule model(fig);
-  if (!Load(job, model, forceField, host)) return ExitFileError;
-  for (const auto& [a, b] : pairs)
-    if (!AtomsExist(model, {a, b}, error)) return Usage(error);
-  TSuperposer fit(model);
-  fit.Pairs = pairs;
-  if (fit.Pairs.size() > TSuperposer::MaxPairs) {
-    fmt::print(stderr, "vexa-cli: only the first {} pairs are used\n", TSuperposer::MaxPairs);
-    fit.Pairs.resize(TSuperposer::MaxPairs);
-  }
-  fit.SetupFragments();
-  const double before = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
-  const int cycles = fit.FragmentCount >= 2 ? fit.Fit() : 0;
-  const double after = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
-  fmt::print("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n", fit.FragmentCount,
-             fit.Pairs.size(), after, before, cycles);
-  ReportLeftOut(fit, "stay where they are");
-  return Save(model, job, host) ? ExitOK : ExitFileError;
+  if (!OutputIsRight(job, error)) return Usage(error);
+  return RunRigidJob(job, fig, forceField, [&pairs](TMolecule& model, std::string& why) {
+    for (const auto& [a, b] : pairs)
+      if (!AtomsExist(model, {a, b}, why)) return ExitUsage;
+    TSuperposer fit(model);
+    fit.Pairs = pairs;
+    if (fit.Pairs.size() > TSuperposer::MaxPairs) {
+      fmt::print(stderr, "vexa-cli: only the first {} pairs are used\n", TSuperposer::MaxPairs);
+      fit.Pairs.resize(TSuperposer::MaxPairs);
+    }
+    fit.SetupFragments();
+    const double before = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
+    const int cycles = fit.FragmentCount >= 2 ? fit.Fit() : 0;
+    const double after = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
+    fmt::print("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n",
+               fit.FragmentCount, fit.Pairs.size(), after, before, cycles);
+    ReportLeftOut(fit, "stay where they are");
+    return ExitOK;
+  });
 }
 
 int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {
@@ -151,47 +197,46 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
     return false;
   });
   reader.WholeNumber({"--cycles"}, 1, 100000, cycles, "--cycles takes a number of cycles from 1");
-  reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  AddRecordOption(reader, job);
   reader.Flag({"--charges"}, job.Charges);
   job.Format.AddTo(reader);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2) return Usage("dock takes IN and OUT");
   job.Input = files[0], job.Output = files[1];
-  if (!OutputsAreNew({job.Input}, {job.Output}, error)) return Usage(error);
-  if (!ModelOutputIsKnown(job.Output, job.Format, error)) return Usage(error);
-  TConsoleHost host;
-  TMolecule model(fig);
-  const TForceField* table = nullptr;
-  if (!Load(job, model, forceField, host) || !(table = VdwTable(forceField))) return ExitFileError;
-  if (!job.Charges) WarnWithoutCharges(model);
-  TDock dock(model, *table);
-  dock.MaxCycles = cycles;
-  if (along.first != 0) {
-    if (!AtomsExist(model, {along.first, along.second}, error)) return Usage(error);
-    dock.Mode = TDock::dmAlongVector;
-    dock.AtomA = along.first, dock.AtomB = along.second;
-  }
-  dock.OnProgress = [](const TDock& d) {
-    if (d.Cycle > 0)
-      fmt::print(stderr, "cycle {:3d}  vdw {:12.4f}  charge {:12.4f}  cohesion {:10.4f}  sum {:12.4f}\n",
-                 d.Cycle, d.Best.Vdw, d.Best.Charge, d.Best.Cohesion, d.Best.Sum);
-    return false;
-  };
-  if (!dock.Run()) {
-    fmt::print(stderr, "vexa-cli: docking needs at least two molecules\n");
-    return ExitFileError;
-  }
-  if (along.first != 0 && dock.FragmentOf[static_cast<std::size_t>(along.first)] ==
-                              dock.FragmentOf[static_cast<std::size_t>(along.second)])
-    fmt::print(stderr, "vexa-cli: atoms {} and {} are in one molecule\n", along.first, along.second);
-  fmt::print(
-      "Docked {} molecules in {} cycles: van der Waals {:.4f}, charge {:.4f}, cohesion {:.4f} kcal/mol\n",
-      dock.FragmentCount, dock.Cycle, dock.Best.Vdw, dock.Best.Charge, dock.Best.Cohesion);
-  ReportLeftOut(dock, "stay where they are and add nothing to the energy");
-  if (dock.PairsCut)
-    fmt::print(stderr, "vexa-cli: the pair list was full; the most distant pairs were left out\n");
-  return Save(model, job, host) ? ExitOK : ExitFileError;
+  if (!OutputIsRight(job, error)) return Usage(error);
+  const TForceField* table = VdwTable(forceField);
+  if (!table) return ExitFileError;
+  return RunRigidJob(job, fig, forceField, [&](TMolecule& model, std::string& why) {
+    if (!job.Charges) WarnWithoutCharges(model);
+    TDock dock(model, *table);
+    dock.MaxCycles = cycles;
+    if (along.first != 0) {
+      if (!AtomsExist(model, {along.first, along.second}, why)) return ExitUsage;
+      dock.Mode = TDock::dmAlongVector;
+      dock.AtomA = along.first, dock.AtomB = along.second;
+    }
+    dock.OnProgress = [](const TDock& d) {
+      if (d.Cycle > 0)
+        fmt::print(stderr, "cycle {:3d}  vdw {:12.4f}  charge {:12.4f}  cohesion {:10.4f}  sum {:12.4f}\n",
+                   d.Cycle, d.Best.Vdw, d.Best.Charge, d.Best.Cohesion, d.Best.Sum);
+      return false;
+    };
+    if (!dock.Run()) {
+      fmt::print(stderr, "vexa-cli: docking needs at least two molecules\n");
+      return ExitFileError;
+    }
+    if (along.first != 0 && dock.FragmentOf[static_cast<std::size_t>(along.first)] ==
+                                dock.FragmentOf[static_cast<std::size_t>(along.second)])
+      fmt::print(stderr, "vexa-cli: atoms {} and {} are in one molecule\n", along.first, along.second);
+    fmt::print(
+        "Docked {} molecules in {} cycles: van der Waals {:.4f}, charge {:.4f}, cohesion {:.4f} kcal/mol\n",
+        dock.FragmentCount, dock.Cycle, dock.Best.Vdw, dock.Best.Charge, dock.Best.Cohesion);
+    ReportLeftOut(dock, "stay where they are and add nothing to the energy");
+    if (dock.PairsCut)
+      fmt::print(stderr, "vexa-cli: the pair list was full; the most distant pairs were left out\n");
+    return ExitOK;
+  });
 }
 
 int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TForceFieldFile& forceField) {

@@ -67,6 +67,8 @@ expect 1 "record 1 of $out/mixed.sdf failed" -- convert "$out/mixed.sdf" "$out/m
 expect 0 "Wrote 10 molecules" -- fill-valencies "$testdata/mol/heavy-atoms.sdf" "$out/all-h.sdf" --record all
 expect 0 "Wrote 10 molecules" -- minimise "$out/all-h.sdf" "$out/all-min.sdf" --record all
 [[ $(grep -c '^\$\$\$\$' "$out/all-min.sdf") == 10 ]] || { echo "FAIL: minimise --record all lost records"; fail=1; }
+expect 0 "Wrote 10 molecules" -- superpose "$out/all-h.sdf" "$out/all-sup.sdf" --pairs 1:2 --record all
+expect 1 "record 10 of $out/all-h.sdf failed" -- dock "$out/all-h.sdf" "$out/all-dock.sdf" --record all
 expect 2 "--log follows one molecule" -- minimise "$out/all.sdf" "$out/x.sdf" --record all --log "$out/x.html"
 expect 2 "--record all writes an .sdf" -- convert "$testdata/mol/heavy-atoms.sdf" "$out/all.mol" --record all
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.pdb"
