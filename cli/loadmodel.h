@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "document/openfile.h"
+#include "files/modelformat.h"
+#include "options.h"
 
 class TForceFieldFile;
 struct TFigData;
@@ -15,6 +17,23 @@ class TMolecule;
 
 // What --record takes, for its message.
 inline const char* const RecordOptionText = "--record takes the number of a molecule of an SD file, from 1";
+
+// --record N, or all (record 0: every record in turn) for the commands that write a model.
+inline void AddRecordOption(TOptionReader& reader, int& record) {
+  reader.Value({"--record"}, [&record](const std::string& v, std::string& why) {
+    if (v == "all") record = 0;
+    if (v == "all" || ParseWholeNumber(v, 1, 1000000, record)) return true;
+    why = std::string(RecordOptionText) + ", or all";
+    return false;
+  });
+}
+
+// "--record all writes ..." when every record is asked for and the output's format holds one
+// molecule alone; "" otherwise.
+inline std::string RecordAllOutputError(int record, const std::string& output, TModelFormat format) {
+  if (record != 0 || HoldsSeveralModels(FormatToWrite(output, format))) return {};
+  return "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+}
 
 // Types the atoms and gives each its bond-increment charge from ENERGY.FIG; false when the
 // file could not be used (host has said why).

@@ -72,7 +72,7 @@ const char* const Usage =
     "                 about the vertical axis (-o spin%03d.png); --timing prints\n"
     "                 frame_ms=X on stderr; --ribbons draws each protein chain as\n"
     "                 a ribbon\n"
-    "  minimise IN OUT [--log FILE] [--units kcal|kJ] [--criterion X] [--record all]\n"
+    "  minimise IN OUT [--log FILE] [--units kcal|kJ] [--criterion X] [--record N|all]\n"
     "                 [--import-charges] [--max-cycles N] [--method search|lbfgs|auto]\n"
     "                 type the atoms, minimise the energy of every molecule in IN\n"
     "                 and write the result; the energy of each\n"
@@ -155,12 +155,7 @@ bool ParseFileArguments(const std::string& command, const std::vector<std::strin
                         std::string& error, bool writes = false, bool bondOptions = false) {
   TOptionReader reader(command);
   if (writes)
-    reader.Value({"--record"}, [&a](const std::string& v, std::string& why) {
-      if (v == "all") a.Record = 0;
-      if (v == "all" || ParseWholeNumber(v, 1, 1000000, a.Record)) return true;
-      why = std::string(RecordOptionText) + ", or all";
-      return false;
-    });
+    AddRecordOption(reader, a.Record);
   else
     reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
   if (writes) a.Format.AddTo(reader);
@@ -231,8 +226,8 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
   if (!ModelOutputIsKnown(a.Files[1], a.Format, error)) return UsageError(error);
-  if (a.Record == 0 && !HoldsSeveralModels(FormatToWrite(a.Files[1], a.Format.Format)))
-    return UsageError("--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file");
+  error = RecordAllOutputError(a.Record, a.Files[1], a.Format.Format);
+  if (!error.empty()) return UsageError(error);
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TConsoleHost host;

@@ -35,7 +35,7 @@ struct TMinimiseOptions {
   int MaxCycles = -1;     // none given: no limit; 0: the energy alone
   TMinimiserMethod Method = mmAutomatic;
   TFormatOption Format;
-  bool EveryRecord = false;  // --record all
+  int Record = 1;  // 0: every record in turn (--record all)
 };
 
 int Usage(const std::string& message) {
@@ -66,11 +66,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
     return false;
   });
   reader.Flag({"--import-charges"}, o.ImportCharges);
-  reader.Value({"--record"}, [&o](const std::string& v, std::string& why) {
-    o.EveryRecord = v == "all";
-    if (!o.EveryRecord) why = "--record takes all (minimise reads the first molecule of a file otherwise)";
-    return o.EveryRecord;
-  });
+  AddRecordOption(reader, o.Record);
   o.Format.AddTo(reader);
   reader.WholeNumber({"--max-cycles"}, 0, 1000000000, o.MaxCycles,
                      "--max-cycles takes a whole number from 0 to 1000000000");
@@ -84,9 +80,8 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   o.Output = files[1];
   if (!OutputsAreNew({o.Input}, {o.Output, o.Log}, error) || !ModelOutputIsKnown(o.Output, o.Format, error))
     return false;
-  if (o.EveryRecord && !o.Log.empty()) error = "--log follows one molecule: leave out --record all";
-  if (o.EveryRecord && !HoldsSeveralModels(FormatToWrite(o.Output, o.Format.Format)))
-    error = "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+  error = RecordAllOutputError(o.Record, o.Output, o.Format.Format);
+  if (o.Record == 0 && !o.Log.empty()) error = "--log follows one molecule: leave out --record all";
   return error.empty();
 }
 
@@ -254,19 +249,17 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   if (!ParseOptions(args, o, error)) return Usage(error);
 
   TConsoleHost host;
-  if (o.EveryRecord) {
-    TOpenOptions how;
-    how.Place = false;
+  TOpenOptions how;
+  how.Place = false;
+  how.Record = o.Record;
+  if (o.Record == 0)
     return ForEveryRecord(o.Input, o.Output, o.Format.Format, fig, how, host,
                           [&](TMolecule& model, int& exit) {
                             const TMinimised result = MinimiseModel(model, o, "", fig, forceField, host);
                             exit = result.Exit;
                             return result.Written;
                           });
-  }
   TMolecule model(fig);
-  TOpenOptions how;
-  how.Place = false;
   if (!LoadCommandModel(o.Input, model, host, how)) return ExitFileError;
   const TMinimised result = MinimiseModel(model, o, o.Log, fig, forceField, host);
   if (!result.Written) return result.Exit;

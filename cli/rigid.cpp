@@ -67,22 +67,11 @@ bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, T
   return true;
 }
 
-// --record N, or all: every record in turn.
-void AddRecordOption(TOptionReader& reader, TRigidJob& job) {
-  reader.Value({"--record"}, [&job](const std::string& v, std::string& why) {
-    if (v == "all") job.Record = 0;
-    if (v == "all" || ParseWholeNumber(v, 1, 1000000, job.Record)) return true;
-    why = std::string(RecordOptionText) + ", or all";
-    return false;
-  });
-}
-
 // The checks of the output before anything is read.
 bool OutputIsRight(const TRigidJob& job, std::string& error) {
   if (!OutputsAreNew({job.Input}, {job.Output}, error) || !ModelOutputIsKnown(job.Output, job.Format, error))
     return false;
-  if (job.Record == 0 && !HoldsSeveralModels(FormatToWrite(job.Output, job.Format.Format)))
-    error = "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+  error = RecordAllOutputError(job.Record, job.Output, job.Format.Format);
   return error.empty();
 }
 
@@ -158,7 +147,7 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, 
     }
     return true;
   });
-  AddRecordOption(reader, job);
+  AddRecordOption(reader, job.Record);
   job.Format.AddTo(reader);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
@@ -197,7 +186,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
     return false;
   });
   reader.WholeNumber({"--cycles"}, 1, 100000, cycles, "--cycles takes a number of cycles from 1");
-  AddRecordOption(reader, job);
+  AddRecordOption(reader, job.Record);
   reader.Flag({"--charges"}, job.Charges);
   job.Format.AddTo(reader);
   std::vector<std::string> files;
