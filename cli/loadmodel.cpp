@@ -43,7 +43,7 @@ int ForEveryRecord(const std::string& file, const std::string& out, TModelFormat
                    TOpenOptions options, THost& host,
                    const std::function<bool(TMolecule& model, int& keptExit)>& process) {
   std::vector<std::unique_ptr<TMolecule>> kept;
-  TSilentHost quiet;
+  TSilentHost quiet;  // the loads after the first: the import's warning is told once
   int failed = 0, exit = 0, atoms = 0, bonds = 0;
   for (int k = 1, count = 1; k <= count; ++k) {
     auto model = std::make_unique<TMolecule>(fig);

@@ -47,7 +47,7 @@ bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, co
                       TOpenOutcome* outcome = nullptr);
 
 // --record all: each record of file in turn, loaded as options say (the import's warning
-// told once) and handed to process with its number, which says whether it succeeded. A
+// told once) and handed to process, which says whether it succeeded. A
 // record that cannot be read or processed is reported by number on stderr and left out.
 // The models that succeeded are then written to out, in order, in one file (SaveModelsAs:
 // an SD record, PDB model or XYZ frame each), and the count is reported. Exit code 0, or 1

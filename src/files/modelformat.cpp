@@ -46,7 +46,7 @@ TModelFormat ModelFormatOf(std::string_view fileName) {
   if (extension.empty() || extension == ".mol" || extension == ".frg" || extension == ".ami")
     return TModelFormat::Vexa;
   if (extension == ".sdf" || extension == ".sd") return TModelFormat::Sd;
-  if (extension == ".pdb" || extension == ".ent") return TModelFormat::Pdb;
+  if (extension == ".pdb") return TModelFormat::Pdb;
   if (extension == ".cif" || extension == ".mmcif") return TModelFormat::Mmcif;
   if (extension == ".xyz") return TModelFormat::Xyz;
   return TModelFormat::Unknown;

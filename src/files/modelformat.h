@@ -1,6 +1,6 @@
 #pragma once
 // The formats a model is saved in, chosen by the file name's extension: Vexa's own .mol
-// (also .frg and .ami, and a name without extension), MDL SD (.sdf, .sd), PDB (.pdb, .ent),
+// (also .frg and .ami, and a name without extension), MDL SD (.sdf, .sd), PDB (.pdb),
 // PDBx/mmCIF (.cif, .mmcif) and XYZ (.xyz). A further ".gz" compresses any of them. Other
 // extensions are refused before anything is written, so that no file carries a format its
 // name does not say.

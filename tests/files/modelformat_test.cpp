@@ -27,7 +27,7 @@ TEST(ModelFormat, ChosenByTheExtension) {
                                                         {"a.SD", TModelFormat::Sd},
                                                         {"a.sdf.gz", TModelFormat::Sd},
                                                         {"a.pdb", TModelFormat::Pdb},
-                                                        {"a.ENT", TModelFormat::Pdb},
+                                                        {"a.PDB", TModelFormat::Pdb},
                                                         {"a.cif.gz", TModelFormat::Mmcif},
                                                         {"a.mmcif", TModelFormat::Mmcif},
                                                         {"a.xyz", TModelFormat::Xyz},
