@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <iterator>
 #include <vector>
 
 #include <fmt/core.h>
@@ -49,17 +48,17 @@ std::string SymbolOf(const TAtoms& atoms, int i) {
 }
 
 void WriteV2000(std::string& out, const TAtoms& atoms, const TRecord& r) {
-  auto o = std::back_inserter(out);
-  fmt::format_to(o, "{:3}{:3}  0  0  0  0  0  0  0  0999 V2000\n", r.Atoms.size(), r.Bonds.size());
+  out += fmt::format("{:3}{:3}  0  0  0  0  0  0  0  0999 V2000\n", r.Atoms.size(), r.Bonds.size());
   for (int i : r.Atoms) {
     const TAtomRec& a = atoms.Atoms[i];
-    fmt::format_to(o, "{:10.4f}{:10.4f}{:10.4f} {:<3} 0  0  0  0  0  0  0  0  0  0  0  0\n", a.X, a.Y, a.Z,
-                   SymbolOf(atoms, i));
+    out += fmt::format("{:10.4f}{:10.4f}{:10.4f} {:<3} 0  0  0  0  0  0  0  0  0  0  0  0\n", a.X, a.Y, a.Z,
+                       SymbolOf(atoms, i));
   }
   for (int b : r.Bonds) {
     const TBondRec& bond = atoms.Bonds[b];
-    fmt::format_to(o, "{:3}{:3}{:3}  0\n", r.FileNumber[static_cast<std::size_t>(bond.Atom1)],
-                   r.FileNumber[static_cast<std::size_t>(bond.Atom2)], r.Orders[static_cast<std::size_t>(b)]);
+    out += fmt::format("{:3}{:3}{:3}  0\n", r.FileNumber[static_cast<std::size_t>(bond.Atom1)],
+                       r.FileNumber[static_cast<std::size_t>(bond.Atom2)],
+                       r.Orders[static_cast<std::size_t>(b)]);
   }
   // Charges, at most eight to a line.
   std::vector<int> charged;
@@ -67,25 +66,24 @@ void WriteV2000(std::string& out, const TAtoms& atoms, const TRecord& r) {
     if (r.Charges[static_cast<std::size_t>(i)] != 0) charged.push_back(i);
   for (std::size_t k = 0; k < charged.size(); k += 8) {
     const std::size_t n = std::min<std::size_t>(8, charged.size() - k);
-    fmt::format_to(o, "M  CHG{:3}", n);
+    out += fmt::format("M  CHG{:3}", n);
     for (std::size_t j = k; j < k + n; ++j)
-      fmt::format_to(o, " {:3} {:3}", r.FileNumber[static_cast<std::size_t>(charged[j])],
-                     r.Charges[static_cast<std::size_t>(charged[j])]);
+      out += fmt::format(" {:3} {:3}", r.FileNumber[static_cast<std::size_t>(charged[j])],
+                         r.Charges[static_cast<std::size_t>(charged[j])]);
     out += '\n';
   }
 }
 
 void WriteV3000(std::string& out, const TAtoms& atoms, const TRecord& r) {
-  auto o = std::back_inserter(out);
   out += "  0  0  0     0  0            999 V3000\n";
   out += "M  V30 BEGIN CTAB\n";
-  fmt::format_to(o, "M  V30 COUNTS {} {} 0 0 0\n", r.Atoms.size(), r.Bonds.size());
+  out += fmt::format("M  V30 COUNTS {} {} 0 0 0\n", r.Atoms.size(), r.Bonds.size());
   out += "M  V30 BEGIN ATOM\n";
   for (int i : r.Atoms) {
     const TAtomRec& a = atoms.Atoms[i];
-    fmt::format_to(o, "M  V30 {} {} {:.4f} {:.4f} {:.4f} 0", r.FileNumber[static_cast<std::size_t>(i)],
-                   SymbolOf(atoms, i), a.X, a.Y, a.Z);
-    if (const int q = r.Charges[static_cast<std::size_t>(i)]) fmt::format_to(o, " CHG={}", q);
+    out += fmt::format("M  V30 {} {} {:.4f} {:.4f} {:.4f} 0", r.FileNumber[static_cast<std::size_t>(i)],
+                       SymbolOf(atoms, i), a.X, a.Y, a.Z);
+    if (const int q = r.Charges[static_cast<std::size_t>(i)]) out += fmt::format(" CHG={}", q);
     out += '\n';
   }
   out += "M  V30 END ATOM\n";
@@ -93,9 +91,9 @@ void WriteV3000(std::string& out, const TAtoms& atoms, const TRecord& r) {
   int number = 0;
   for (int b : r.Bonds) {
     const TBondRec& bond = atoms.Bonds[b];
-    fmt::format_to(o, "M  V30 {} {} {} {}\n", ++number, r.Orders[static_cast<std::size_t>(b)],
-                   r.FileNumber[static_cast<std::size_t>(bond.Atom1)],
-                   r.FileNumber[static_cast<std::size_t>(bond.Atom2)]);
+    out += fmt::format("M  V30 {} {} {} {}\n", ++number, r.Orders[static_cast<std::size_t>(b)],
+                       r.FileNumber[static_cast<std::size_t>(bond.Atom1)],
+                       r.FileNumber[static_cast<std::size_t>(bond.Atom2)]);
   }
   out += "M  V30 END BOND\n";
   out += "M  V30 END CTAB\n";
@@ -143,10 +141,9 @@ std::string FormatSdText(const TAtoms& atoms, std::uint8_t excludeMask, const st
     out += '\n';
   }
   if (r.Partial) {
-    auto o = std::back_inserter(out);
-    fmt::format_to(o, ">  <{}>\n{}\n", PartialChargesItem, r.Atoms.size());
+    out += fmt::format(">  <{}>\n{}\n", PartialChargesItem, r.Atoms.size());
     for (int i : r.Atoms)
-      fmt::format_to(o, "{} {:.4f}\n", r.FileNumber[static_cast<std::size_t>(i)], atoms.Atoms[i].Charge);
+      out += fmt::format("{} {:.4f}\n", r.FileNumber[static_cast<std::size_t>(i)], atoms.Atoms[i].Charge);
     out += '\n';
   }
   out += "$$$$\n";
