@@ -17,6 +17,7 @@
 #include <gemmi/to_mmcif.hpp>
 #include <gemmi/to_pdb.hpp>
 
+#include "base/textreader.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 
@@ -41,12 +42,6 @@ std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 std::string SymbolOf(const TAtoms& atoms, int i) {
@@ -114,7 +109,7 @@ class TResidueBuilder {
   // The element and the atom's own name after it, as a residue template names atoms ("CA"
   // of an alpha carbon; "N" of an amide nitrogen, whose own name is blank).
   std::string ResidueAtomName(int i) const {
-    return SymbolOf(Atoms, i) + Upper(Trimmed(Atoms.Atoms[i].AtomName.View()));
+    return SymbolOf(Atoms, i) + Upper(Trim(Atoms.Atoms[i].AtomName.View()));
   }
 
   void PlaceLabelledAndBuilt() {
@@ -129,7 +124,7 @@ class TResidueBuilder {
       } else if (a.ResidueCode != ' ' && a.ResidueNumber > 0) {
         if (BuiltChain.empty()) BuiltChain = FreshChain(Chains);
         std::string name =
-            Upper(Trimmed(Atoms.Fig().ResidueTable[a.ResidueCode].ResidueName.View())).substr(0, 3);
+            Upper(Trim(Atoms.Fig().ResidueTable[a.ResidueCode].ResidueName.View())).substr(0, 3);
         Place(i, {BuiltChain, name.empty() ? "UNK" : name, a.ResidueNumber, ' '}, false, ResidueAtomName(i));
       }
     }
