@@ -20,17 +20,13 @@ int Usage(const std::string& message) {
   return ExitUsage;
 }
 
-// The structure names of --structure, in the order of the predefined types.
-const char* const StructureNames[] = {"alpha", "3-10", "antiparallel", "parallel", "pi"};
-
 // A structure name, or "PHI,PSI" in degrees.
 bool ParseStructure(const std::string& v, float& phi, float& psi, std::string& error) {
-  const auto& types = PredefinedStructures();
-  for (std::size_t k = 0; k < types.size(); ++k)
-    if (v == StructureNames[k]) {
-      phi = types[k].Phi, psi = types[k].Psi;
-      return true;
-    }
+  if (const int k = StructureNamed(v); k >= 0) {
+    phi = PredefinedStructures()[static_cast<std::size_t>(k)].Phi;
+    psi = PredefinedStructures()[static_cast<std::size_t>(k)].Psi;
+    return true;
+  }
   const std::size_t comma = v.find(',');
   double p = 0, s = 0;
   if (comma != std::string::npos && ParseRealNumber(v.substr(0, comma), p) &&

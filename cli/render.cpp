@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 
 #include <fmt/core.h>
 
@@ -28,10 +27,6 @@
 #include "ui/qtcanvas.h"
 
 namespace {
-
-const std::map<std::string, int> StyleNames = {{"bonds", 1},         {"lines", 2},   {"ball-and-stick", 3},
-                                               {"space-filling", 4}, {"charges", 5}, {"electrostatic", 6},
-                                               {"classic", 7}};
 
 struct TRenderOptions {
   std::string Input, Output;
@@ -126,13 +121,9 @@ bool ParseOptions(const std::vector<std::string>& args, TRenderOptions& o, std::
     return false;
   });
   reader.Value({"--style"}, [&o](const std::string& v, std::string& why) {
-    const auto it = StyleNames.find(v);
-    if (it != StyleNames.end()) {
-      o.Style = it->second;
-      return true;
-    }
-    why = "unknown style '" + v +
-          "' (bonds, lines, ball-and-stick, space-filling, charges, electrostatic, classic)";
+    o.Style = StyleNamed(v);
+    if (o.Style > 0) return true;
+    why = "unknown style '" + v + "' (" + StyleNameList + ")";
     return false;
   });
   reader.Value({"--hydrogens"}, [&o](const std::string& v, std::string& why) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/ribbons.h"
@@ -62,6 +63,11 @@ struct TViewRect {
   int Height() const { return Bottom - Top; }
 };
 
+// The display style a script names (bonds 1, lines, ball-and-stick, space-filling,
+// charges, electrostatic, classic 7, as StyleNameList lists them); 0 for any other name.
+int StyleNamed(std::string_view name);
+extern const char* const StyleNameList;
+
 class TModel : public TMolecule {
  public:
   explicit TModel(const TFigData& fig);
@@ -78,6 +84,10 @@ class TModel : public TMolecule {
   // Colours, 0xBBGGRR (red in the low byte) as the settings store keeps them.
   std::array<std::uint32_t, 16> Colours{}, DefaultColours{};
   std::uint32_t BackgroundColour = 0, MonitorColour = 0xFFFFFF, LabelColour = 0xFFFFFF;
+  // The background as the renderer takes it, 0xRRGGBB.
+  std::uint32_t BackgroundRgb() const {
+    return (BackgroundColour & 0xFF) << 16 | (BackgroundColour & 0xFF00) | (BackgroundColour >> 16 & 0xFF);
+  }
   // Palette-mode palette: the renderer's 226 entries, then background, monitor and label.
   std::array<std::uint32_t, 229> Palette{};
 

@@ -8,7 +8,18 @@
 namespace {
 constexpr int Hydrogen = 1, Nitrogen = 7;
 constexpr int dsChargeDistribution = 5, dsElectrostatic = 6;
+const char* const StyleKeys[] = {"bonds",   "lines",         "ball-and-stick", "space-filling",
+                                 "charges", "electrostatic", "classic"};
 }  // namespace
+
+const char* const StyleNameList =
+    "bonds, lines, ball-and-stick, space-filling, charges, electrostatic, classic";
+
+int StyleNamed(std::string_view name) {
+  for (int k = 0; k < static_cast<int>(std::size(StyleKeys)); ++k)
+    if (name == StyleKeys[k]) return k + 1;
+  return 0;
+}
 
 void TModel::SetStyle(int style, bool hydrogensToo) {
   const bool selectedOnly = CountFlagged(afSelected) > 0;

@@ -266,6 +266,18 @@ const std::vector<TStructureType>& PredefinedStructures() {
   return types;
 }
 
+namespace {
+const char* const StructureKeys[] = {"alpha", "3-10", "antiparallel", "parallel", "pi"};
+}  // namespace
+
+const char* const StructureNameList = "alpha, 3-10, antiparallel, parallel, pi";
+
+int StructureNamed(std::string_view name) {
+  for (int k = 0; k < static_cast<int>(std::size(StructureKeys)); ++k)
+    if (name == StructureKeys[k]) return k;
+  return -1;
+}
+
 bool BuildResidues(TMolecule& m, const std::vector<int>& codes, TPeptideBuildState& state, float phi,
                    float psi, const std::string& folder, THost& host) {
   // Each residue is shaped and placed as a model of its own, then appended: the work for

@@ -38,6 +38,10 @@ struct TStructureType {
 };
 // Alpha R helix, 3-10 helix, antiparallel and parallel beta sheet, pi helix.
 const std::vector<TStructureType>& PredefinedStructures();
+// The predefined structure a script names ("alpha", "3-10", "antiparallel", "parallel",
+// "pi", as StructureNameList lists them), its index; -1 for any other name.
+int StructureNamed(std::string_view name);
+extern const char* const StructureNameList;
 
 // What one build carries from residue to residue: the model numbers of the last residue's
 // template atoms N, C, O, CA, H (0 before the first), and the last residue number given.

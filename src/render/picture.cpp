@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include "base/ioerror.h"
 #include "base/safewrite.h"
@@ -87,4 +88,18 @@ int WriteJpeg(const std::string& name, const TPictureView& p) {
   const int error = WriteFileSafely(name, std::string_view(reinterpret_cast<const char*>(buffer), size));
   std::free(buffer);
   return error;
+}
+
+std::string EncodePng(const TPictureView& p) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(p.Width);
+  image.height = static_cast<png_uint_32>(p.Height);
+  image.format = PNG_FORMAT_BGR;
+  png_alloc_size_t size = 0;  // first asked for, then written into
+  if (!png_image_write_get_memory_size(image, size, 0, p.Pixels, p.Stride, nullptr)) return {};
+  std::string png(size, '\0');
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, p.Pixels, p.Stride, nullptr)) return {};
+  png.resize(size);
+  return png;
 }

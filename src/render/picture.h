@@ -1,6 +1,6 @@
 #pragma once
-// Picture files of the renderer's 24-bit image: Windows bitmaps and JPEG (through libjpeg
-// with its default settings).
+// Picture files of the renderer's 24-bit image: Windows bitmaps, JPEG (through libjpeg
+// with its default settings) and PNG in memory (through libpng).
 
 #include <cstdint>
 #include <string>
@@ -15,3 +15,6 @@ struct TPictureView {
 // complete.
 int WriteBmp(const std::string& name, const TPictureView& picture);
 int WriteJpeg(const std::string& name, const TPictureView& picture);
+
+// The picture as a PNG file's bytes; empty when libpng fails (no memory).
+std::string EncodePng(const TPictureView& picture);

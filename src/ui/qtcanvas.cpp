@@ -77,12 +77,6 @@ std::uint32_t FromQColor(const QColor& c) {
 
 namespace {
 
-// The model's background, 0xBBGGRR, as the renderer's 0xRRGGBB.
-std::uint32_t BackgroundRgb(const TModel& model) {
-  const std::uint32_t bg = model.BackgroundColour;
-  return (bg & 0xFF) << 16 | (bg & 0xFF00) | (bg >> 16 & 0xFF);
-}
-
 // Text sizes in points follow the image's resolution: a picture of a dense screen, or one
 // larger than the window, has more pixels to the inch.
 void SetTextResolution(QImage& image, double pixelsPerScreenPixel) {
@@ -100,7 +94,7 @@ constexpr int PictureTileEdge = 1024;
 void PaintModel(TModel& model, double pixelRatio) {
   if (model.Painting) return;
   model.Painting = true;
-  model.DrawPicture(BackgroundRgb(model), PaletteBackground);
+  model.DrawPicture(model.BackgroundRgb(), PaletteBackground);
   QImage image = WrapPicture(model);
   SetTextResolution(image, pixelRatio);
   {
@@ -133,7 +127,7 @@ QImage PaintPictureAtSize(TModel& model, int width, int height, double pixelRati
   model.SetPictureSize(width, height);
   {
     QPainter painter(&picture);
-    PaintTiles(model, painter, BackgroundRgb(model), PaletteBackground, PictureTileEdge);
+    PaintTiles(model, painter, model.BackgroundRgb(), PaletteBackground, PictureTileEdge);
   }
   model.RestoreView(view);
   return picture;
