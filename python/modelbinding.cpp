@@ -227,8 +227,16 @@ void BindModel(py::module_& m) {
       .def_property_readonly("bonds", &Bonds,
                              "The bonds as (i, j, order) with atoms from 0; aromatic rings in Kekulé form.")
       .def_property(
-          "title", [](TPyModel& p) { return p.Model->Title; },
-          [](TPyModel& p, const std::string& t) { p.Model->Title = t; }, "The title an SD file carries.")
+          "title",
+          [](TPyModel& p) {
+            std::lock_guard<std::mutex> hold(p.Lock);
+            return p.Model->Title;
+          },
+          [](TPyModel& p, const std::string& t) {
+            std::lock_guard<std::mutex> hold(p.Lock);
+            p.Model->Title = t;
+          },
+          "The title an SD file carries.")
       .def("write", &Write, py::arg("path"),
            "Writes the model in the format the file name's extension names (.mol, .sdf, .sd, .pdb, "
            ".cif, .mmcif, .xyz, each also with .gz).")
