@@ -63,6 +63,7 @@ void RunOnWorkers(const TModelRecords& records, int workers, const TFigData& fig
     }
   };
   std::vector<std::jthread> threads;
+  threads.reserve(static_cast<std::size_t>(std::min(workers, count)));
   for (int t = 0; t < std::min(workers, count); ++t) threads.emplace_back(work);
   for (TRecordResult& result : results) {
     {
@@ -115,6 +116,7 @@ int ForEveryRecord(const TRecordJob& job, const TFigData& fig, const TRecordStep
   }
 
   std::vector<const TMolecule*> models;
+  models.reserve(kept.size());
   for (const auto& m : kept) models.push_back(m.get());
   if (!kept.empty()) {
     if (!SaveModelsAs(models, job.Output, host, false, job.Format)) {
