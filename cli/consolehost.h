@@ -1,33 +1,35 @@
 #pragma once
-// The command-line tool's host: messages go to stderr, questions are answered No,
-// confirmations OK.
+// The command-line tool's host: messages go to stderr (through the command's output),
+// questions are answered No, confirmations OK.
 
-#include <cstdio>
 #include <string>
 
 #include "base/host.h"
+#include "commandoutput.h"
 
 class TConsoleHost : public THost {
  public:
-  int MessageCount = 0;
+  // Writes straight to stderr.
+  TConsoleHost() : Output(OwnOutput) {}
+  // Writes into output (one record's, say).
+  explicit TConsoleHost(TCommandOutput& output) : Output(output) {}
+  TConsoleHost(const TConsoleHost&) = delete;
+  TConsoleHost& operator=(const TConsoleHost&) = delete;
 
   void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override {
-    ++MessageCount;
     const char* kind = icon == TMsgIcon::Error ? "error" : icon == TMsgIcon::Warning ? "warning" : "note";
-    std::fprintf(stderr, "vexa-cli: %s: %s: %s\n", kind, caption.c_str(), OneLine(text).c_str());
+    Output.Err("vexa-cli: {}: {}: {}\n", kind, caption, OneLine(text));
   }
   TAnswer Ask(const std::string&, const std::string& text, bool) override {
-    std::fprintf(stderr, "vexa-cli: question answered No: %s\n", OneLine(text).c_str());
+    Output.Err("vexa-cli: question answered No: {}\n", OneLine(text));
     return TAnswer::No;
   }
   bool Confirm(const std::string&, const std::string& text) override {
-    std::fprintf(stderr, "vexa-cli: %s\n", OneLine(text).c_str());
+    Output.Err("vexa-cli: {}\n", OneLine(text));
     return true;
   }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-  void SetStatusText(const std::string& text) override {
-    std::fprintf(stderr, "vexa-cli: %s\n", text.c_str());
-  }
+  void SetStatusText(const std::string& text) override { Output.Err("vexa-cli: {}\n", text); }
   void SetBusy(bool) override {}
   void ProcessEvents() override {}
 
@@ -39,4 +41,7 @@ class TConsoleHost : public THost {
       if (c == '\r' || c == '\n') c = ' ';
     return text;
   }
+
+  TCommandOutput OwnOutput;
+  TCommandOutput& Output;
 };

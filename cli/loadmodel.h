@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commandoutput.h"
 #include "document/openfile.h"
 #include "files/modelformat.h"
 #include "options.h"
@@ -18,15 +19,33 @@ class TMolecule;
 // What --record takes, for its message.
 inline const char* const RecordOptionText = "--record takes the number of a molecule of an SD file, from 1";
 
-// --record N, or all (record 0: every record in turn) for the commands that write a model.
-inline void AddRecordOption(TOptionReader& reader, int& record) {
-  reader.Value({"--record"}, [&record](const std::string& v, std::string& why) {
-    if (v == "all") record = 0;
-    if (v == "all" || ParseWholeNumber(v, 1, 1000000, record)) return true;
-    why = std::string(RecordOptionText) + ", or all";
-    return false;
-  });
-}
+// --record N or all (record 0: every record in turn), and -j N / --jobs N, the worker
+// threads for all, of the commands that write a model.
+struct TRecordOptions {
+  int Record = 1;
+  int Jobs = 0;  // 0: not given, every core
+
+  void AddTo(TOptionReader& reader) {
+    reader.Value({"--record"}, [this](const std::string& v, std::string& why) {
+      if (v == "all") Record = 0;
+      if (v == "all" || ParseWholeNumber(v, 1, 1000000, Record)) return true;
+      why = std::string(RecordOptionText) + ", or all";
+      return false;
+    });
+    reader.WholeNumber({"-j", "--jobs"}, 1, MaxJobs, Jobs,
+                       "-j takes a number of worker threads from 1 to " + std::to_string(MaxJobs));
+  }
+  // False with the reason when -j is given without --record all.
+  bool Check(std::string& error) const {
+    if (Jobs != 0 && Record != 0)
+      error = "-j spreads the records of --record all over threads: add --record all";
+    return error.empty();
+  }
+  // The worker threads for --record all.
+  int Workers() const;
+
+  static constexpr int MaxJobs = 1024;
+};
 
 // "--record all writes ..." when every record is asked for and the output's format holds one
 // molecule alone; "" otherwise.
@@ -45,14 +64,7 @@ bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host);
 // options.Record is not in it.
 bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, const TOpenOptions& options,
                       TOpenOutcome* outcome = nullptr);
-
-// --record all: each record of file in turn, loaded as options say (the import's warning
-// told once) and handed to process, which says whether it succeeded. A
-// record that cannot be read or processed is reported by number on stderr and left out.
-// The models that succeeded are then written to out, in order, in one file (SaveModelsAs:
-// an SD record, PDB model or XYZ frame each), and the count is reported. Exit code 0, or 1
-// when a record failed or out could not be written; worse is process's own code when it
-// wants one for a record it kept (set through keptExit).
-int ForEveryRecord(const std::string& file, const std::string& out, TModelFormat format, const TFigData& fig,
-                   TOpenOptions options, THost& host,
-                   const std::function<bool(TMolecule& model, int& keptExit)>& process);
+// The message of LoadCommandModel when a load's result is a failure, into out; true when
+// it is none.
+bool LoadSucceeded(TOpenResult result, const TOpenOutcome& outcome, const std::string& file, int record,
+                   TCommandOutput& out);

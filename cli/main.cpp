@@ -28,6 +28,7 @@
 #include "options.h"
 #include "outputs.h"
 #include "peptide.h"
+#include "recordloop.h"
 #include "render.h"
 #include "rigid.h"
 #include "smiles.h"
@@ -47,20 +48,21 @@ const char* const Usage =
     "                 describe the model in FILE (.mol, MDL molfile or SD file, .pdb,\n"
     "                 PDBx/mmCIF .cif or .mmcif, any of the last three gzipped);\n"
     "                 an SD file's molecules are listed, and N chooses the one described\n"
-    "  convert IN OUT [--record N|all] [--format mdl] [--bonds | --no-bonds]\n"
+    "  convert IN OUT [--record N|all [-j N]] [--format mdl]\n"
+    "                 [--bonds | --no-bonds]\n"
     "                 read a .mol, MDL (molecule N of an SD file), XYZ, PDB or mmCIF\n"
     "                 file and write it (see Writing models below); a PDB, mmCIF or\n"
     "                 XYZ file gets bonds from its coordinates unless --no-bonds\n"
-    "  connect IN OUT [--record N|all] [--format mdl]\n"
+    "  connect IN OUT [--record N|all [-j N]] [--format mdl]\n"
     "                 bond every pair of atoms at a bonding distance (Connectivity) and\n"
     "                 write the model; the first ten pairs of atoms too\n"
     "                 close are reported, the rest counted\n"
-    "  fill-valencies IN OUT [--record N|all] [--format mdl]\n"
+    "  fill-valencies IN OUT [--record N|all [-j N]] [--format mdl]\n"
     "                 type the atoms as the desktop program does, add or remove\n"
     "                 hydrogens so that every atom has the bonds of its type (an\n"
     "                 untypable atom takes its element's usual type) and write the\n"
     "                 model\n"
-    "  charges IN OUT [--record N|all] [--format mdl]\n"
+    "  charges IN OUT [--record N|all [-j N]] [--format mdl]\n"
     "                 type the atoms, give them partial charges from the bond charge\n"
     "                 increments of ENERGY.FIG and write the model\n"
     "  render FILE -o PICTURE [--size WxH] [--style STYLE] [--hydrogens show|hide]\n"
@@ -72,8 +74,9 @@ const char* const Usage =
     "                 about the vertical axis (-o spin%03d.png); --timing prints\n"
     "                 frame_ms=X on stderr; --ribbons draws each protein chain as\n"
     "                 a ribbon\n"
-    "  minimise IN OUT [--log FILE] [--units kcal|kJ] [--criterion X] [--record N|all]\n"
-    "                 [--import-charges] [--max-cycles N] [--method search|lbfgs|auto]\n"
+    "  minimise IN OUT [--log FILE] [--units kcal|kJ] [--criterion X]\n"
+    "                 [--record N|all [-j N]] [--import-charges] [--max-cycles N]\n"
+    "                 [--method search|lbfgs|auto]\n"
     "                 type the atoms, minimise the energy of every molecule in IN\n"
     "                 and write the result; the energy of each\n"
     "                 cycle goes to stderr; --log writes the HTML log, --criterion\n"
@@ -98,10 +101,11 @@ const char* const Usage =
     "                 accessible surface); --spheres writes the atoms as PDB records\n"
     "                 with the radius in the occupancy column; --timing prints\n"
     "                 estimate_ms=X on stderr\n"
-    "  superpose IN OUT --pairs A:B[,C:D...] [--record N|all]\n"
+    "  superpose IN OUT --pairs A:B[,C:D...] [--record N|all [-j N]]\n"
     "                 move the molecules of IN as rigid bodies until the paired atoms\n"
     "                 (at most 20 pairs) come together, and write the model\n"
-    "  dock IN OUT [--along A:B] [--cycles N] [--charges] [--record N|all]\n"
+    "  dock IN OUT [--along A:B] [--cycles N] [--charges]\n"
+    "                 [--record N|all [-j N]]\n"
     "                 dock the molecules of IN into a low-energy arrangement by rigid\n"
     "                 moves (van der Waals and charge energy between them); --along\n"
     "                 moves only B's molecule, along the line from B to A; --charges\n"
@@ -117,9 +121,12 @@ const char* const Usage =
     "  a further .gz compresses it. --format mdl writes one MDL molfile whatever\n"
     "  the name. Any other extension is refused before anything is read.\n"
     "  --record all (convert, connect, fill-valencies, charges, minimise, superpose,\n"
-    "  dock) does the command on every molecule of an SD file in turn and writes\n"
-    "  them in order to one SD, PDB (a MODEL each), mmCIF or XYZ file; a molecule\n"
-    "  that fails is reported by its number and left out, and the exit code is 1.\n"
+    "  dock) does the command on every molecule of an SD file and writes them in\n"
+    "  order to one SD, PDB (a MODEL each), mmCIF or XYZ file; a molecule that\n"
+    "  fails is reported by its number and left out, and the exit code is 1.\n"
+    "  -j N (--jobs N), with --record all only, works on N molecules at once on N\n"
+    "  threads (every core by default; -j 1 one after another); the file written\n"
+    "  and the lines printed, each molecule's together, are the same whatever N.\n"
     "\n"
     "Options:\n"
     "  --help         show this help and exit\n"
@@ -146,7 +153,7 @@ bool LoadDataTables(TFigData& fig) {
 // PDB file gets bonds as it is read.
 struct TFileArguments {
   std::vector<std::string> Files;
-  int Record = 1;  // 0: every record in turn (--record all)
+  TRecordOptions Records;  // info takes a record number alone
   TBondOptions Bonds;
   TFormatOption Format;
 };
@@ -155,12 +162,12 @@ bool ParseFileArguments(const std::string& command, const std::vector<std::strin
                         std::string& error, bool writes = false, bool bondOptions = false) {
   TOptionReader reader(command);
   if (writes)
-    AddRecordOption(reader, a.Record);
+    a.Records.AddTo(reader);
   else
-    reader.WholeNumber({"--record"}, 1, 1000000, a.Record, RecordOptionText);
+    reader.WholeNumber({"--record"}, 1, 1000000, a.Records.Record, RecordOptionText);
   if (writes) a.Format.AddTo(reader);
   if (bondOptions) a.Bonds.AddTo(reader);
-  return reader.Read(args, a.Files, error) && a.Bonds.Check(error);
+  return reader.Read(args, a.Files, error) && a.Bonds.Check(error) && a.Records.Check(error);
 }
 
 // The molecules of an SD file, one line each, with the one described marked.
@@ -186,11 +193,11 @@ int Info(const std::vector<std::string>& args) {
   TMolecule model(fig);
   TOpenOptions how;
   how.Place = false;
-  how.Record = a.Record;
+  how.Record = a.Records.Record;
   TOpenOutcome outcome;
   if (!LoadCommandModel(a.Files[0], model, host, how, &outcome)) return ExitFileError;
   fmt::print("File:    {}\n", a.Files[0]);
-  if (outcome.RecordCount > 1) PrintRecords(a.Files[0], a.Record);
+  if (outcome.RecordCount > 1) PrintRecords(a.Files[0], a.Records.Record);
   fmt::print("Atoms:   {}\n", model.AtomCount);
   fmt::print("Bonds:   {}\n", model.BondCount);
   fmt::print("Formula: {}\n", MolecularFormula(model));
@@ -226,21 +233,22 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
   if (!ModelOutputIsKnown(a.Files[1], a.Format, error)) return UsageError(error);
-  error = RecordAllOutputError(a.Record, a.Files[1], a.Format.Format);
+  error = RecordAllOutputError(a.Records.Record, a.Files[1], a.Format.Format);
   if (!error.empty()) return UsageError(error);
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
-  TConsoleHost host;
   TOpenOptions how;
   how.Place = false;
-  how.Record = a.Record;
+  how.Record = a.Records.Record;
   // A PDB or mmCIF file's bonds are found as it is read, as the desktop program does
   // (convert: unless --no-bonds); connect finds them itself.
   how.FindBonds = what == TFileCommand::Convert ? a.Bonds.FindBonds() : what != TFileCommand::Connect;
-  if (a.Record == 0)
-    return ForEveryRecord(
-        a.Files[0], a.Files[1], a.Format.Format, fig, how, host,
-        [&](TMolecule& model, int&) { return ApplyFileCommand(what, model, forceField, host); });
+  if (a.Records.Record == 0)
+    return ForEveryRecord({a.Files[0], a.Files[1], a.Format.Format, how, a.Records.Workers()}, fig,
+                          [&](TMolecule& model, TCommandOutput&, THost& host, int&) {
+                            return ApplyFileCommand(what, model, forceField, host);
+                          });
+  TConsoleHost host;
   TMolecule model(fig);
   if (!LoadCommandModel(a.Files[0], model, host, how)) return ExitFileError;
   if (!ApplyFileCommand(what, model, forceField, host)) return ExitFileError;

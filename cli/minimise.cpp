@@ -22,6 +22,7 @@
 #include "model/molecule.h"
 #include "options.h"
 #include "outputs.h"
+#include "recordloop.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct TMinimiseOptions {
   int MaxCycles = -1;     // none given: no limit; 0: the energy alone
   TMinimiserMethod Method = mmAutomatic;
   TFormatOption Format;
-  int Record = 1;  // 0: every record in turn (--record all)
+  TRecordOptions Records;
 };
 
 int Usage(const std::string& message) {
@@ -66,7 +67,7 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
     return false;
   });
   reader.Flag({"--import-charges"}, o.ImportCharges);
-  AddRecordOption(reader, o.Record);
+  o.Records.AddTo(reader);
   o.Format.AddTo(reader);
   reader.WholeNumber({"--max-cycles"}, 0, 1000000000, o.MaxCycles,
                      "--max-cycles takes a whole number from 0 to 1000000000");
@@ -80,9 +81,9 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   o.Output = files[1];
   if (!OutputsAreNew({o.Input}, {o.Output, o.Log}, error) || !ModelOutputIsKnown(o.Output, o.Format, error))
     return false;
-  error = RecordAllOutputError(o.Record, o.Output, o.Format.Format);
-  if (o.Record == 0 && !o.Log.empty()) error = "--log follows one molecule: leave out --record all";
-  return error.empty();
+  error = RecordAllOutputError(o.Records.Record, o.Output, o.Format.Format);
+  if (o.Records.Record == 0 && !o.Log.empty()) error = "--log follows one molecule: leave out --record all";
+  return error.empty() && o.Records.Check(error);
 }
 
 const char* EndText(TMinimiserEnd end) {
@@ -117,40 +118,42 @@ std::string AtomLabel(const TFigData& fig, const TMinimiser& m, int i) {
                      a.ModelAtom);
 }
 
-void PrintUnknowns(const TMinimiser& m, const TFigData& fig) {
+void PrintUnknowns(const TMinimiser& m, const TFigData& fig, TCommandOutput& out) {
   auto type = [&m](int atom) { return int(m.System().Atoms[static_cast<std::size_t>(atom)].Type); };
-  fmt::print("Unknown bonds:    {}\n", m.System().UnknownBonds);
+  out.Out("Unknown bonds:    {}\n", m.System().UnknownBonds);
   for (int k = 1; k <= m.System().BondCount(); ++k) {
     const TMinBond& b = m.System().Bonds[static_cast<std::size_t>(k)];
     if (!b.Known)
-      fmt::print("  {}-{} (types {} {})\n", AtomLabel(fig, m, b.Atom1), AtomLabel(fig, m, b.Atom2),
-                 type(b.Atom1), type(b.Atom2));
+      out.Out("  {}-{} (types {} {})\n", AtomLabel(fig, m, b.Atom1), AtomLabel(fig, m, b.Atom2),
+              type(b.Atom1), type(b.Atom2));
   }
-  fmt::print("Unknown angles:   {}\n", m.System().UnknownAngles);
+  out.Out("Unknown angles:   {}\n", m.System().UnknownAngles);
   for (int k = 1; k <= m.System().AngleCount(); ++k) {
     const TMinAngle& g = m.System().Angles[static_cast<std::size_t>(k)];
     if (!g.Known)
-      fmt::print("  {}-{}-{} (types {} {} {})\n", AtomLabel(fig, m, g.AtomA), AtomLabel(fig, m, g.Centre),
-                 AtomLabel(fig, m, g.AtomB), type(g.AtomA), type(g.Centre), type(g.AtomB));
+      out.Out("  {}-{}-{} (types {} {} {})\n", AtomLabel(fig, m, g.AtomA), AtomLabel(fig, m, g.Centre),
+              AtomLabel(fig, m, g.AtomB), type(g.AtomA), type(g.Centre), type(g.AtomB));
   }
-  fmt::print("Unknown torsions: {}\n", m.System().UnknownTorsions);
+  out.Out("Unknown torsions: {}\n", m.System().UnknownTorsions);
   for (int k = 1; k <= m.System().TorsionCount(); ++k) {
     const TMinTorsion& t = m.System().Torsions[static_cast<std::size_t>(k)];
     if (!t.Known)
-      fmt::print("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(fig, m, t.A), AtomLabel(fig, m, t.B),
-                 AtomLabel(fig, m, t.C), AtomLabel(fig, m, t.D), type(t.B), type(t.C));
+      out.Out("  {}-{}-{}-{} (middle types {} {})\n", AtomLabel(fig, m, t.A), AtomLabel(fig, m, t.B),
+              AtomLabel(fig, m, t.C), AtomLabel(fig, m, t.D), type(t.B), type(t.C));
   }
 }
 
 // Prints each cycle's energy to the error stream.
 struct TCyclePrinter : TMinimiserReporter {
+  explicit TCyclePrinter(TCommandOutput& out) : Output(out) {}
   bool Started(TMinimiser& m) override { return Print(m); }
   bool CycleEnded(TMinimiser& m) override { return Print(m); }
-  static bool Print(const TMinimiser& m) {
-    fmt::print(stderr, "cycle {:5d}  energy {} {}\n", m.Cycle, Figure(m.CycleEnergy * m.Settings.ScaleFactor),
+  bool Print(const TMinimiser& m) {
+    Output.Err("cycle {:5d}  energy {} {}\n", m.Cycle, Figure(m.CycleEnergy * m.Settings.ScaleFactor),
                m.Settings.EnergyUnits);
     return false;
   }
+  TCommandOutput& Output;
 };
 
 // What became of one molecule: whether it is written, and the exit code it asks for.
@@ -159,11 +162,11 @@ struct TMinimised {
   int Exit;
 };
 
-// Types and minimises every molecule of model as o says, printing the results; the log
-// goes to logFile when one is named. Not written: the model could not be minimised (said
-// on stderr).
+// Types and minimises every molecule of model as o says, printing the results to out
+// (host writes there too); the log goes to logFile when one is named. Not written: the
+// model could not be minimised (said on stderr).
 TMinimised MinimiseModel(TMolecule& model, const TMinimiseOptions& o, const std::string& logFile,
-                         const TFigData& fig, TForceFieldFile& forceField, TConsoleHost& host) {
+                         const TFigData& fig, TForceFieldFile& forceField, TCommandOutput& out, THost& host) {
   AssignAtomTypes(model);
   model.SetFlags(afMark);  // every molecule
 
@@ -180,24 +183,24 @@ TMinimised MinimiseModel(TMolecule& model, const TMinimiseOptions& o, const std:
       break;
     case seNoBonds:
     case seBondNotIncluded:
-      fmt::print(stderr, "vexa-cli: nothing to minimise in {}: no bonds\n", o.Input);
+      out.Err("vexa-cli: nothing to minimise in {}: no bonds\n", o.Input);
       return {false, ExitFileError};
     case seEnergyFileOpen:
     case seEnergyFileRead:
-      fmt::print(stderr, "vexa-cli: cannot read the force field {}\n", forceField.FileName);
+      out.Err("vexa-cli: cannot read the force field {}\n", forceField.FileName);
       return {false, ExitFileError};
   }
   std::unique_ptr<TMinimiserLogReport> logReport;
   if (!logFile.empty()) {
     logReport = std::make_unique<TMinimiserLogReport>(logFile);
     if (!logReport->WriteSetup(m)) {
-      fmt::print(stderr, "vexa-cli: cannot write the log {}\n", logFile);
+      out.Err("vexa-cli: cannot write the log {}\n", logFile);
       return {false, ExitFileError};
     }
   }
 
   const double scale = s.ScaleFactor;
-  TCyclePrinter printer;
+  TCyclePrinter printer(out);
   TMinimiserReporters reporters{logReport.get(), &printer};
   if (o.MaxCycles == 0) {
     if (!std::isfinite(m.StartingEnergy())) m.End = meNonFinite;
@@ -205,37 +208,34 @@ TMinimised MinimiseModel(TMolecule& model, const TMinimiseOptions& o, const std:
     m.Run(reporters);
   }
   if (m.End == meNonFinite) {
-    fmt::print(stderr,
-               "vexa-cli: cannot minimise {}: the energy is not a finite number (overlapping atoms?)\n",
-               o.Input);
+    out.Err("vexa-cli: cannot minimise {}: the energy is not a finite number (overlapping atoms?)\n",
+            o.Input);
     return {false, ExitFileError};
   }
 
-  fmt::print("Atoms:            {}\n", m.System().AtomCount());
-  fmt::print("Cycles:           {} ({})\n", m.Cycle, EndText(m.End));
+  out.Out("Atoms:            {}\n", m.System().AtomCount());
+  out.Out("Cycles:           {} ({})\n", m.Cycle, EndText(m.End));
   if (m.UsesLbfgs())
-    fmt::print("Method:           L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n", m.LbfgsSteps,
-               m.RmsGradient);
+    out.Out("Method:           L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n", m.LbfgsSteps,
+            m.RmsGradient);
   else if (m.LbfgsSteps > 0)
-    fmt::print(
-        "Method:           search for {} cycles, then L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n",
-        m.SearchCycles, m.LbfgsSteps, m.RmsGradient);
+    out.Out("Method:           search for {} cycles, then L-BFGS, {} steps, RMS gradient {:.4g} kcal/mol/A\n",
+            m.SearchCycles, m.LbfgsSteps, m.RmsGradient);
   else
-    fmt::print("Method:           search, RMS gradient {:.4g} kcal/mol/A\n", m.RmsGradient);
-  fmt::print("Energy ({}):\n", s.EnergyUnits);
-  fmt::print("  Bond          {}\n", Figure(m.BondEnergy * scale));
-  fmt::print("  Angle         {}\n", Figure(m.AngleEnergy * scale));
-  fmt::print("  Torsion       {}\n", Figure(m.TorsionEnergy * scale));
-  fmt::print("  Van der Waals {}\n", Figure(m.VdwEnergy * scale));
-  fmt::print("  Charge        {}\n", Figure(m.ChargeEnergy * scale));
-  fmt::print("  Total         {}\n", Figure(m.TotalEnergy * scale));
-  PrintUnknowns(m, fig);
+    out.Out("Method:           search, RMS gradient {:.4g} kcal/mol/A\n", m.RmsGradient);
+  out.Out("Energy ({}):\n", s.EnergyUnits);
+  out.Out("  Bond          {}\n", Figure(m.BondEnergy * scale));
+  out.Out("  Angle         {}\n", Figure(m.AngleEnergy * scale));
+  out.Out("  Torsion       {}\n", Figure(m.TorsionEnergy * scale));
+  out.Out("  Van der Waals {}\n", Figure(m.VdwEnergy * scale));
+  out.Out("  Charge        {}\n", Figure(m.ChargeEnergy * scale));
+  out.Out("  Total         {}\n", Figure(m.TotalEnergy * scale));
+  PrintUnknowns(m, fig, out);
   WriteMinimisedAtoms(model, m);
 
   if (m.End == meStuck) return {true, ExitFileError};  // the host has said why; OUT holds where it stopped
   if (logReport && logReport->Failed()) {
-    fmt::print(stderr, "vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n",
-               logFile);
+    out.Err("vexa-cli: the log {} is cut short: it could not be written whole (disk full?)\n", logFile);
     return {true, ExitFileError};
   }
   return {true, ExitOK};
@@ -248,20 +248,21 @@ int MinimiseCommand(const std::vector<std::string>& args, const TFigData& fig, T
   std::string error;
   if (!ParseOptions(args, o, error)) return Usage(error);
 
-  TConsoleHost host;
   TOpenOptions how;
   how.Place = false;
-  how.Record = o.Record;
-  if (o.Record == 0)
-    return ForEveryRecord(o.Input, o.Output, o.Format.Format, fig, how, host,
-                          [&](TMolecule& model, int& exit) {
-                            const TMinimised result = MinimiseModel(model, o, "", fig, forceField, host);
+  how.Record = o.Records.Record;
+  if (o.Records.Record == 0)
+    return ForEveryRecord({o.Input, o.Output, o.Format.Format, how, o.Records.Workers()}, fig,
+                          [&](TMolecule& model, TCommandOutput& out, THost& host, int& exit) {
+                            const TMinimised result = MinimiseModel(model, o, "", fig, forceField, out, host);
                             exit = result.Exit;
                             return result.Written;
                           });
+  TCommandOutput out;
+  TConsoleHost host(out);
   TMolecule model(fig);
   if (!LoadCommandModel(o.Input, model, host, how)) return ExitFileError;
-  const TMinimised result = MinimiseModel(model, o, o.Log, fig, forceField, host);
+  const TMinimised result = MinimiseModel(model, o, o.Log, fig, forceField, out, host);
   if (!result.Written) return result.Exit;
   if (!SaveModelAs(model, o.Output, host, false, o.Format.Format)) {
     fmt::print(stderr, "vexa-cli: cannot write {}\n", o.Output);

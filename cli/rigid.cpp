@@ -13,6 +13,7 @@
 #include "model/molecule.h"
 #include "options.h"
 #include "outputs.h"
+#include "recordloop.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ const TForceField* VdwTable(TForceFieldFile& forceField) {
 // Reads IN (and checks the atom numbers of pairs against it), the options done.
 struct TRigidJob {
   std::string Input, Output;
-  int Record = 1;  // 0: every record in turn (--record all)
+  TRecordOptions Records;
   bool Charges = false;
   TFormatOption Format;
 };
@@ -49,7 +50,7 @@ struct TRigidJob {
 TOpenOptions OpenOptions(const TRigidJob& job) {
   TOpenOptions how;
   how.Place = false;  // the written model keeps the input's frame; only the molecules' moves change it
-  how.Record = job.Record;
+  how.Record = job.Records.Record;
   return how;
 }
 
@@ -71,28 +72,32 @@ bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, T
 bool OutputIsRight(const TRigidJob& job, std::string& error) {
   if (!OutputsAreNew({job.Input}, {job.Output}, error) || !ModelOutputIsKnown(job.Output, job.Format, error))
     return false;
-  error = RecordAllOutputError(job.Record, job.Output, job.Format.Format);
-  return error.empty();
+  error = RecordAllOutputError(job.Records.Record, job.Output, job.Format.Format);
+  return error.empty() && job.Records.Check(error);
 }
 
+// A rigid job's work on one model, printing through out: the exit code, 0, 1 (it has
+// said why) or 2 (a usage error, in why).
+using TRigidStep = std::function<int(TMolecule& model, TCommandOutput& out, std::string& why)>;
+
 // Runs step on the model of IN (or, with --record all, on each) and writes the result.
-// step returns the exit code: 0, 1 (it has said why) or 2 (a usage error, in why).
 int RunRigidJob(const TRigidJob& job, const TFigData& fig, TForceFieldFile& forceField,
-                const std::function<int(TMolecule& model, std::string& why)>& step) {
-  TConsoleHost host;
-  if (job.Record == 0)
-    return ForEveryRecord(job.Input, job.Output, job.Format.Format, fig, OpenOptions(job), host,
-                          [&](TMolecule& model, int&) {
+                const TRigidStep& step) {
+  if (job.Records.Record == 0)
+    return ForEveryRecord({job.Input, job.Output, job.Format.Format, OpenOptions(job), job.Records.Workers()},
+                          fig, [&](TMolecule& model, TCommandOutput& out, THost&, int&) {
                             Prepare(job, model, forceField);
                             std::string why;
-                            const int code = step(model, why);
-                            if (!why.empty()) fmt::print(stderr, "vexa-cli: {}\n", why);
+                            const int code = step(model, out, why);
+                            if (!why.empty()) out.Err("vexa-cli: {}\n", why);
                             return code == ExitOK;
                           });
+  TConsoleHost host;
   TMolecule model(fig);
   if (!Load(job, model, forceField, host)) return ExitFileError;
   std::string why;
-  const int code = step(model, why);
+  TCommandOutput out;
+  const int code = step(model, out, why);
   if (code == ExitUsage) return Usage(why);
   if (code != ExitOK) return code;
   if (SaveModelAs(model, job.Output, host, false, job.Format.Format)) return ExitOK;
@@ -103,18 +108,18 @@ int RunRigidJob(const TRigidJob& job, const TFigData& fig, TForceFieldFile& forc
 // Without charges only van der Waals acts between the molecules, so that, for one, two
 // waters never form a hydrogen bond. Charging is left to --charges, which also types the
 // atoms and writes the charges into the output, so that a model's own charges are kept.
-void WarnWithoutCharges(const TMolecule& model) {
+void WarnWithoutCharges(const TMolecule& model, TCommandOutput& out) {
   for (int i = 1; i <= model.AtomCount; ++i)
     if (!IsDeleted(model.Atoms[i].Flags) && model.Atoms[i].Charge != 0) return;
-  fmt::print(stderr, "vexa-cli: no charges: only van der Waals acts; add --charges\n");
+  out.Err("vexa-cli: no charges: only van der Waals acts; add --charges\n");
 }
 
 // Only the first molecules take part in a run; a result that passed for the whole model's
 // would mislead.
-void ReportLeftOut(const TRigidSearch& search, const char* fate) {
+void ReportLeftOut(const TRigidSearch& search, const char* fate, TCommandOutput& out) {
   if (search.LeftOutMolecules > 0)
-    fmt::print(stderr, "vexa-cli: only the first {} molecules take part; the other {} ({} atoms) {}\n",
-               TRigidSearch::MaxFragments, search.LeftOutMolecules, search.LeftOutAtoms, fate);
+    out.Err("vexa-cli: only the first {} molecules take part; the other {} ({} atoms) {}\n",
+            TRigidSearch::MaxFragments, search.LeftOutMolecules, search.LeftOutAtoms, fate);
 }
 
 bool AtomsExist(const TMolecule& model, std::initializer_list<int> atoms, std::string& error) {
@@ -147,29 +152,29 @@ int SuperposeCommand(const std::vector<std::string>& args, const TFigData& fig, 
     }
     return true;
   });
-  AddRecordOption(reader, job.Record);
+  job.Records.AddTo(reader);
   job.Format.AddTo(reader);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
   if (files.size() != 2 || pairs.empty()) return Usage("superpose takes IN, OUT and --pairs A:B,...");
   job.Input = files[0], job.Output = files[1];
   if (!OutputIsRight(job, error)) return Usage(error);
-  return RunRigidJob(job, fig, forceField, [&pairs](TMolecule& model, std::string& why) {
+  return RunRigidJob(job, fig, forceField, [&pairs](TMolecule& model, TCommandOutput& out, std::string& why) {
     for (const auto& [a, b] : pairs)
       if (!AtomsExist(model, {a, b}, why)) return ExitUsage;
     TSuperposer fit(model);
     fit.Pairs = pairs;
     if (fit.Pairs.size() > TSuperposer::MaxPairs) {
-      fmt::print(stderr, "vexa-cli: only the first {} pairs are used\n", TSuperposer::MaxPairs);
+      out.Err("vexa-cli: only the first {} pairs are used\n", TSuperposer::MaxPairs);
       fit.Pairs.resize(TSuperposer::MaxPairs);
     }
     fit.SetupFragments();
     const double before = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
     const int cycles = fit.FragmentCount >= 2 ? fit.Fit() : 0;
     const double after = std::sqrt(fit.PairDistanceSum() / static_cast<double>(fit.Pairs.size()));
-    fmt::print("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n",
-               fit.FragmentCount, fit.Pairs.size(), after, before, cycles);
-    ReportLeftOut(fit, "stay where they are");
+    out.Out("{} molecules, {} pairs: pair RMS {:.4f} A, before {:.4f} A, in {} cycles\n", fit.FragmentCount,
+            fit.Pairs.size(), after, before, cycles);
+    ReportLeftOut(fit, "stay where they are", out);
     return ExitOK;
   });
 }
@@ -186,7 +191,7 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
     return false;
   });
   reader.WholeNumber({"--cycles"}, 1, 100000, cycles, "--cycles takes a number of cycles from 1");
-  AddRecordOption(reader, job.Record);
+  job.Records.AddTo(reader);
   reader.Flag({"--charges"}, job.Charges);
   job.Format.AddTo(reader);
   std::vector<std::string> files;
@@ -196,8 +201,8 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
   if (!OutputIsRight(job, error)) return Usage(error);
   const TForceField* table = VdwTable(forceField);
   if (!table) return ExitFileError;
-  return RunRigidJob(job, fig, forceField, [&](TMolecule& model, std::string& why) {
-    if (!job.Charges) WarnWithoutCharges(model);
+  return RunRigidJob(job, fig, forceField, [&](TMolecule& model, TCommandOutput& out, std::string& why) {
+    if (!job.Charges) WarnWithoutCharges(model, out);
     TDock dock(model, *table);
     dock.MaxCycles = cycles;
     if (along.first != 0) {
@@ -205,25 +210,24 @@ int DockCommand(const std::vector<std::string>& args, const TFigData& fig, TForc
       dock.Mode = TDock::dmAlongVector;
       dock.AtomA = along.first, dock.AtomB = along.second;
     }
-    dock.OnProgress = [](const TDock& d) {
+    dock.OnProgress = [&out](const TDock& d) {
       if (d.Cycle > 0)
-        fmt::print(stderr, "cycle {:3d}  vdw {:12.4f}  charge {:12.4f}  cohesion {:10.4f}  sum {:12.4f}\n",
-                   d.Cycle, d.Best.Vdw, d.Best.Charge, d.Best.Cohesion, d.Best.Sum);
+        out.Err("cycle {:3d}  vdw {:12.4f}  charge {:12.4f}  cohesion {:10.4f}  sum {:12.4f}\n", d.Cycle,
+                d.Best.Vdw, d.Best.Charge, d.Best.Cohesion, d.Best.Sum);
       return false;
     };
     if (!dock.Run()) {
-      fmt::print(stderr, "vexa-cli: docking needs at least two molecules\n");
+      out.Err("vexa-cli: docking needs at least two molecules\n");
       return ExitFileError;
     }
     if (along.first != 0 && dock.FragmentOf[static_cast<std::size_t>(along.first)] ==
                                 dock.FragmentOf[static_cast<std::size_t>(along.second)])
-      fmt::print(stderr, "vexa-cli: atoms {} and {} are in one molecule\n", along.first, along.second);
-    fmt::print(
+      out.Err("vexa-cli: atoms {} and {} are in one molecule\n", along.first, along.second);
+    out.Out(
         "Docked {} molecules in {} cycles: van der Waals {:.4f}, charge {:.4f}, cohesion {:.4f} kcal/mol\n",
         dock.FragmentCount, dock.Cycle, dock.Best.Vdw, dock.Best.Charge, dock.Best.Cohesion);
-    ReportLeftOut(dock, "stay where they are and add nothing to the energy");
-    if (dock.PairsCut)
-      fmt::print(stderr, "vexa-cli: the pair list was full; the most distant pairs were left out\n");
+    ReportLeftOut(dock, "stay where they are and add nothing to the energy", out);
+    if (dock.PairsCut) out.Err("vexa-cli: the pair list was full; the most distant pairs were left out\n");
     return ExitOK;
   });
 }
@@ -232,7 +236,7 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TFo
   TRigidJob job;
   std::string error;
   TOptionReader reader("energy");
-  reader.WholeNumber({"--record"}, 1, 1000000, job.Record, RecordOptionText);
+  reader.WholeNumber({"--record"}, 1, 1000000, job.Records.Record, RecordOptionText);
   reader.Flag({"--charges"}, job.Charges);
   std::vector<std::string> files;
   if (!reader.Read(args, files, error)) return Usage(error);
@@ -242,7 +246,8 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TFo
   TMolecule model(fig);
   const TForceField* table = nullptr;
   if (!Load(job, model, forceField, host) || !(table = VdwTable(forceField))) return ExitFileError;
-  if (!job.Charges) WarnWithoutCharges(model);
+  TCommandOutput out;
+  if (!job.Charges) WarnWithoutCharges(model, out);
   TDock dock(model, *table);
   dock.SetupFragments();
   for (int f = 1; f <= dock.FragmentCount; ++f) {
@@ -251,6 +256,6 @@ int EnergyCommand(const std::vector<std::string>& args, const TFigData& fig, TFo
     fmt::print("Molecule {} ({} atoms): {:.4f} kcal/mol (van der Waals {:.4f}, charge {:.4f})\n", f,
                dock.Fragments[static_cast<std::size_t>(f)].Count, e.Sum, e.Vdw, e.Charge);
   }
-  ReportLeftOut(dock, "are not listed and add nothing to the energies");
+  ReportLeftOut(dock, "are not listed and add nothing to the energies", out);
   return ExitOK;
 }

@@ -60,6 +60,11 @@ int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDe
   return LoadAtoms(model, name, host, true, [&] { return LoadModelFile(model, name, host, details); });
 }
 
+int LoadMdlRecord(TMolecule& model, const std::string& name, const TMdlText& text, THost& host, bool place,
+                  TLoadDetails& details) {
+  return LoadAtoms(model, name, host, place, [&] { return ReadMdlTextRecord(model, text, host, details); });
+}
+
 bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden,
                   TModelFormat format) {
   return SaveModelFile(model, name, withHidden ? ExcludeForSave & ~afHidden : ExcludeForSave, host, format);

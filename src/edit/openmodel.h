@@ -21,6 +21,10 @@ int LoadMolecule(TMolecule& model, const std::string& name, THost& host, TLoadDe
 // The same without placing the new atoms: they keep the file's coordinates.
 int LoadMoleculeAtoms(TMolecule& model, const std::string& name, THost& host,
                       TLoadDetails* details = nullptr);
+// The same for one record (details.Record) of an MDL file whose text the caller holds;
+// name is the file's, for messages. place: as LoadMolecule, else as LoadMoleculeAtoms.
+int LoadMdlRecord(TMolecule& model, const std::string& name, const TMdlText& text, THost& host, bool place,
+                  TLoadDetails& details);
 // Saves with the exclude mask of saved files (204), which leaves out hidden atoms unless
 // withHidden is set.
 bool SaveMolecule(const TMolecule& model, const std::string& name, THost& host, bool withHidden = false,

@@ -615,7 +615,6 @@ std::string MdlWarning(const TLoadDetails& d) {
   return text;
 }
 
-// Reads record d.Record of an MDL file; a record beyond the file's reads nothing.
 // The data items after "M  END", up to the record's "$$$$": a header line "> ... <NAME>"
 // and the value's lines up to a blank line.
 std::vector<std::pair<std::string, std::string>> ReadDataItems(TTextReader& r) {
@@ -637,13 +636,19 @@ std::vector<std::pair<std::string, std::string>> ReadDataItems(TTextReader& r) {
   return items;
 }
 
-int ReadMdlRecord(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails& d) {
+// Reads record d.Record of an MDL file's text, whose records are given; a record beyond
+// the file's reads nothing.
+int ReadMdlRecordOf(TAtoms& atoms, std::string_view text, const std::vector<TMdlRecord>& records, THost& host,
+                    TLoadDetails& d) {
   d.ImportedMdl = true;
-  const std::vector<TMdlRecord> records = MdlRecords(r.Text());
   d.RecordCount = static_cast<int>(records.size());
   if (d.Record < 1 || d.Record > d.RecordCount) return ioOK;
-  const TMdlRecord& record = records[static_cast<std::size_t>(d.Record - 1)];
-  r.Seek(record.Offset);
+  const auto k = static_cast<std::size_t>(d.Record - 1);
+  const TMdlRecord& record = records[k];
+  // The record's own lines alone, up to the next record: one cut short cannot read on into
+  // the next, and a record reads the same whether the file is read whole or record by record.
+  const std::size_t end = k + 1 < records.size() ? records[k + 1].Offset : text.size();
+  TTextReader r(std::string(text.substr(record.Offset, end - record.Offset)));
   const bool first = atoms.AtomCount == 0;  // a molecule added to others keeps their title
   ReadMDLPass(atoms, r);
   const int error = r.IOResult();
@@ -654,6 +659,10 @@ int ReadMdlRecord(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails& d) {
   // A file that is neither format gets the error alone, not the warning before it.
   if (!error) host.ShowMessage("Warning", MdlWarning(d), TMsgIcon::Warning);
   return error;
+}
+
+int ReadMdlRecord(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails& d) {
+  return ReadMdlRecordOf(atoms, r.Text(), MdlRecords(r.Text()), host, d);
 }
 
 int LoadFromReader(TAtoms& atoms, TTextReader& r, THost& host, TLoadDetails* details = nullptr) {
@@ -744,6 +753,10 @@ int LoadModelFile(TAtoms& atoms, const std::string& name, THost& host, TLoadDeta
     return ReadXyz(atoms, r);
   }
   return LoadFromReader(atoms, r, host, details);
+}
+
+int ReadMdlTextRecord(TAtoms& atoms, const TMdlText& text, THost& host, TLoadDetails& details) {
+  return ReadMdlRecordOf(atoms, text.Text, text.Records, host, details);
 }
 
 int LoadMDLFile(TAtoms& atoms, const std::string& name, THost& host) {

@@ -66,6 +66,17 @@ struct TMdlRecord {
 };
 std::vector<TMdlRecord> MdlRecords(std::string_view text);
 
+// An MDL file's text held in memory with its records, so that its molecules can be read
+// one at a time without reading the file again.
+struct TMdlText {
+  std::string Text;
+  std::vector<TMdlRecord> Records;  // MdlRecords(Text)
+};
+// Reads record details.Record of text into atoms as LoadModelFile reads it from an MDL
+// file (its warning through host included); a record beyond the file's reads nothing.
+// Reads only text, so that several threads may read records of one text at once.
+int ReadMdlTextRecord(TAtoms& atoms, const TMdlText& text, THost& host, TLoadDetails& details);
+
 // The element and atom type a symbol field names: a whole number is an atom type whose
 // element follows from it; otherwise the first element whose symbol matches, ignoring
 // case, or 100 when none of 1..99 does.

@@ -71,6 +71,33 @@ expect 0 "Wrote 10 molecules" -- superpose "$out/all-h.sdf" "$out/all-sup.sdf" -
 expect 1 "record 10 of $out/all-h.sdf failed" -- dock "$out/all-h.sdf" "$out/all-dock.sdf" --record all
 expect 2 "--log follows one molecule" -- minimise "$out/all.sdf" "$out/x.sdf" --record all --log "$out/x.html"
 expect 2 "--record all writes an .sdf" -- convert "$testdata/mol/heavy-atoms.sdf" "$out/all.mol" --record all
+# -j N: the records worked on by several threads give the file, the lines (each record's
+# together, in the input's order) and the exit code of one thread. Molecules of different
+# sizes finish out of order; a broken record among them is told in its place.
+for m in caffeine ala_dipeptide styrene dimethyl_methylphosphonate alanine glycine_zwitterion; do
+  "$cli" convert "$testdata/mol/$m.start.mol" "$out/$m.sdf" >/dev/null 2>&1
+  cat "$out/$m.sdf" >>"$out/six.sdf"
+  [[ $m == ala_dipeptide ]] && cat "$out/broken.sdf" >>"$out/six.sdf"
+done
+# Each run in a folder of its own, so that the names it prints are the same.
+for j in 1 2 3; do
+  mkdir "$out/j$j"
+  (cd "$out/j$j" && "$cli" minimise ../six.sdf six.sdf --record all -j "$j" >run.out 2>run.err; echo $? >run.rc)
+  (cd "$out/j$j" && "$cli" minimise ../six.sdf both.sdf --jobs "$j" --record all >run.both 2>&1)
+done
+[[ $(cat "$out/j1/run.rc") == 1 && $(grep -c '^\$\$\$\$' "$out/j1/six.sdf") == 6 && $(grep -c '^Atoms:' "$out/j1/run.out") == 6 ]] &&
+  grep -q "record 3 of ../six.sdf failed" "$out/j1/run.err" ||
+  { echo "FAIL: minimise --record all -j 1 did not minimise the six good records"; fail=1; }
+for j in 2 3; do
+  for f in six.sdf run.out run.err run.rc run.both; do
+    cmp -s "$out/j1/$f" "$out/j$j/$f" ||
+      { echo "FAIL: minimise --record all -j $j differs from -j 1 in $f:"; diff "$out/j1/$f" "$out/j$j/$f" | head; fail=1; }
+  done
+done
+expect 2 "-j spreads the records of --record all over threads" -- minimise "$out/six.sdf" "$out/x.sdf" -j 2
+expect 2 "-j spreads the records of --record all over threads" -- charges "$out/six.sdf" "$out/x.sdf" --jobs 2
+expect 2 "-j takes a number of worker threads from 1" -- convert "$out/six.sdf" "$out/x.sdf" --record all -j 0
+expect 2 "-j takes a number of worker threads from 1" -- dock "$out/six.sdf" "$out/x.sdf" --record all -j two
 expect 0 "Wrote 24 atoms and 25 bonds" -- convert "$examples/caffeine.mol" "$out/c.pdb"
 [[ $(grep -c '^HETATM' "$out/c.pdb") == 24 && $(grep -c '^CONECT' "$out/c.pdb") == 24 ]] ||
   { echo "FAIL: c.pdb is not one hetero group with its bonds"; fail=1; }
