@@ -71,6 +71,8 @@ j1=$(median_ms "$cli" minimise "$out/library.sdf" "$out/j1.sdf" --record all -j 
 rm -f "$out/j1.sdf"; "$cli" minimise "$out/library.sdf" "$out/j1.sdf" --record all -j 1 >"$out/j1.txt" 2>&1
 j2=$(median_ms "$cli" minimise "$out/library.sdf" "$out/j2.sdf" --record all -j 2)
 rm -f "$out/j2.sdf"; "$cli" minimise "$out/library.sdf" "$out/j2.sdf" --record all -j 2 >"$out/j2.txt" 2>&1
+# The printed lines name the output; otherwise they must match line for line.
+sed -i 's/j2\.sdf/j1.sdf/' "$out/j2.txt"
 same=$(cmp -s "$out/j1.sdf" "$out/j2.sdf" && cmp -s "$out/j1.txt" "$out/j2.txt" && echo identical || echo DIFFERENT)
 rd=$(median_ms /usr/bin/python3 "$out/rdkit_loop.py" "$out/library.sdf")
 vx=$(median_ms /usr/bin/python3 "$out/vexa_loop.py" "$out/library.sdf")

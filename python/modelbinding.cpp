@@ -8,6 +8,7 @@
 #include "base/ioerror.h"
 #include "base/textreader.h"
 #include "bindings.h"
+#include "document/modelrecords.h"
 #include "document/openfile.h"
 #include "files/modelformat.h"
 #include "model/bondorders.h"
@@ -22,39 +23,57 @@ TOpenOptions ReadOptions(int record) {
   return how;
 }
 
-// Loads record of path into model; raises as Python expects when it cannot. The record
-// count is returned.
-int Load(TModel& model, const std::string& path, int record) {
-  TPyHost host;
-  TOpenOutcome outcome;
-  const TOpenResult result = OpenModelFile(model, path, host, ReadOptions(record), &outcome);
+// Raises as Python expects when a model could not be read.
+void CheckOpened(TOpenResult result, const std::string& path, const TOpenOutcome& outcome, const TPyHost& host) {
   if (result == orReadError) throw TFileError("cannot read " + path + ": " + IOErrorText(outcome.IOError));
   if (result != orOpened) throw py::value_error(host.Explain("cannot import " + path));
-  if (record > outcome.RecordCount)
-    throw py::index_error(path + " holds " + std::to_string(outcome.RecordCount) +
-                          " molecule(s): there is no record " + std::to_string(record));
-  return outcome.RecordCount;
 }
 
 std::unique_ptr<TPyModel> Read(const std::string& path, int record) {
   if (record < 1) throw py::value_error("record counts from 1");
   auto model = std::make_unique<TPyModel>();
-  WithModel(*model, [&](TModel& m) { return Load(m, path, record); });
+  WithModel(*model, [&](TModel& m) {
+    TPyHost host;
+    TOpenOutcome outcome;
+    CheckOpened(OpenModelFile(m, path, host, ReadOptions(record), &outcome), path, outcome, host);
+    if (record > outcome.RecordCount)
+      throw py::index_error(path + " holds " + std::to_string(outcome.RecordCount) +
+                            " molecule(s): there is no record " + std::to_string(record));
+  });
   return model;
 }
 
-// Iterates over the records of a file, reading each when it is asked for.
+// The records of a file, its text read once, each made a model when it is asked for.
 struct TRecordIterator {
   std::string Path;
-  int Next = 1, Count = 1;
+  std::shared_ptr<const TModelRecords> Records;
+  int Next = 1;
+
   std::unique_ptr<TPyModel> Advance() {
-    if (Next > Count) throw py::stop_iteration();
+    if (Next > Records->Count()) throw py::stop_iteration();
+    const int k = Next++;
     auto model = std::make_unique<TPyModel>();
-    Count = WithModel(*model, [&](TModel& m) { return Load(m, Path, Next); });
-    ++Next;
+    WithModel(*model, [&](TModel& m) {
+      TPyHost host;
+      TOpenOutcome outcome;
+      CheckOpened(Records->Load(k, m, host, &outcome), Path, outcome, host);
+    });
     return model;
   }
 };
+
+TRecordIterator Records(const std::string& path) {
+  auto records = std::make_shared<TModelRecords>(VexaData().Fig);
+  TPyHost host;
+  TOpenOutcome outcome;
+  TOpenResult result;
+  {
+    py::gil_scoped_release free;
+    result = records->Open(path, host, ReadOptions(1), &outcome);
+  }
+  CheckOpened(result, path, outcome, host);
+  return TRecordIterator{path, std::move(records)};
+}
 
 void CheckWritable(const std::string& path) {
   if (FormatToWrite(path, TModelFormat::Unknown) == TModelFormat::Unknown)
@@ -252,7 +271,6 @@ void BindModel(py::module_& m) {
   py::class_<TRecordIterator>(m, "RecordIterator", "The molecules of a file, one at a time.")
       .def("__iter__", [](TRecordIterator& it) -> TRecordIterator& { return it; })
       .def("__next__", &TRecordIterator::Advance);
-  m.def(
-      "records", [](const std::string& path) { return TRecordIterator{path}; }, py::arg("path"),
-      "Iterates over every molecule (record) of a model file, in order.");
+  m.def("records", &Records, py::arg("path"),
+        "Iterates over every molecule (record) of a model file, in order; the file is read once.");
 }
