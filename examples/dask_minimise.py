@@ -35,16 +35,16 @@ def main(argv=None):
     parser.add_argument("--workers", type=int, default=None, help="local worker processes (default: one a core)")
     args = parser.parse_args(argv)
 
-    if args.scheduler:
-        client = Client(args.scheduler)
-    else:
+    cluster = None
+    if not args.scheduler:
         cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
                                dashboard_address=None)
-        client = Client(cluster)
-    with client:
+    with Client(args.scheduler or cluster) as client:
         models = list(vexa.records(args.input))
         # Models pickle: each goes to a worker and comes back minimised.
         results = client.gather(client.map(minimise, models, pure=False))
+    if cluster:
+        cluster.close()
     vexa.write([model for model, _ in results], args.output)
     for k, (model, energy) in enumerate(results, 1):
         print(f"{k}\t{energy!r}\t{model.title}")

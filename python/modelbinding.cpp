@@ -24,7 +24,8 @@ TOpenOptions ReadOptions(int record) {
 }
 
 // Raises as Python expects when a model could not be read.
-void CheckOpened(TOpenResult result, const std::string& path, const TOpenOutcome& outcome, const TPyHost& host) {
+void CheckOpened(TOpenResult result, const std::string& path, const TOpenOutcome& outcome,
+                 const TPyHost& host) {
   if (result == orReadError) throw TFileError("cannot read " + path + ": " + IOErrorText(outcome.IOError));
   if (result != orOpened) throw py::value_error(host.Explain("cannot import " + path));
 }

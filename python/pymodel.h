@@ -39,7 +39,7 @@ struct TDataError : std::runtime_error {
 
 // Nobody answers questions in a script: messages are kept (the errors and warnings make the
 // text of an exception raised after them), questions are answered No, confirmations OK.
-class TPyHost : public THost {
+class TPyHost : public TSilentHost {
  public:
   TPyHost();
   std::vector<std::string> Messages;
@@ -47,12 +47,6 @@ class TPyHost : public THost {
   std::string Explain(const std::string& what) const;
 
   void ShowMessage(const std::string& caption, const std::string& text, TMsgIcon icon) override;
-  TAnswer Ask(const std::string&, const std::string&, bool) override { return TAnswer::No; }
-  bool Confirm(const std::string&, const std::string&) override { return true; }
-  bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-  void SetStatusText(const std::string&) override {}
-  void SetBusy(bool) override {}
-  void ProcessEvents() override {}
 };
 
 // A model as Python holds it. Python threads may call into it at once with the GIL

@@ -251,37 +251,20 @@ expect 2 "samples takes" -- surface "$examples/caffeine.mol" --samples 0
 expect 2 "surface takes one FILE" -- surface
 expect 1 "cannot read" -- surface /nonexistent/x.mol
 # Superposition, docking and the intermolecular energy on two waters 6 A apart.
-cat >"$out/dimer.mol" <<'MDL'
-dimer
-  vexa test fixture
-
-  6  4  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-    0.9572    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-   -0.2400    0.9266    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-    6.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-    6.0000    0.9572    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-    5.0734   -0.2400    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0
-  1  3  1  0
-  4  5  1  0
-  4  6  1  0
-M  END
-MDL
-expect 0 "2 molecules, 3 pairs: pair RMS 0.0[0-4]" -- superpose "$out/dimer.mol" "$out/s.mol" --pairs 1:4,2:5,3:6
-expect 0 "Docked 2 molecules in [0-9]* cycles" -- dock "$out/dimer.mol" "$out/d.mol" --charges
+expect 0 "2 molecules, 3 pairs: pair RMS 0.0[0-4]" -- superpose "$testdata/mol/dimer.mol" "$out/s.mol" --pairs 1:4,2:5,3:6
+expect 0 "Docked 2 molecules in [0-9]* cycles" -- dock "$testdata/mol/dimer.mol" "$out/d.mol" --charges
 expect 0 "Molecule 2 (3 atoms): -[0-9.]* kcal/mol" -- energy "$out/d.mol" --charges
 expect 0 "Molecule 1 (3 atoms): 0.0000 kcal/mol" -- energy "$testdata/mol/water.mol"
-expect 2 "there is no atom 7" -- superpose "$out/dimer.mol" "$out/s.mol" --pairs 1:7
-expect 2 "--pairs takes atom pairs" -- superpose "$out/dimer.mol" "$out/s.mol" --pairs 1-4
-expect 2 "superpose takes IN, OUT and --pairs" -- superpose "$out/dimer.mol" "$out/s.mol"
-expect 2 "--along takes A:B" -- dock "$out/dimer.mol" "$out/d.mol" --along 1
+expect 2 "there is no atom 7" -- superpose "$testdata/mol/dimer.mol" "$out/s.mol" --pairs 1:7
+expect 2 "--pairs takes atom pairs" -- superpose "$testdata/mol/dimer.mol" "$out/s.mol" --pairs 1-4
+expect 2 "superpose takes IN, OUT and --pairs" -- superpose "$testdata/mol/dimer.mol" "$out/s.mol"
+expect 2 "--along takes A:B" -- dock "$testdata/mol/dimer.mol" "$out/d.mol" --along 1
 expect 1 "docking needs at least two molecules" -- dock "$testdata/mol/water.mol" "$out/d.mol"
 # Without charges only van der Waals acts, and the commands say so; --charges or charges of
 # the model's own silence it.
-expect 0 "no charges: only van der Waals acts; add --charges" -- dock "$out/dimer.mol" "$out/d.mol" --cycles 2
-expect 0 "no charges: only van der Waals acts; add --charges" -- energy "$out/dimer.mol"
-for args in "dock $out/dimer.mol $out/d.mol --charges" "energy $out/d.mol"; do
+expect 0 "no charges: only van der Waals acts; add --charges" -- dock "$testdata/mol/dimer.mol" "$out/d.mol" --cycles 2
+expect 0 "no charges: only van der Waals acts; add --charges" -- energy "$testdata/mol/dimer.mol"
+for args in "dock $testdata/mol/dimer.mol $out/d.mol --charges" "energy $out/d.mol"; do
   "$cli" $args 2>&1 | grep -q "no charges" && { echo "FAIL: vexa-cli $args warned of no charges"; fail=1; }
 done
 # The input's frame is kept: superposing a lone molecule writes it unchanged, and docking
@@ -290,8 +273,8 @@ expect 0 "Wrote 3 atoms" -- convert "$testdata/mol/water.mol" "$out/w0.mol"
 expect 0 "1 molecules, 1 pairs" -- superpose "$out/w0.mol" "$out/w1.mol" --pairs 1:2
 cmp -s "$out/w0.mol" "$out/w1.mol" || { echo "FAIL: a superposition that moves nothing moved the model"; fail=1; }
 centre() { awk 'NR >= 5 && NR <= 7 { x += $3; y += $4; z += $5 } END { printf "%.3f %.3f %.3f\n", x / 3, y / 3, z / 3 }' "$1"; }
-"$cli" convert "$out/dimer.mol" "$out/d0.mol" >/dev/null
-"$cli" dock "$out/dimer.mol" "$out/d.mol" --charges >/dev/null 2>&1
+"$cli" convert "$testdata/mol/dimer.mol" "$out/d0.mol" >/dev/null
+"$cli" dock "$testdata/mol/dimer.mol" "$out/d.mol" --charges >/dev/null 2>&1
 [[ "$(centre "$out/d0.mol")" == "$(centre "$out/d.mol")" ]] ||
   { echo "FAIL: docking moved the first molecule's centre: $(centre "$out/d0.mol") -> $(centre "$out/d.mol")"; fail=1; }
 # Molecules after the 16th take no part, and the commands name them.

@@ -16,23 +16,6 @@ import vexa
 DATA = os.environ["VEXA_TEST_DATA"]
 CLI = os.environ["VEXA_CLI"]
 
-DIMER = """dimer
-  two waters 6 A apart
-
-  6  4  0  0  0  0  0  0  0  0999 V2000
-    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-    0.9572    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-   -0.2400    0.9266    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-    6.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0
-    6.0000    0.9572    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-    5.0734   -0.2400    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0
-  1  2  1  0
-  1  3  1  0
-  4  5  1  0
-  4  6  1  0
-M  END
-"""
-
 
 def mol(name):
     return os.path.join(DATA, "mol", name)
@@ -161,11 +144,10 @@ def test_peptides_and_smiles_build_as_vexa_cli_builds_them(tmp_path):
         vexa.build_peptide("AA", structure="helix")
 
 
-def test_superpose_and_dock_move_the_molecules(tmp_path):
-    (tmp_path / "dimer.mol").write_text(DIMER)
-    model = vexa.read(str(tmp_path / "dimer.mol"))
+def test_superpose_and_dock_move_the_molecules():
+    model = vexa.read(mol("dimer.mol"))
     assert vexa.superpose(model, [(0, 3), (1, 4), (2, 5)]) < 0.05
-    model = vexa.read(str(tmp_path / "dimer.mol"))
+    model = vexa.read(mol("dimer.mol"))
     vexa.assign_charges(model)
     docked = vexa.dock(model)
     assert docked.cycles >= 1 and docked.vdw + docked.charge < 0
