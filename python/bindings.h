@@ -3,6 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include <chrono>
+
 #include "pymodel.h"
 
 namespace py = pybind11;
@@ -19,3 +21,26 @@ auto WithModel(TPyModel& model, Work work) {
   std::lock_guard<std::mutex> hold(model.Lock);
   return work(*model.Model);
 }
+
+// Lets Ctrl-C stop a long calculation that runs with the GIL released: Pending asks Python,
+// at most every tenth of a second, whether a signal's exception (KeyboardInterrupt) is due,
+// and once it is stays true; Raise, with the GIL back, raises it.
+class TInterruptPoll {
+ public:
+  bool Pending() {
+    const auto now = std::chrono::steady_clock::now();
+    if (Interrupted || now < Next) return Interrupted;
+    Next = now + Interval;
+    py::gil_scoped_acquire hold;
+    Interrupted = PyErr_CheckSignals() != 0;
+    return Interrupted;
+  }
+  void Raise() const {
+    if (Interrupted) throw py::error_already_set();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds Interval{100};
+  bool Interrupted = false;
+  std::chrono::steady_clock::time_point Next = std::chrono::steady_clock::now() + Interval;
+};

@@ -62,21 +62,33 @@ TMinimiserSettings Settings(TMinimiserMethod method, int cycles) {
   return s;
 }
 
+// Stops a run when Ctrl-C is pressed.
+struct TInterruptReporter : TMinimiserReporter {
+  explicit TInterruptReporter(TInterruptPoll& poll) : Poll(poll) {}
+  bool CycleEnded(TMinimiser&) override { return Poll.Pending(); }
+  TInterruptPoll& Poll;
+};
+
 const char* const NotFinite = "the energy is not a finite number (overlapping atoms?)";
 
 double Minimise(TPyModel& model, const std::string& method, std::optional<int> maxCycles) {
   const TMinimiserMethod how = MethodNamed(method);
   if (maxCycles && *maxCycles < 0) throw py::value_error("max_cycles takes a whole number from 0");
-  return WithModel(model, [&](TModel& atoms) {
+  TInterruptPoll interrupt;
+  const double energy = WithModel(model, [&](TModel& atoms) {
     TPyHost host;
     TMinimiser m(Settings(how, maxCycles.value_or(0)), host);
     SetUp(m, atoms);
     if (maxCycles == 0) return m.StartingEnergy();  // the energy alone
-    m.Run();
+    TInterruptReporter reporter(interrupt);
+    m.Run(reporter);
+    if (interrupt.Pending()) return 0.0;  // the model stays as it was
     if (m.End == meNonFinite) throw py::value_error(NotFinite);
     WriteMinimisedAtoms(atoms, m);
     return m.TotalEnergy;
   });
+  interrupt.Raise();
+  return energy;
 }
 
 py::object Energy(TPyModel& model) {
@@ -206,7 +218,8 @@ void BindCalculations(py::module_& m) {
         py::arg("max_cycles") = py::none(),
         "Types the atoms and minimises the energy of the whole model with Vexa's force field; the "
         "coordinates change in place. method: 'auto' (L-BFGS from 300 atoms on), 'search' or 'lbfgs'; "
-        "max_cycles=0 gives the energy alone. Returns the final energy in kcal/mol.");
+        "max_cycles=0 gives the energy alone. Returns the final energy in kcal/mol. Ctrl-C stops it "
+        "after the cycle under way and leaves the model as it was.");
   m.def("energy", &Energy, py::arg("model"),
         "The force-field energy of the model as it stands, in kcal/mol: a named tuple (bond, angle, "
         "torsion, vdw, charge, total). Types the atoms.");

@@ -1,5 +1,6 @@
 """The vexa module: reading, calculating, drawing, writing and pickling models."""
 
+import _thread
 import math
 import os
 import pickle
@@ -240,3 +241,13 @@ def test_the_tour_example_runs(tmp_path):
     assert "total charge 0.0" in run.stdout
     assert [m.title for m in vexa.records(str(tmp_path / "tour.sdf"))] == ["tour", "tour"]
     assert len(vexa.read(str(tmp_path / "helix.pdb"))) == len(vexa.build_peptide("ACDEFGHIK"))
+
+
+def test_ctrl_c_stops_a_minimisation_and_leaves_the_model_as_it_was():
+    model = vexa.read(os.path.join(DATA, "pdb", "1ubq.pdb"))
+    before = model.positions
+    # The one-move search takes seconds a cycle on a protein; Ctrl-C comes at once.
+    threading.Timer(0.1, _thread.interrupt_main).start()
+    with pytest.raises(KeyboardInterrupt):
+        vexa.minimise(model, method="search")
+    np.testing.assert_array_equal(model.positions, before)
