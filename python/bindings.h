@@ -13,6 +13,14 @@ void BindModel(py::module_& m);         // pymodel.cpp: vexa.Model, read, record
 void BindCalculations(py::module_& m);  // calculations.cpp
 void BindPicture(py::module_& m);       // picture.cpp: render and the PNG of a model
 
+// The model's lock, waited for with the GIL released. Nobody waits for a model's lock while
+// holding the GIL, so a calculation that holds the lock may take the GIL for a moment (to
+// look for Ctrl-C) without a deadlock.
+inline std::unique_lock<std::mutex> Hold(TPyModel& model) {
+  py::gil_scoped_release free;
+  return std::unique_lock<std::mutex>(model.Lock);
+}
+
 // Runs work on the model with the GIL released and the model's lock held, so that other
 // Python threads go on meanwhile and never touch the model at the same time.
 template <typename Work>

@@ -111,10 +111,13 @@ void WriteAll(const std::vector<TPyModel*>& models, const std::string& path) {
   if (!SaveModelsAs(atoms, path, host)) throw TFileError(host.Explain("cannot write " + path));
 }
 
-int AtomCount(const TPyModel& model) { return model.Model->AtomCount; }
+int AtomCount(TPyModel& model) {
+  const auto hold = Hold(model);
+  return model.Model->AtomCount;
+}
 
 py::array_t<double> Positions(TPyModel& model) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   const TModel& m = *model.Model;
   py::array_t<double> xyz({m.AtomCount, 3});
   auto out = xyz.mutable_unchecked<2>();
@@ -127,7 +130,7 @@ py::array_t<double> Positions(TPyModel& model) {
 
 void SetPositions(TPyModel& model,
                   const py::array_t<double, py::array::c_style | py::array::forcecast>& xyz) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   TModel& m = *model.Model;
   if (xyz.ndim() != 2 || xyz.shape(0) != m.AtomCount || xyz.shape(1) != 3)
     throw py::value_error("positions take an array of shape (" + std::to_string(m.AtomCount) + ", 3)");
@@ -143,7 +146,7 @@ void SetPositions(TPyModel& model,
 }
 
 py::array_t<double> Charges(TPyModel& model) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   const TModel& m = *model.Model;
   py::array_t<double> q(m.AtomCount);
   auto out = q.mutable_unchecked<1>();
@@ -152,7 +155,7 @@ py::array_t<double> Charges(TPyModel& model) {
 }
 
 void SetCharges(TPyModel& model, const py::array_t<double, py::array::c_style | py::array::forcecast>& q) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   TModel& m = *model.Model;
   if (q.ndim() != 1 || q.shape(0) != m.AtomCount)
     throw py::value_error("charges take an array of " + std::to_string(m.AtomCount) + " numbers");
@@ -163,7 +166,7 @@ void SetCharges(TPyModel& model, const py::array_t<double, py::array::c_style | 
 }
 
 std::vector<std::string> Elements(TPyModel& model) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   const TModel& m = *model.Model;
   std::vector<std::string> symbols;
   for (int i = 1; i <= m.AtomCount; ++i) {
@@ -176,7 +179,7 @@ std::vector<std::string> Elements(TPyModel& model) {
 
 // Bonds as (i, j, order), atoms from 0; aromatic rings and the like in Kekulé form.
 std::vector<std::tuple<int, int, int>> Bonds(TPyModel& model) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   const TModel& m = *model.Model;
   const std::vector<int> orders = KekuleBondOrders(m, afAnyDeleted);
   std::vector<std::tuple<int, int, int>> bonds;
@@ -189,7 +192,7 @@ std::vector<std::tuple<int, int, int>> Bonds(TPyModel& model) {
 }
 
 std::string Repr(TPyModel& model) {
-  std::lock_guard<std::mutex> hold(model.Lock);
+  const auto hold = Hold(model);
   const TModel& m = *model.Model;
   return "<vexa.Model" + (m.Title.empty() ? std::string() : " '" + m.Title + "'") + ": " +
          std::to_string(m.AtomCount) + " atoms, " + std::to_string(m.BondCount) + " bonds>";
@@ -198,7 +201,7 @@ std::string Repr(TPyModel& model) {
 py::tuple PickleState(TPyModel& model) {
   TModelState s;
   {
-    std::lock_guard<std::mutex> hold(model.Lock);
+    const auto hold = Hold(model);
     s = StateOf(*model.Model);
   }
   return py::make_tuple(1, py::bytes(s.Text), s.Title, s.DataItems, s.Coordinates, s.Charges, s.Bonds);
@@ -221,7 +224,7 @@ std::unique_ptr<TPyModel> FromPickleState(const py::tuple& t) {
 std::unique_ptr<TPyModel> CopyOf(TPyModel& model) {
   TModelState s;
   {
-    std::lock_guard<std::mutex> hold(model.Lock);
+    const auto hold = Hold(model);
     s = StateOf(*model.Model);
   }
   auto copy = std::make_unique<TPyModel>();
@@ -249,11 +252,11 @@ void BindModel(py::module_& m) {
       .def_property(
           "title",
           [](TPyModel& p) {
-            std::lock_guard<std::mutex> hold(p.Lock);
+            const auto hold = Hold(p);
             return p.Model->Title;
           },
           [](TPyModel& p, const std::string& t) {
-            std::lock_guard<std::mutex> hold(p.Lock);
+            const auto hold = Hold(p);
             p.Model->Title = t;
           },
           "The title an SD file carries.")

@@ -24,7 +24,7 @@ template <typename Use>
 auto Draw(TPyModel& model, const TPictureOptions& o, Use use) {
   TModelState state;
   {
-    std::lock_guard<std::mutex> hold(model.Lock);
+    const auto hold = Hold(model);
     state = StateOf(*model.Model);
   }
   py::gil_scoped_release free;

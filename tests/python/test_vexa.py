@@ -7,6 +7,7 @@ import pickle
 import subprocess
 import sys
 import threading
+import time
 
 import numpy as np
 import pytest
@@ -251,3 +252,15 @@ def test_ctrl_c_stops_a_minimisation_and_leaves_the_model_as_it_was():
     with pytest.raises(KeyboardInterrupt):
         vexa.minimise(model, method="search")
     np.testing.assert_array_equal(model.positions, before)
+
+
+def test_a_model_read_while_another_thread_minimises_it_waits_for_the_result():
+    model = vexa.read(os.path.join(DATA, "pdb", "1ubq.pdb"))
+    before = model.positions
+    worker = threading.Thread(target=vexa.minimise, args=(model,), kwargs={"method": "search", "max_cycles": 1})
+    worker.start()
+    time.sleep(0.2)  # the minimisation holds the model, and looks for Ctrl-C as it goes
+    during = model.positions
+    worker.join()
+    np.testing.assert_array_equal(during, model.positions)
+    assert not np.array_equal(during, before)
