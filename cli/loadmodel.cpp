@@ -5,8 +5,6 @@
 
 #include "base/host.h"
 #include "base/ioerror.h"
-#include "energy/charges.h"
-#include "energy/typing.h"
 #include "model/molecule.h"
 
 int TRecordOptions::Workers() const {
@@ -38,10 +36,4 @@ bool LoadCommandModel(const std::string& file, TMolecule& model, THost& host, co
   how.WriteRemarks = false;
   TCommandOutput out;
   return LoadSucceeded(OpenModelFile(model, file, host, how, &o), o, file, options.Record, out);
-}
-
-bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host) {
-  AssignAtomTypes(model);
-  model.SetFlags(afMark);
-  return CalculateCharges(model, forceField, host);
 }

@@ -10,8 +10,8 @@
 #include "document/openfile.h"
 #include "files/modelformat.h"
 #include "options.h"
+#include "outputs.h"
 
-class TForceFieldFile;
 struct TFigData;
 class THost;
 class TMolecule;
@@ -47,16 +47,16 @@ struct TRecordOptions {
   static constexpr int MaxJobs = 1024;
 };
 
-// "--record all writes ..." when every record is asked for and the output's format holds one
-// molecule alone; "" otherwise.
-inline std::string RecordAllOutputError(int record, const std::string& output, TModelFormat format) {
-  if (record != 0 || HoldsSeveralModels(FormatToWrite(output, format))) return {};
-  return "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+// The checks of a command's model output before anything is read: a format Vexa writes,
+// one that holds several molecules when --record all asks for every record, and -j with
+// --record all alone. False with the reason.
+inline bool ModelOutputIsRight(const std::string& output, const TFormatOption& format,
+                               const TRecordOptions& records, std::string& error) {
+  if (!ModelOutputIsKnown(output, format, error) || !records.Check(error)) return false;
+  if (records.Record == 0 && !HoldsSeveralModels(FormatToWrite(output, format.Format)))
+    error = "--record all writes an .sdf, .sd, .pdb, .cif, .mmcif or .xyz file";
+  return error.empty();
 }
-
-// Types the atoms and gives each its bond-increment charge from ENERGY.FIG; false when the
-// file could not be used (host has said why).
-bool TypeAndCharge(TMolecule& model, TForceFieldFile& forceField, THost& host);
 
 // Opens file into model as the desktop program would (see OpenModelFile), except that a
 // PDB or mmCIF file gets no remarks file beside it: a command writes only the outputs it

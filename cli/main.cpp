@@ -16,6 +16,7 @@
 #include "consolehost.h"
 #include "document/openfile.h"
 #include "edit/connectivity.h"
+#include "energy/charges.h"
 #include "energy/forcefield.h"
 #include "energy/typing.h"
 #include "files/modelformat.h"
@@ -167,7 +168,7 @@ bool ParseFileArguments(const std::string& command, const std::vector<std::strin
     reader.WholeNumber({"--record"}, 1, 1000000, a.Records.Record, RecordOptionText);
   if (writes) a.Format.AddTo(reader);
   if (bondOptions) a.Bonds.AddTo(reader);
-  return reader.Read(args, a.Files, error) && a.Bonds.Check(error) && a.Records.Check(error);
+  return reader.Read(args, a.Files, error) && a.Bonds.Check(error);
 }
 
 // The molecules of an SD file, one line each, with the one described marked.
@@ -232,9 +233,7 @@ int ConvertFile(const std::string& command, TFileCommand what, const std::vector
     return UsageError(error);
   if (a.Files.size() != 2) return UsageError(command + " takes IN and OUT");
   if (!OutputsAreNew({a.Files[0]}, {a.Files[1]}, error)) return UsageError(error);
-  if (!ModelOutputIsKnown(a.Files[1], a.Format, error)) return UsageError(error);
-  error = RecordAllOutputError(a.Records.Record, a.Files[1], a.Format.Format);
-  if (!error.empty()) return UsageError(error);
+  if (!ModelOutputIsRight(a.Files[1], a.Format, a.Records, error)) return UsageError(error);
   TFigData fig;
   if (!LoadDataTables(fig)) return ExitFileError;
   TOpenOptions how;

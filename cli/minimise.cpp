@@ -79,11 +79,11 @@ bool ParseOptions(const std::vector<std::string>& args, TMinimiseOptions& o, std
   }
   o.Input = files[0];
   o.Output = files[1];
-  if (!OutputsAreNew({o.Input}, {o.Output, o.Log}, error) || !ModelOutputIsKnown(o.Output, o.Format, error))
+  if (!OutputsAreNew({o.Input}, {o.Output, o.Log}, error) ||
+      !ModelOutputIsRight(o.Output, o.Format, o.Records, error))
     return false;
-  error = RecordAllOutputError(o.Records.Record, o.Output, o.Format.Format);
   if (o.Records.Record == 0 && !o.Log.empty()) error = "--log follows one molecule: leave out --record all";
-  return error.empty() && o.Records.Check(error);
+  return error.empty();
 }
 
 const char* EndText(TMinimiserEnd end) {

@@ -7,6 +7,7 @@
 
 #include "consolehost.h"
 #include "document/openfile.h"
+#include "energy/charges.h"
 #include "energy/forcefield.h"
 #include "energy/rigidsearch.h"
 #include "loadmodel.h"
@@ -70,10 +71,8 @@ bool Load(const TRigidJob& job, TMolecule& model, TForceFieldFile& forceField, T
 
 // The checks of the output before anything is read.
 bool OutputIsRight(const TRigidJob& job, std::string& error) {
-  if (!OutputsAreNew({job.Input}, {job.Output}, error) || !ModelOutputIsKnown(job.Output, job.Format, error))
-    return false;
-  error = RecordAllOutputError(job.Records.Record, job.Output, job.Format.Format);
-  return error.empty() && job.Records.Check(error);
+  return OutputsAreNew({job.Input}, {job.Output}, error) &&
+         ModelOutputIsRight(job.Output, job.Format, job.Records, error);
 }
 
 // A rigid job's work on one model, printing through out: the exit code, 0, 1 (it has

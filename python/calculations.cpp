@@ -105,9 +105,7 @@ py::object Energy(TPyModel& model) {
 void AssignCharges(TPyModel& model) {
   WithModel(model, [](TModel& atoms) {
     TPyHost host;
-    AssignAtomTypes(atoms);
-    atoms.SetFlags(afMark);
-    if (!CalculateCharges(atoms, VexaData().ForceField, host))
+    if (!TypeAndCharge(atoms, VexaData().ForceField, host))
       throw TFileError(host.Explain("cannot read the force field " + VexaData().ForceField.FileName));
   });
 }

@@ -199,11 +199,7 @@ std::string Repr(TPyModel& model) {
 }
 
 py::tuple PickleState(TPyModel& model) {
-  TModelState s;
-  {
-    const auto hold = Hold(model);
-    s = StateOf(*model.Model);
-  }
+  const TModelState s = WithModel(model, [](TModel& m) { return StateOf(m); });
   return py::make_tuple(1, py::bytes(s.Text), s.Title, s.DataItems, s.Coordinates, s.Charges, s.Bonds);
 }
 
@@ -222,11 +218,7 @@ std::unique_ptr<TPyModel> FromPickleState(const py::tuple& t) {
 }
 
 std::unique_ptr<TPyModel> CopyOf(TPyModel& model) {
-  TModelState s;
-  {
-    const auto hold = Hold(model);
-    s = StateOf(*model.Model);
-  }
+  const TModelState s = WithModel(model, [](TModel& m) { return StateOf(m); });
   auto copy = std::make_unique<TPyModel>();
   Restore(*copy->Model, s);
   return copy;

@@ -22,11 +22,7 @@ struct TPictureOptions {
 // view settings, fitted to the picture, and hands the picture to use.
 template <typename Use>
 auto Draw(TPyModel& model, const TPictureOptions& o, Use use) {
-  TModelState state;
-  {
-    const auto hold = Hold(model);
-    state = StateOf(*model.Model);
-  }
+  const TModelState state = WithModel(model, [](TModel& m) { return StateOf(m); });
   py::gil_scoped_release free;
   TModel view(VexaData().Fig);
   TAppPreferences preferences;

@@ -8,6 +8,7 @@
 #include "base/msgconst.h"
 #include "base/textreader.h"
 #include "energy/forcefield.h"
+#include "energy/typing.h"
 #include "model/atoms.h"
 #include "model/elemdata.h"
 
@@ -89,4 +90,10 @@ std::uint64_t ChargeInputsKey(const TAtoms& atoms) {
     add(bond.Order);
   }
   return key;
+}
+
+bool TypeAndCharge(TAtoms& atoms, TForceFieldFile& forceField, THost& host) {
+  AssignAtomTypes(atoms);
+  atoms.SetFlags(afMark);
+  return CalculateCharges(atoms, forceField, host);
 }

@@ -15,6 +15,9 @@ class THost;
 // file cannot be opened or read, message 501, 512 or 522 and no charge changes. afMark is
 // cleared on every atom and bond in every case. False on a failure of the file.
 bool CalculateCharges(TAtoms& atoms, TForceFieldFile& forceField, THost& host);
+// Types every atom (AssignAtomTypes) and gives each its charge as above: what a command
+// that charges a whole model does.
+bool TypeAndCharge(TAtoms& atoms, TForceFieldFile& forceField, THost& host);
 
 // What the charges depend on: the live atoms' elements and types and the live bonds with
 // their orders (not the coordinates, the charges themselves or the selection). Two equal

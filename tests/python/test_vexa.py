@@ -208,15 +208,16 @@ def test_errors_raise_with_vexas_message(call, error, message):
         call()
 
 
-def test_files_that_are_not_models_raise_and_do_not_crash(tmp_path):
-    for name, content in [("junk.pdb", b"\x00\xff" * 100), ("junk.sdf", b"nonsense\n" * 5),
-                          ("empty.cif", b""), ("junk.xyz", b"3\n\nC 0 0\n")]:
-        (tmp_path / name).write_bytes(content)
-        try:
-            model = vexa.read(str(tmp_path / name))
-        except (ValueError, OSError):
-            continue
-        assert len(model) >= 0  # a file read as empty is a model without atoms
+@pytest.mark.parametrize("name, content, error, message", [
+    ("junk.pdb", b"\x00\xff" * 100, ValueError, "No atom records"),
+    ("junk.sdf", b"nonsense\n" * 5, OSError, "invalid number"),
+    ("empty.cif", b"", ValueError, "no data block"),
+    ("junk.xyz", b"3\n\nC 0 0\n", OSError, "invalid number"),
+])
+def test_files_that_are_not_models_raise_with_the_reason(tmp_path, name, content, error, message):
+    (tmp_path / name).write_bytes(content)
+    with pytest.raises(error, match=message):
+        vexa.read(str(tmp_path / name))
 
 
 def test_threads_run_at_once_and_give_the_serial_answers():
